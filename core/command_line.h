@@ -1,0 +1,21 @@
+// The rules for reading Reelrun's command line: an optional "-mod" switch and one separating
+// character, then the demo's path.
+#pragma once
+
+#include <string>
+
+namespace core {
+
+// True when the command line begins with the "-mod" switch (exactly these four characters).
+bool HasModSwitch(const std::string& command_line);
+
+// The demo path: the command line less the switch and the character after it, and less one pair
+// of double quotes around it (Windows quotes a path with blanks when a file is dropped on the
+// program or opened by its file type). A switch with nothing after it is a platform::Failure.
+std::string DemoPath(const std::string& command_line);
+
+// True when the command line names a demo that Reelrun itself staged ("tempdemo.*", in any
+// letter case): the game was pointed at its own staged copy, and Reelrun must not run on it.
+bool NamesStagedDemo(const std::string& command_line);
+
+}  // namespace core

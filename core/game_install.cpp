@@ -1,0 +1,24 @@
+// Reading the settings file into the seven game locations.
+#include "core/game_install.h"
+
+#include "platform/platform.h"
+
+namespace core {
+
+void SplitInstallPath(GameInstall& install, char separator) {
+    std::size_t cut = install.Path.rfind(separator);
+    if (cut == std::string::npos) return;
+    install.Exe = install.Path.substr(cut + 1);
+    install.Dir = install.Path.substr(0, cut);
+}
+
+void LoadIniFile(GameInstalls& installs, const std::string& program_dir) {
+    const std::string ini_path = program_dir + platform::separator() + kSettingsFile;
+    for (const SettingsKey& row : kSettingsKeys) {
+        installs[static_cast<std::size_t>(row.game)].Path =
+            platform::ini_read(kSettingsSection, row.key, ini_path);
+    }
+    for (GameInstall& install : installs) SplitInstallPath(install, platform::separator());
+}
+
+}  // namespace core

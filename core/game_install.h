@@ -1,0 +1,47 @@
+// Where each game is installed: the seven locations of the settings file, each split into the
+// executable's file name and its folder, which the launchers use.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace core {
+
+enum class Game { Q, QW22, QW21, Q2, H2, HW, SIN };
+constexpr std::size_t kGameCount = 7;
+
+// One game's location. `Path` is the executable's full path as stored; `Exe` is the part after
+// its last separator and `Dir` the part before it. An empty `Dir` means the game is not set up.
+struct GameInstall {
+    std::string Path;
+    std::string Exe;
+    std::string Dir;
+};
+
+// The settings file's section and its keys, in the order the Options dialog writes them.
+inline constexpr const char* kSettingsFile = "reelrun.ini";
+inline constexpr const char* kSettingsSection = "Reelrun";
+struct SettingsKey {
+    Game game;
+    const char* key;
+};
+inline constexpr std::array<SettingsKey, kGameCount> kSettingsKeys{{
+    {Game::Q, "Quake1"},
+    {Game::QW22, "QW-2.2"},
+    {Game::QW21, "QW-2.1"},
+    {Game::Q2, "Quake2"},
+    {Game::H2, "Hexen2"},
+    {Game::HW, "HW"},
+    {Game::SIN, "Sin"},
+}};
+
+using GameInstalls = std::array<GameInstall, kGameCount>;
+
+// Derives `Exe` and `Dir` from `Path` at its last `separator`. A path without one leaves both as
+// they were, so a game keeps the location it had before.
+void SplitInstallPath(GameInstall& install, char separator);
+
+// Reads all seven locations from the settings file in `program_dir` afresh and splits them.
+void LoadIniFile(GameInstalls& installs, const std::string& program_dir);
+
+}  // namespace core

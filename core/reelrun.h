@@ -1,0 +1,58 @@
+// The main window's state and its handlers: start-up, the one-shot dispatcher and the members that
+// the launchers and dialogs share. The splash window that shows it is drawn by the platform.
+#pragma once
+
+#include <string>
+
+#include "core/game_install.h"
+
+namespace core {
+
+// The two dialogs the main window opens; the platform gives real windows, tests a stand-in.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows the Mod chooser modally; returns the chosen, non-empty mod directory. Every other way
+    // out of the chooser ends the program.
+    virtual std::string ChooseMod() = 0;
+    // Loads the Options dialog and shows it modeless; from then on it owns the run.
+    virtual void OpenOptions() = 0;
+};
+
+class Reelrun {
+public:
+    Reelrun(std::string program_dir, std::string command_line, Dialogs& dialogs);
+
+    // Shared state, read and written by the launchers and dialogs.
+    std::string Command1;     // the demo path
+    std::string DemoType;     // the demo type code, "NoDemo" without a demo
+    std::string GameDir;      // the mod directory chosen, or read from a Quake II or Sin demo
+    std::string LoadGameDir;  // " -game " + GameDir, or empty
+    std::string QW_Version;   // the version a QuakeWorld demo records
+    GameInstalls installs;
+
+    GameInstall& install(Game game) { return installs[static_cast<std::size_t>(game)]; }
+    const std::string& program_dir() const { return program_dir_; }
+
+    // Before the splash window is shown: the mod question, the staged-demo test, the settings.
+    void Form_Load();
+    // The dispatcher, on the first tick of the splash window's timer.
+    void Timer1_Timer();
+    // Reads the seven game locations from the settings file afresh.
+    void LoadIniFile();
+
+private:
+    void PrepareLaunch();
+    void DetectDemoType();
+
+    std::string program_dir_;
+    std::string command_line_;
+    Dialogs& dialogs_;
+};
+
+// The texts of the dispatcher's messages.
+inline constexpr const char* kUndetectableMessage =
+    "Cannot detect demo type. This does not appear to be a valid demo file.";
+std::string UnexpectedErrorText(long number, const std::string& description);
+
+}  // namespace core

@@ -1,0 +1,68 @@
+// The common launch steps.
+#include "launchers/launch_protocol.h"
+
+#include "platform/platform.h"
+
+namespace launchers {
+
+Launch::Launch(core::Reelrun& app, LaunchPlan plan) : app_(app), plan_(std::move(plan)) {}
+
+std::string Launch::staged(const std::string& name) const {
+    const char sep = platform::separator();
+    return app_.install(plan_.record).Dir + sep + plan_.staging + sep + name;
+}
+
+std::string Launch::support(const std::string& relative) const {
+    return app_.program_dir() + platform::separator() + relative;
+}
+
+void Launch::check_set_up(core::Game record) {
+    if (app_.install(record).Dir.empty()) abandon(kNotSetUpMessage);
+}
+
+void Launch::stage() {
+    const std::string config = support(plan_.extension + "-cfg.txt");
+    if (plan_.template_first) {
+        changes_.copy(config, staged_config());
+        changes_.copy(app_.Command1, staged_demo());
+    } else {
+        changes_.copy(app_.Command1, staged_demo());
+        changes_.copy(config, staged_config());
+    }
+}
+
+void Launch::enter(core::Game record) { platform::set_current_dir(app_.install(record).Dir); }
+
+void Launch::play(core::Game record, const std::string& arguments) {
+    const core::GameInstall& game = app_.install(record);
+    platform::run_and_wait(game.Dir, game.Exe, arguments);
+}
+
+void Launch::move_staging_to(core::Game record) {
+    const std::string demo = staged_demo(), config = staged_config();
+    plan_.record = record;
+    changes_.move(demo, staged_demo());
+    changes_.move(config, staged_config());
+}
+
+void Launch::finish() {
+    platform::splash_hide();
+    changes_.remove(staged_demo());
+    changes_.remove(staged_config());
+    for (const Removal& removal : extra_removals_) {
+        if (removal.rename_back)
+            changes_.rename_back(removal.path);
+        else
+            changes_.remove(removal.path);
+    }
+    platform::end_program(0);
+}
+
+void Launch::abandon(const std::string& message) {
+    changes_.undo();
+    platform::splash_hide();
+    platform::show_message(message);
+    platform::end_program(1);
+}
+
+}  // namespace launchers

@@ -1,0 +1,73 @@
+// The steps every launcher takes: check that the game is set up, stage the demo and its
+// configuration, enter the game's folder, play and wait, then hide the splash, clean up and end.
+#pragma once
+
+#include <string>
+
+#include "core/reelrun.h"
+#include "launchers/game_dir_changes.h"
+
+namespace launchers {
+
+inline constexpr const char* kNotSetUpMessage =
+    "You have not setup reelrun for demos of this type. Please run 'Reelrun Options' from the "
+    "Start menu.";
+
+// Where one demo type is staged, under which names, and with which command line.
+struct LaunchPlan {
+    core::Game record;
+    std::string staging;    // the game's data folder, e.g. "id1"
+    std::string extension;  // "dem", "qwd", "dm2" or "cin"
+    bool template_first;    // copy the configuration before the demo
+};
+
+// A launch in progress: the paths of one plan and the changes made so far.
+class Launch {
+public:
+    Launch(core::Reelrun& app, LaunchPlan plan);
+
+    // Step 1. Ends the program with the not-set-up message when the game has no folder; whatever
+    // this launch staged so far is removed first.
+    void check_set_up(core::Game record);
+    // Step 2: copies the demo to "tempdemo.<ext>" and the template "<ext>-cfg.txt" to
+    // "<ext>_play.cfg" in the staging folder, in the plan's order.
+    void stage();
+    // Step 3: makes `record`'s folder the current directory.
+    void enter(core::Game record);
+    // Step 4: starts `record`'s executable with `arguments` and waits for it to exit.
+    void play(core::Game record, const std::string& arguments);
+    // Steps 5 to 7: hides the splash, removes the staged demo and configuration (and whatever the
+    // launcher names in `extra`, in that order) and ends the program.
+    [[noreturn]] void finish();
+
+    // Undoes what was staged, hides the splash, shows `message` and ends with status 1.
+    [[noreturn]] void abandon(const std::string& message);
+
+    // Paths inside the staging folder of the plan's game.
+    std::string staged(const std::string& name) const;
+    std::string staged_demo() const { return staged("tempdemo." + plan_.extension); }
+    std::string staged_config() const { return staged(plan_.extension + "_play.cfg"); }
+    // A support file beside the program.
+    std::string support(const std::string& relative) const;
+
+    core::Reelrun& app() { return app_; }
+    GameDirChanges& changes() { return changes_; }
+    // Moves the staged demo and configuration to another game's data folder (same subfolder).
+    void move_staging_to(core::Game record);
+    // Further files removed after the demo and configuration, in order; "rename back" entries
+    // are undone with rename_back.
+    void also_remove(const std::string& path) { extra_removals_.push_back({path, false}); }
+    void also_rename_back(const std::string& path) { extra_removals_.push_back({path, true}); }
+
+private:
+    core::Reelrun& app_;
+    LaunchPlan plan_;
+    GameDirChanges changes_;
+    struct Removal {
+        std::string path;
+        bool rename_back;
+    };
+    std::vector<Removal> extra_removals_;
+};
+
+}  // namespace launchers

@@ -1,0 +1,125 @@
+// The seven launchers: the common steps plus what each game needs beyond them.
+#include "launchers/launchers.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/reelrun.h"
+#include "launchers/launch_protocol.h"
+#include "launchers/quakeworld_demo.h"
+#include "launchers/recorded_game_dir.h"
+#include "platform/platform.h"
+
+namespace launchers {
+
+using core::Game;
+
+namespace {
+
+constexpr int kPakSlots = 9;
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// HexenWorld and Quake II cinematics: the common steps and nothing else.
+[[noreturn]] void play_plain(core::Reelrun& app, const LaunchPlan& plan, const std::string& args) {
+    Launch launch(app, plan);
+    launch.check_set_up(plan.record);
+    launch.stage();
+    launch.enter(plan.record);
+    launch.play(plan.record, args);
+    launch.finish();
+}
+
+// Quake II and Sin: the game directory the demo was recorded in goes to "+game".
+[[noreturn]] void play_recorded_game_dir(core::Reelrun& app, const LaunchPlan& plan) {
+    Launch launch(app, plan);
+    launch.check_set_up(plan.record);
+    launch.stage();
+    launch.enter(plan.record);
+    app.GameDir = ReadRecordedGameDir(launch.staged_demo());
+    launch.play(plan.record, " +game " + app.GameDir + " +exec dm2_play.cfg");
+    launch.finish();
+}
+
+}  // namespace
+
+void PlayQuake(core::Reelrun& app) {
+    Launch launch(app, {Game::Q, "id1", "dem", true});
+    launch.check_set_up(Game::Q);
+    launch.stage();
+    // The support pak goes into the lowest free slot; a slot whose file is there in any letter
+    // case is taken.
+    for (int n = 1; n <= kPakSlots; ++n) {
+        const std::string name = "pak" + std::to_string(n) + ".pak";
+        const std::string slot = launch.staged(name);
+        if (lower(platform::find_file_name(slot)) == name) continue;
+        launch.changes().copy(launch.support("rr-file1.bak"), slot);
+        launch.also_remove(slot);
+        launch.enter(Game::Q);
+        launch.play(Game::Q, app.LoadGameDir + " +exec dem_play.cfg -nojoy -noipx");
+        launch.finish();
+    }
+    launch.abandon("Reelrun cannot play this Quake demo: the files pak1.pak to pak9.pak are all " +
+                   std::string("taken in the folder ") + launch.staged("") +
+                   ". Reelrun needs one of them free while the demo plays.");
+}
+
+void PlayHexen2(core::Reelrun& app) {
+    // The mission pack's executable reads its data from "portals".
+    const bool mission_pack = ends_with(app.install(Game::H2).Exe, "mp.exe");
+    Launch launch(app, {Game::H2, mission_pack ? "portals" : "data1", "dem", true});
+    launch.check_set_up(Game::H2);
+    launch.stage();
+    const std::string rc = launch.staged("hexen.rc"), bak = launch.staged("hexen.bak");
+    launch.changes().rename(rc, bak);
+    launch.changes().copy(launch.support("rr-file2.bak"), rc);
+    launch.also_remove(rc);
+    launch.also_rename_back(bak);
+    launch.enter(Game::H2);
+    launch.play(Game::H2, app.LoadGameDir + " +exec dem_play.cfg -nojoy -noipx");
+    launch.finish();
+}
+
+void PlayQuakeWorld(core::Reelrun& app) {
+    // The version is only known once the demo is staged, so staging always uses the 2.2 client.
+    Launch launch(app, {Game::QW22, "id1", "qwd", true});
+    launch.check_set_up(Game::QW22);
+    launch.stage();
+    launch.enter(Game::QW22);
+    app.QW_Version = ScanQuakeWorldVersion(launch.staged_demo());
+    PatchLoopBlock(launch.staged_demo(),
+                   launch.support(std::string("data") + platform::separator() + "qwdloop.bin"));
+    Game client = Game::QW22;
+    if (app.QW_Version != "2.21" && app.QW_Version != "2.20") {
+        client = Game::QW21;
+        launch.check_set_up(Game::QW21);
+        // The 2.1 client plays from its own folder.
+        if (app.install(Game::QW21).Dir != app.install(Game::QW22).Dir)
+            launch.move_staging_to(Game::QW21);
+    }
+    launch.enter(client);
+    launch.play(client, " +exec qwd_play.cfg -nojoy");
+    launch.finish();
+}
+
+void PlayHexenWorld(core::Reelrun& app) {
+    play_plain(app, {Game::HW, "data1", "qwd", true}, " +exec qwd_play.cfg -nojoy");
+}
+
+void PlayQuake2(core::Reelrun& app) { play_recorded_game_dir(app, {Game::Q2, "baseq2", "dm2", false}); }
+
+void PlayCinematic(core::Reelrun& app) {
+    play_plain(app, {Game::Q2, "baseq2", "cin", false}, " +exec cin_play.cfg");
+}
+
+void PlaySin(core::Reelrun& app) { play_recorded_game_dir(app, {Game::SIN, "base", "dm2", false}); }
+
+}  // namespace launchers

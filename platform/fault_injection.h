@@ -1,0 +1,19 @@
+// A test build of the platform layer (REELRUN_FAULT_INJECTION) fails the Nth file operation or
+// program start, so that tests can prove every failure path leaves game folders as they were.
+// In the product this compiles to nothing.
+#pragma once
+
+namespace platform {
+
+#ifdef REELRUN_FAULT_INJECTION
+// Each operation that can fail calls this first; the Nth call after fail_nth_operation(N) throws.
+void fault_point();
+// Arms the failure for the Nth operation from now; 0 disarms it.
+void fail_nth_operation(int n);
+// How many operations have passed a fault point since the last fail_nth_operation call.
+int operations_seen();
+#else
+inline void fault_point() {}
+#endif
+
+}  // namespace platform

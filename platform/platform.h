@@ -1,0 +1,116 @@
+// The one contract between Reelrun and the system it runs on. platform/win32/ implements it with
+// the Windows services; platform/posix/ stands in for them on Linux for native builds and tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A failed system operation, carrying the system's own error number and its one-line text
+// (GetLastError and FormatMessageA on Windows, errno and strerror on Linux).
+class Failure : public std::runtime_error {
+public:
+    Failure(long number, const std::string& description)
+        : std::runtime_error(description), number_(number) {}
+    long number() const { return number_; }
+
+private:
+    long number_;
+};
+
+// Thrown by end_program and caught only where the system hands control to the program (the entry
+// point and the window procedures), which then leave the process with `status`.
+struct ProgramEnd {
+    int status;
+};
+
+// Ends the program: no later statement of the caller runs. 0 = the run ended as planned,
+// 1 = it ended after a message that reports a problem.
+[[noreturn]] inline void end_program(int status) { throw ProgramEnd{status}; }
+
+// ---- Paths and directories (files.cpp)
+
+// The path separator the system's file names use.
+char separator();
+// The folder that holds the program file, without a trailing separator.
+std::string program_dir();
+// Makes `dir` the current directory (and its drive the current drive, where there are drives).
+void set_current_dir(const std::string& dir);
+std::string current_dir();
+
+// ---- Whole files (files.cpp)
+
+// Creates or replaces `to` with a byte-for-byte copy of `from`.
+void copy_file(const std::string& from, const std::string& to);
+// Gives a file a new name; refuses (a Failure) when `to` already exists.
+void rename_file(const std::string& from, const std::string& to);
+// Removes a file; a missing file is a Failure.
+void delete_file(const std::string& path);
+// The name, as stored, of the file that `path` names when letter case is disregarded; empty when
+// there is none. `path` holds no wildcards.
+std::string find_file_name(const std::string& path);
+bool file_exists(const std::string& path);
+
+// ---- Open files (files.cpp)
+
+// A file opened for binary reading or for writing; closed when the object goes.
+class File {
+public:
+    static File open_read(const std::string& path);
+    // Opens for reading and writing without shortening the file.
+    static File open_write(const std::string& path);
+    File(File&& other) noexcept;
+    File& operator=(File&&) = delete;
+    ~File();
+
+    std::uint64_t length() const;
+    // Reads up to `size` bytes from the 0-based `offset`; returns how many were read (fewer at the
+    // end of the file, none past it).
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
+    // Reads the next up to `size` bytes; returns how many were read, 0 at the end.
+    std::size_t read(char* buffer, std::size_t size) const;
+    void write_at(std::uint64_t offset, const char* buffer, std::size_t size) const;
+
+private:
+    explicit File(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    std::intptr_t handle_;
+    std::string path_;
+};
+
+// ---- INI files (ini.cpp)
+
+// Reads one key the way every key of the program is read: a missing file, section or key gives
+// the empty text, and a value is cut to its first 254 characters.
+std::string ini_read(const std::string& section, const std::string& key, const std::string& file);
+// Writes one key, creating the file and the section when needed.
+void ini_write(const std::string& section, const std::string& key, const std::string& value,
+               const std::string& file);
+
+// ---- Processes (process.cpp)
+
+// The text that follows the program's name on its command line, as the system gives it.
+std::string command_line();
+// Starts `exe` from `dir` (the file `dir` + separator + `exe`) with the command line `exe` + `args`,
+// in the current directory, its window shown normally with the focus, and waits until it has
+// exited. A program that cannot be started is a Failure; one that cannot be waited for is not.
+void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
+// Starts a program by its full path and does not wait for it.
+void start_program(const std::string& path);
+
+// ---- Messages and the splash window (desktop.cpp)
+
+// A modal message box with an OK button, captioned with the application title.
+void show_message(const std::string& text);
+// A modal Yes/No question with the question icon; true for Yes.
+bool ask_yes_no(const std::string& text);
+// The splash window: made topmost before it is shown, hidden once, and its one dispatch timer
+// (0 stops it).
+void splash_make_topmost();
+void splash_hide();
+void splash_set_timer(int milliseconds);
+
+}  // namespace platform

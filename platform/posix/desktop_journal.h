@@ -1,0 +1,15 @@
+// What the Linux stand-in for the desktop records, for native tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::posix {
+
+// "message: <text>", "question: <text>", "topmost", "hide", "timer <ms>", in the order they came.
+std::vector<std::string>& desktop_journal();
+// Answers for the next ask_yes_no calls, first one first; No when none is left.
+std::vector<bool>& yes_no_answers();
+void set_command_line(const std::string& text);
+
+}  // namespace platform::posix

@@ -1,0 +1,162 @@
+// File services on Linux, named and behaving as their Windows counterparts do.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/fault_injection.h"
+#include "platform/platform.h"
+#include "platform/posix/system_error.h"
+
+namespace platform {
+
+namespace {
+
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+int open_or_throw(const std::string& path, int flags, mode_t mode = 0) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0) throw_errno();
+    return fd;
+}
+
+}  // namespace
+
+char separator() { return '/'; }
+
+std::string program_dir() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n < 0) throw_errno();
+    std::string path(buffer, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+void set_current_dir(const std::string& dir) {
+    fault_point();
+    if (::chdir(dir.c_str()) != 0) throw_errno();
+}
+
+std::string current_dir() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) throw_errno();
+    return buffer;
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+    fault_point();
+    Descriptor in(open_or_throw(from, O_RDONLY));
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0) throw_errno();
+    Descriptor out(open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    // copy_file_range lets the kernel move the bytes without a trip through user memory.
+    off_t left = info.st_size;
+    while (left > 0) {
+        ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, static_cast<size_t>(left), 0);
+        if (n < 0) throw_errno();
+        if (n == 0) break;
+        left -= n;
+    }
+}
+
+void rename_file(const std::string& from, const std::string& to) {
+    fault_point();
+    // Windows never overwrites on a rename; RENAME_NOREPLACE gives the same rule atomically.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+        throw_errno();
+}
+
+void delete_file(const std::string& path) {
+    fault_point();
+    if (::unlink(path.c_str()) != 0) throw_errno();
+}
+
+std::string find_file_name(const std::string& path) {
+    fault_point();
+    std::size_t cut = path.rfind('/');
+    std::string dir = cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
+    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), ::closedir);
+    if (!listing) return "";
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) return entry->d_name;
+    }
+    return "";
+}
+
+bool file_exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+File File::open_read(const std::string& path) {
+    fault_point();
+    return File(open_or_throw(path, O_RDONLY), path);
+}
+
+File File::open_write(const std::string& path) {
+    fault_point();
+    return File(open_or_throw(path, O_RDWR | O_CREAT, 0644), path);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+    other.handle_ = -1;
+}
+
+File::~File() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+std::uint64_t File::length() const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) != 0) throw_errno();
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t File::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(static_cast<int>(handle_), buffer + done, size - done,
+                            static_cast<off_t>(offset + done));
+        if (n < 0) throw_errno();
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t File::read(char* buffer, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(static_cast<int>(handle_), buffer + done, size - done);
+        if (n < 0) throw_errno();
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void File::write_at(std::uint64_t offset, const char* buffer, std::size_t size) const {
+    fault_point();
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(static_cast<int>(handle_), buffer + done, size - done,
+                             static_cast<off_t>(offset + done));
+        if (n < 0) throw_errno();
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// Starting programs on Linux: posix_spawn reports a failed start to the caller, as CreateProcessA
+// does, and the argument text is split on blanks, as the games split their own command lines.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "platform/fault_injection.h"
+#include "platform/platform.h"
+#include "platform/posix/desktop_journal.h"
+#include "platform/posix/system_error.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::string the_command_line;
+
+pid_t spawn(const std::string& path, const std::string& name, const std::string& args) {
+    fault_point();
+    std::vector<std::string> words{name};
+    std::istringstream split(args);
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int error = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0) throw_errno(error);
+    return pid;
+}
+
+}  // namespace
+
+namespace posix {
+// The entry point hands over its arguments, joined by blanks as a Windows command line would
+// hold them.
+void set_command_line(const std::string& text) { the_command_line = text; }
+}  // namespace posix
+
+std::string command_line() { return the_command_line; }
+
+void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args) {
+    pid_t pid = spawn(dir + "/" + exe, exe, args);
+    // Kept in the desktop journal so that tests see the game's run between the window events.
+    posix::desktop_journal().push_back("run " + exe);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void start_program(const std::string& path) { spawn(path, path, ""); }
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+// File services on Windows.
+#include <windows.h>
+
+#include "platform/fault_injection.h"
+#include "platform/platform.h"
+#include "platform/win32/system_error.h"
+
+namespace platform {
+
+char separator() { return '\\'; }
+
+std::string program_dir() {
+    char buffer[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) throw_last_error();
+    std::string path(buffer, n);
+    return path.substr(0, path.rfind('\\'));
+}
+
+void set_current_dir(const std::string& dir) {
+    fault_point();
+    // A full path names its drive too, so this also makes that drive the current one.
+    if (!SetCurrentDirectoryA(dir.c_str())) throw_last_error();
+}
+
+std::string current_dir() {
+    char buffer[MAX_PATH * 4];
+    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    if (n == 0 || n >= sizeof buffer) throw_last_error();
+    return std::string(buffer, n);
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+    fault_point();
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) throw_last_error();
+}
+
+void rename_file(const std::string& from, const std::string& to) {
+    fault_point();
+    if (!MoveFileA(from.c_str(), to.c_str())) throw_last_error();
+}
+
+void delete_file(const std::string& path) {
+    fault_point();
+    if (!DeleteFileA(path.c_str())) throw_last_error();
+}
+
+std::string find_file_name(const std::string& path) {
+    fault_point();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    FindClose(search);
+    return found.cFileName;
+}
+
+bool file_exists(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+HANDLE open_or_throw(const std::string& path, DWORD access, DWORD disposition) {
+    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw_last_error();
+    return h;
+}
+
+HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+File File::open_read(const std::string& path) {
+    fault_point();
+    return File(reinterpret_cast<std::intptr_t>(open_or_throw(path, GENERIC_READ, OPEN_EXISTING)),
+                path);
+}
+
+File File::open_write(const std::string& path) {
+    fault_point();
+    return File(reinterpret_cast<std::intptr_t>(
+                    open_or_throw(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS)),
+                path);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+    other.handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+
+File::~File() {
+    if (native(handle_) != INVALID_HANDLE_VALUE) CloseHandle(native(handle_));
+}
+
+std::uint64_t File::length() const {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(native(handle_), &size)) throw_last_error();
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t File::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(native(handle_), buffer, static_cast<DWORD>(size), &got, &at)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        throw_last_error(error);
+    }
+    return got;
+}
+
+std::size_t File::read(char* buffer, std::size_t size) const {
+    std::size_t done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        if (!ReadFile(native(handle_), buffer + done, static_cast<DWORD>(size - done), &got, nullptr))
+            throw_last_error();
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+void File::write_at(std::uint64_t offset, const char* buffer, std::size_t size) const {
+    fault_point();
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    if (!WriteFile(native(handle_), buffer, static_cast<DWORD>(size), &written, &at))
+        throw_last_error();
+    if (written != size) throw_last_error(ERROR_WRITE_FAULT);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Stands in for a game: writes what it was given and what it found to the report file named by
+// REELRUN_FAKE_GAME_LOG, then exits. The tests compare that report with what the game must see.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "fake_game/raw_command_line.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    const char* log_path = std::getenv("REELRUN_FAKE_GAME_LOG");
+    if (log_path == nullptr) {
+        std::cerr << "fake game: REELRUN_FAKE_GAME_LOG is not set\n";
+        return 2;
+    }
+    std::ofstream log(log_path, std::ios::binary | std::ios::app);
+    log << "exe: " << fs::path(argv[0]).filename().string() << '\n';
+    log << "argv:";
+    for (int i = 1; i < argc; ++i) log << ' ' << argv[i];
+    log << '\n';
+    log << "command line: " << raw_command_line() << '\n';
+    log << "cwd: " << fs::current_path().string() << '\n';
+    log << "splash: " << splash_state() << '\n';
+    // Every file of the game folder's data folders, as the game would find them.
+    for (const auto& folder : fs::directory_iterator(fs::current_path())) {
+        if (!folder.is_directory()) continue;
+        for (const auto& file : fs::directory_iterator(folder.path())) {
+            if (!file.is_regular_file()) continue;
+            std::string bytes = testing_support::read_file(file.path());
+            log << "file: " << folder.path().filename().string() << '/'
+                << file.path().filename().string() << ' ' << bytes.size() << ' '
+                << testing_support::checksum(bytes) << '\n';
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,109 @@
+// A program folder and game installations in a temporary folder, with the fake game as every
+// game's executable, and a way to run Reelrun's start-up and dispatcher on a command line.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <vector>
+
+#include "core/reelrun.h"
+#include "platform/fault_injection.h"
+#include "platform/platform.h"
+#include "platform/posix/desktop_journal.h"
+#include "test_support.h"
+
+namespace testing_support {
+
+// The dialogs as a user would answer them: a mod directory for the Mod chooser.
+class AnsweringDialogs : public core::Dialogs {
+public:
+    std::string mod_answer = "mymod";
+    bool options_opened = false;
+    std::string ChooseMod() override { return mod_answer; }
+    void OpenOptions() override { options_opened = true; }
+};
+
+struct RunResult {
+    int status = -1;  // -1: the dispatcher returned without ending the program
+    std::vector<std::string> journal;
+    std::string game_log;
+
+    bool has(const std::string& entry) const {
+        return std::find(journal.begin(), journal.end(), entry) != journal.end();
+    }
+    std::string message() const {
+        for (const auto& entry : journal)
+            if (entry.rfind("message: ", 0) == 0) return entry.substr(9);
+        return "";
+    }
+};
+
+class LaunchFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_dir_ = fs::current_path();
+        program_ = root_.path() / "reelrun";
+        fs::create_directories(program_ / "data");
+        for (const char* name : {"dem-cfg.txt", "qwd-cfg.txt", "dm2-cfg.txt", "cin-cfg.txt"})
+            write_file(program_ / name, std::string("config from ") + name + "\n");
+        write_file(program_ / "rr-file1.bak", "PACK support pak");
+        write_file(program_ / "rr-file2.bak", "support hexen.rc");
+        write_file(program_ / "data" / "qwdloop.bin", std::string(32, '\x01'));
+        log_ = root_.path() / "game.log";
+        ::setenv("REELRUN_FAKE_GAME_LOG", log_.c_str(), 1);
+        platform::posix::desktop_journal().clear();
+    }
+    void TearDown() override {
+        fs::current_path(start_dir_);
+#ifdef REELRUN_FAULT_INJECTION
+        platform::fail_nth_operation(0);
+#endif
+    }
+
+    // A game folder with the fake game as `exe` and the given data folders; its location is
+    // written under `key` in the settings file.
+    fs::path install(const std::string& key, const std::string& folder, const std::string& exe,
+                     std::vector<std::string> data_folders) {
+        fs::path dir = root_.path() / folder;
+        fs::create_directories(dir);
+        for (const auto& sub : data_folders) fs::create_directories(dir / sub);
+        fs::copy_file(FAKE_GAME_PATH, dir / exe, fs::copy_options::overwrite_existing);
+        platform::ini_write("Reelrun", key, (dir / exe).string(), (program_ / "reelrun.ini").string());
+        return dir;
+    }
+
+    fs::path demo(const std::string& name, const std::string& bytes) {
+        fs::path path = root_.path() / "demos" / name;
+        write_file(path, bytes);
+        return path;
+    }
+
+    RunResult run(const std::string& command_line) {
+        platform::posix::desktop_journal().clear();
+        fs::remove(log_);
+        RunResult result;
+        try {
+            core::Reelrun app(program_.string(), command_line, dialogs_);
+            app.Form_Load();
+            app.Timer1_Timer();
+            last_game_dir_ = app.GameDir;
+        } catch (const platform::ProgramEnd& end) {
+            result.status = end.status;
+        }
+        fs::current_path(start_dir_);
+        result.journal = platform::posix::desktop_journal();
+        if (fs::exists(log_)) result.game_log = read_file(log_);
+        return result;
+    }
+
+    TempDir root_;
+    fs::path program_;
+    fs::path log_;
+    fs::path start_dir_;
+    AnsweringDialogs dialogs_;
+    std::string last_game_dir_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,311 @@
+// Every launcher end to end on real folders with the fake game: what the game was given, what it
+// found staged, and that the game's folders end as they began.
+#include <gtest/gtest.h>
+
+#include "launch_fixture.h"
+#include "launchers/launch_protocol.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace std::string_literals;
+
+std::string q2_demo(const std::string& game_dir_field, const std::string& rest) {
+    return "\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01"s + game_dir_field + rest;
+}
+
+struct LauncherCase {
+    const char* name;
+    std::string key;  // settings key of the game that plays
+    std::string exe;
+    std::vector<std::string> data_folders;
+    std::string demo_name;
+    std::string demo_bytes;
+    std::string argv;                 // what the game receives, split into words
+    std::vector<std::string> staged;  // what the game finds: folder/name
+    std::string template_name;
+};
+
+const std::string kQwTail(40, 'q');
+
+const LauncherCase kLaunchers[] = {
+    {"Quake", "Quake1", "quake.exe", {"id1"}, "a.dem", "xx progs/player.mdl",
+     "argv: +exec dem_play.cfg -nojoy -noipx",
+     {"id1/dem_play.cfg", "id1/pak1.pak", "id1/tempdemo.dem"}, "dem-cfg.txt"},
+    {"HexenII", "Hexen2", "h2.exe", {"data1"}, "a.dem", "xx models/paladin.mdl",
+     "argv: +exec dem_play.cfg -nojoy -noipx",
+     {"data1/dem_play.cfg", "data1/hexen.bak", "data1/hexen.rc", "data1/tempdemo.dem"},
+     "dem-cfg.txt"},
+    {"HexenIIMissionPack", "Hexen2", "h2mp.exe", {"data1", "portals"}, "a.dem", "models/x",
+     "argv: +exec dem_play.cfg -nojoy -noipx",
+     {"data1/hexen.rc", "portals/dem_play.cfg", "portals/hexen.bak", "portals/hexen.rc",
+      "portals/tempdemo.dem"},
+     "dem-cfg.txt"},
+    {"QuakeWorld22", "QW-2.2", "qwcl.exe", {"id1"}, "a.qwd",
+     "progs/\\*version\\2.20\\" + kQwTail, "argv: +exec qwd_play.cfg -nojoy",
+     {"id1/qwd_play.cfg", "id1/tempdemo.qwd"}, "qwd-cfg.txt"},
+    {"HexenWorld", "HW", "hwcl.exe", {"data1"}, "a.qwd", "models/x",
+     "argv: +exec qwd_play.cfg -nojoy", {"data1/qwd_play.cfg", "data1/tempdemo.qwd"},
+     "qwd-cfg.txt"},
+    {"Quake2", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("ctf\0"s, "world/x"),
+     "argv: +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"},
+     "dm2-cfg.txt"},
+    {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/x"),
+     "argv: +game +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"},
+     "dm2-cfg.txt"},
+    {"Cinematic", "Quake2", "quake2.exe", {"baseq2"}, "intro.cin", "cinematic bytes",
+     "argv: +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/tempdemo.cin"}, "cin-cfg.txt"},
+    {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/x"),
+     "argv: +game +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"},
+     "dm2-cfg.txt"},
+};
+
+void PrintTo(const LauncherCase& c, std::ostream* out) { *out << c.name; }
+
+class Launchers : public LaunchFixture, public ::testing::WithParamInterface<LauncherCase> {
+protected:
+    // Installs the case's game with the files a real installation has.
+    fs::path install_case() {
+        const LauncherCase& c = GetParam();
+        fs::path dir = install(c.key, "game", c.exe, c.data_folders);
+        if (c.key == "Hexen2")
+            for (const auto& folder : c.data_folders) write_file(dir / folder / "hexen.rc", "own rc");
+        if (c.key == "Quake1") write_file(dir / "id1" / "pak0.pak", "PACK game data");
+        return dir;
+    }
+};
+
+TEST_P(Launchers, PlaysTheDemoAndLeavesTheGameAsItWas) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_case();
+    fs::path demo_path = demo(c.demo_name, c.demo_bytes);
+    auto before = listing(game);
+
+    RunResult result = run(demo_path.string());
+
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find(c.argv + "\n"), std::string::npos) << result.game_log;
+    EXPECT_NE(result.game_log.find("exe: " + c.exe), std::string::npos) << result.game_log;
+    EXPECT_NE(result.game_log.find("cwd: " + game.string() + "\n"), std::string::npos)
+        << result.game_log;
+    std::vector<std::string> found;
+    std::istringstream lines(result.game_log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("file: ", 0) != 0) continue;
+        std::string name = line.substr(6, line.find(' ', 6) - 6);
+        if (name.find(c.exe) == std::string::npos && name != "id1/pak0.pak") found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.staged);
+    // The splash leaves the screen only once the game has exited.
+    auto run_at = std::find(result.journal.begin(), result.journal.end(), "run " + c.exe);
+    auto hide_at = std::find(result.journal.begin(), result.journal.end(), "hide");
+    EXPECT_LT(run_at, hide_at);
+    EXPECT_EQ(listing(game), before);
+    EXPECT_EQ(read_file(demo_path), c.demo_bytes);
+}
+
+TEST_P(Launchers, StagedConfigurationIsTheTemplate) {
+    const LauncherCase& c = GetParam();
+    install_case();
+    RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
+    std::string config = "config from " + c.template_name + "\n";
+    std::string expected = std::to_string(config.size()) + " " + std::to_string(checksum(config));
+    EXPECT_NE(result.game_log.find("_play.cfg " + expected), std::string::npos) << result.game_log;
+}
+
+TEST_P(Launchers, GameNotSetUpGetsTheMessageAndNothingIsStaged) {
+    const LauncherCase& c = GetParam();
+    RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::kNotSetUpMessage);
+    EXPECT_TRUE(result.has("hide"));
+    EXPECT_EQ(result.game_log, "");
+}
+
+TEST_P(Launchers, MissingExecutableGetsTheReportAndLeavesTheGameAsItWas) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_case();
+    fs::remove(game / c.exe);
+    auto before = listing(game);
+    RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.message().find("An unexpected error has occurred:\rError # 2 was generated"),
+              std::string::npos)
+        << result.message();
+    EXPECT_NE(result.message().find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(listing(game), before);
+}
+
+#ifdef REELRUN_FAULT_INJECTION
+TEST_P(Launchers, EveryFailingOperationLeavesTheGameAsItWas) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_case();
+    fs::path demo_path = demo(c.demo_name, c.demo_bytes);
+    auto before = listing(game);
+    platform::fail_nth_operation(0);
+    ASSERT_EQ(run(demo_path.string()).status, 0);
+    const int operations = platform::operations_seen();
+    ASSERT_GT(operations, 3);
+    for (int n = 1; n <= operations; ++n) {
+        platform::fail_nth_operation(n);
+        RunResult result = run(demo_path.string());
+        EXPECT_EQ(result.status, 1) << "operation " << n;
+        EXPECT_NE(result.message().find("Error # 9999 was generated by reelrun.exe\rInjected failure"),
+                  std::string::npos)
+            << "operation " << n << ": " << result.message();
+        EXPECT_EQ(listing(game), before) << "operation " << n;
+        EXPECT_EQ(read_file(demo_path), c.demo_bytes);
+    }
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(AllGames, Launchers, ::testing::ValuesIn(kLaunchers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What some launchers add
+
+class QuakeSlots : public LaunchFixture {};
+
+struct SlotCase {
+    std::vector<std::string> present;
+    std::string used;  // empty: none free
+};
+
+TEST_F(QuakeSlots, UsesTheLowestFreeSlot) {
+    const SlotCase cases[] = {
+        {{"pak0.pak", "pak1.pak"}, "pak2.pak"},
+        {{"pak0.pak", "pak2.pak"}, "pak1.pak"},
+        {{"pak0.pak", "PAK1.PAK"}, "pak2.pak"},
+        {{"pak1.pak", "pak2.pak", "pak3.pak", "pak4.pak", "pak5.pak", "pak6.pak", "pak7.pak",
+          "pak8.pak"},
+         "pak9.pak"},
+        {{"pak1.pak", "pak2.pak", "pak3.pak", "pak4.pak", "pak5.pak", "pak6.pak", "pak7.pak",
+          "pak8.pak", "pak9.pak"},
+         ""},
+    };
+    for (const SlotCase& c : cases) {
+        fs::remove_all(root_.path() / "game");
+        fs::path game = install("Quake1", "game", "quake.exe", {"id1"});
+        for (const auto& name : c.present) write_file(game / "id1" / name, "PACK " + name);
+        auto before = listing(game);
+        RunResult result = run(demo("a.dem", "progs/").string());
+        EXPECT_EQ(listing(game), before) << c.used;
+        if (c.used.empty()) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.message().find("pak1.pak to pak9.pak are all taken"), std::string::npos);
+            EXPECT_EQ(result.game_log, "");
+        } else {
+            EXPECT_EQ(result.status, 0);
+            std::string pak = "PACK support pak";
+            EXPECT_NE(result.game_log.find("file: id1/" + c.used + " " + std::to_string(pak.size()) +
+                                           " " + std::to_string(checksum(pak))),
+                      std::string::npos)
+                << c.used << "\n" << result.game_log;
+        }
+    }
+}
+
+class HexenII : public LaunchFixture {};
+
+TEST_F(HexenII, MissionPackNameInCapitalsStagesInData1) {
+    fs::path game = install("Hexen2", "game", "H2MP.EXE", {"data1", "portals"});
+    write_file(game / "data1" / "hexen.rc", "own");
+    RunResult result = run(demo("a.dem", "models/").string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.game_log.find("file: data1/tempdemo.dem"), std::string::npos);
+}
+
+TEST_F(HexenII, ExistingHexenBakStopsTheLaunchAndTouchesNeitherFile) {
+    fs::path game = install("Hexen2", "game", "h2.exe", {"data1"});
+    write_file(game / "data1" / "hexen.rc", "own");
+    write_file(game / "data1" / "hexen.bak", "left by an earlier run");
+    auto before = listing(game);
+    RunResult result = run(demo("a.dem", "models/").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.message().find("An unexpected error"), std::string::npos);
+    EXPECT_EQ(listing(game), before);
+}
+
+TEST_F(HexenII, ModChosenWithTheSwitchReachesTheGame) {
+    fs::path game = install("Hexen2", "game", "h2.exe", {"data1"});
+    write_file(game / "data1" / "hexen.rc", "own");
+    RunResult result = run("-mod " + demo("a.dem", "models/").string());
+    EXPECT_NE(result.game_log.find("argv: -game mymod +exec dem_play.cfg -nojoy -noipx\n"),
+              std::string::npos)
+        << result.game_log;
+}
+
+class ModSwitch : public LaunchFixture {};
+
+TEST_F(ModSwitch, OnlyQuakeAndHexenIIReceiveTheMod) {
+    install("Quake1", "quake", "quake.exe", {"id1"});
+    install("HW", "hw", "hwcl.exe", {"data1"});
+    install("Quake2", "q2", "quake2.exe", {"baseq2"});
+    EXPECT_NE(run("-mod " + demo("a.dem", "progs/").string()).game_log.find("argv: -game mymod +exec"),
+              std::string::npos);
+    EXPECT_NE(run("-mod " + demo("a.qwd", "models/").string()).game_log.find("argv: +exec qwd_play"),
+              std::string::npos);
+    RunResult q2 = run("-mod " + demo("a.dm2", q2_demo("\0"s, "world/")).string());
+    EXPECT_NE(q2.game_log.find("argv: +game +exec dm2_play.cfg"), std::string::npos);
+    EXPECT_EQ(last_game_dir_, "");
+}
+
+class QuakeWorld : public LaunchFixture {};
+
+TEST_F(QuakeWorld, OtherVersionsArePlayedByThe21ClientFromItsOwnFolder) {
+    fs::path qw22 = install("QW-2.2", "qw22", "qwcl.exe", {"id1"});
+    fs::path qw21 = install("QW-2.1", "qw21", "qwcl21.exe", {"id1"});
+    auto before22 = listing(qw22), before21 = listing(qw21);
+    for (std::string version : {"2.10", "2.20 ", ""}) {
+        std::string bytes = "progs/\\*version\\" + version + "\\" + kQwTail;
+        RunResult result = run(demo("a.qwd", bytes).string());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.game_log.find("exe: qwcl21.exe"), std::string::npos) << version;
+        EXPECT_NE(result.game_log.find("cwd: " + qw21.string() + "\n"), std::string::npos);
+        // The patched copy: 13 bytes longer than the demo.
+        EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size() + 13)),
+                  std::string::npos)
+            << result.game_log;
+        EXPECT_EQ(listing(qw22), before22);
+        EXPECT_EQ(listing(qw21), before21);
+    }
+}
+
+TEST_F(QuakeWorld, BothClientsInOneFolderShareTheStagedFiles) {
+    fs::path dir = install("QW-2.2", "qw", "qwcl.exe", {"id1"});
+    install("QW-2.1", "qw", "qwcl21.exe", {"id1"});
+    auto before = listing(dir);
+    RunResult result = run(demo("a.qwd", "progs/" + kQwTail).string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.game_log.find("exe: qwcl21.exe"), std::string::npos);
+    EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd"), std::string::npos);
+    EXPECT_EQ(listing(dir), before);
+}
+
+TEST_F(QuakeWorld, Missing21ClientGetsTheMessageAfterStagingIsUndone) {
+    fs::path qw22 = install("QW-2.2", "qw22", "qwcl.exe", {"id1"});
+    auto before = listing(qw22);
+    RunResult result = run(demo("a.qwd", "progs/" + kQwTail).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::kNotSetUpMessage);
+    EXPECT_EQ(listing(qw22), before);
+}
+
+TEST_F(QuakeWorld, Missing22ClientStopsEvenA21Demo) {
+    install("QW-2.1", "qw21", "qwcl21.exe", {"id1"});
+    RunResult result = run(demo("a.qwd", "progs/" + kQwTail).string());
+    EXPECT_EQ(result.message(), launchers::kNotSetUpMessage);
+    EXPECT_EQ(result.game_log, "");
+}
+
+TEST_F(QuakeWorld, DemoShorterThan19BytesGetsTheReportAndNothingStays) {
+    fs::path qw22 = install("QW-2.2", "qw22", "qwcl.exe", {"id1"});
+    auto before = listing(qw22);
+    RunResult result = run(demo("a.qwd", "progs/ 18 bytes.").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.message().find("Error # 131"), std::string::npos) << result.message();
+    EXPECT_EQ(listing(qw22), before);
+}
+
+}  // namespace

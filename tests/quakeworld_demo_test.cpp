@@ -1,0 +1,116 @@
+// The QuakeWorld version scan and the loop-block patch of a staged QuakeWorld demo.
+#include <gtest/gtest.h>
+
+#include "launchers/quakeworld_demo.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+struct VersionCase {
+    const char* name;
+    std::string bytes;
+    std::string version;
+};
+
+class VersionTable : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionTable, FindsTheRecordedVersion) {
+    TempDir dir;
+    write_file(dir.path() / "demo.qwd", GetParam().bytes);
+    EXPECT_EQ(launchers::ScanQuakeWorldVersion(dir / "demo.qwd"), GetParam().version);
+}
+
+TEST_P(VersionTable, GivesTheSameAnswerWhateverTheChunking) {
+    // The scan is fed in blocks; a key, a separator or a value split between two blocks must
+    // not change the answer.
+    const std::string& bytes = GetParam().bytes;
+    for (std::size_t step = 1; step <= 9; ++step) {
+        launchers::VersionScanner scanner;
+        for (std::size_t i = 0; i < bytes.size(); i += step)
+            if (scanner.feed(bytes.data() + i, std::min(step, bytes.size() - i))) break;
+        EXPECT_EQ(scanner.finish(), GetParam().version) << "step " << step;
+    }
+}
+
+const std::string CR = "\r";
+
+INSTANTIATE_TEST_SUITE_P(
+    ServerInfo, VersionTable,
+    ::testing::Values(
+        VersionCase{"Version220", "xx\\*version\\2.20\\hostname\\q" + CR, "2.20"},
+        VersionCase{"Version221AtEndOfFile", "\\maxfps\\72\\*version\\2.21\\", "2.21"},
+        VersionCase{"NoVersion", std::string(5000, 'a') + CR + "b", ""},
+        VersionCase{"EmptyFile", "", ""},
+        VersionCase{"BlankBeforeBackslash", "\\*version\\2.20 \\" + CR, "2.20 "},
+        VersionCase{"AnySeparator", "*version=2.30\\" + CR, "2.30"},
+        VersionCase{"FirstLineCounts", "\\*version\\2.20\\" + CR + "\\*version\\2.10\\", "2.20"},
+        VersionCase{"LaterInLineCounts", "\\*version\\2.10\\*version\\2.20\\" + CR, "2.20"},
+        VersionCase{"EmptyValueGoesOn", "\\*version\\\\" + CR + "\\*version\\2.21\\", "2.21"},
+        VersionCase{"NoBackslashGoesOn", "\\*version\\2.20" + CR + "\\*version\\2.00\\", "2.00"},
+        VersionCase{"LineEndsInKey", "abc\\*version" + CR + "\\*version\\2.20\\", "2.20"},
+        VersionCase{"KeyAndSeparatorEndLine", "abc\\*version\\" + CR + "\\*version\\2.21\\",
+                    "2.21"},
+        VersionCase{"LineFeedIsNoLineEnd", "\\*version\\2.20\n\\" + CR, "2.20\n"},
+        VersionCase{"CrLfEndsLine", "\\*version\\" + CR + "\n2.20\\", ""},
+        VersionCase{"ValueHoldsAKey", "*version\\ab*version\\cd\\" + CR, "cd"},
+        VersionCase{"OverlappingStart", "**version\\2.20\\", "2.20"},
+        VersionCase{"CaseMatters", "\\*VERSION\\2.20\\" + CR, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Version, LongLineIsScannedInConstantMemory) {
+    // One line of 3 MiB with the version at its very end.
+    TempDir dir;
+    write_file(dir.path() / "demo.qwd", std::string(3 << 20, 'z') + "\\*version\\2.21\\");
+    EXPECT_EQ(launchers::ScanQuakeWorldVersion(dir / "demo.qwd"), "2.21");
+}
+
+class LoopBlock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        block_ = std::string("0123456789abcdefghijklmnopqrstuv");
+        write_file(dir_.path() / "qwdloop.bin", block_);
+    }
+    TempDir dir_;
+    std::string block_;
+};
+
+TEST_F(LoopBlock, ReplacesTheLast19BytesAndExtendsBy13) {
+    for (std::size_t length : {19u, 20u, 64u, 1000u}) {
+        std::string demo;
+        for (std::size_t i = 0; i < length; ++i) demo += static_cast<char>('A' + i % 26);
+        write_file(dir_.path() / "tempdemo.qwd", demo);
+        launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin");
+        std::string patched = read_file(dir_.path() / "tempdemo.qwd");
+        ASSERT_EQ(patched.size(), length + 13);
+        EXPECT_EQ(patched.substr(0, length - 19), demo.substr(0, length - 19));
+        EXPECT_EQ(patched.substr(patched.size() - 32), block_);
+    }
+}
+
+TEST_F(LoopBlock, ShortBlockFileIsFilledWithBlanks) {
+    write_file(dir_.path() / "qwdloop.bin", "XY");
+    write_file(dir_.path() / "tempdemo.qwd", std::string(19, 'd'));
+    launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin");
+    EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"), "XY" + std::string(30, ' '));
+}
+
+TEST_F(LoopBlock, DemoShorterThan19BytesIsAFailureAndStaysUnchanged) {
+    write_file(dir_.path() / "tempdemo.qwd", std::string(18, 'd'));
+    EXPECT_THROW(launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin"),
+                 platform::Failure);
+    EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"), std::string(18, 'd'));
+}
+
+TEST_F(LoopBlock, MissingBlockFileIsAFailure) {
+    write_file(dir_.path() / "tempdemo.qwd", std::string(40, 'd'));
+    EXPECT_THROW(launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "missing.bin"),
+                 platform::Failure);
+    EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"), std::string(40, 'd'));
+}
+
+}  // namespace

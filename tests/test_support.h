@@ -1,0 +1,76 @@
+// Real files in temporary folders for the tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// A fresh folder, removed with everything in it when the test ends.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device seed;
+        path_ = fs::temp_directory_path() / ("reelrun-test-" + std::to_string(seed()) + "-" +
+                                             std::to_string(seed()));
+        fs::create_directories(path_);
+    }
+    TempDir(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    // The platform's own spelling of a path inside the folder.
+    std::string operator/(const std::string& relative) const {
+        return (path_ / fs::path(relative)).make_preferred().string();
+    }
+    std::string str() const { return fs::path(path_).make_preferred().string(); }
+
+private:
+    fs::path path_;
+};
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+inline std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline std::uint32_t checksum(const std::string& bytes) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+// Every file under `root` with its size and checksum: compared before and after a run to prove
+// the run left the folder exactly as it found it.
+inline std::map<std::string, std::string> listing(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string relative = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_directory()) {
+            files[relative + "/"] = "dir";
+        } else {
+            std::string bytes = read_file(entry.path());
+            files[relative] = std::to_string(bytes.size()) + ":" + std::to_string(checksum(bytes));
+        }
+    }
+    return files;
+}
+
+}  // namespace testing_support
