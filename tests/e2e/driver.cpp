@@ -1,0 +1,121 @@
+// The test driver's Windows calls.
+#include "driver.h"
+
+#include <stdexcept>
+#include <thread>
+
+namespace driver {
+
+std::string system_message(DWORD error) {
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                             nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = n > 0 ? std::string(text, n) : "";
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == ' ' || message.back() == '\r' || message.back() == '\n'))
+        message.pop_back();
+    return message;
+}
+
+std::string text_of(HWND window) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+    std::string text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+std::string class_of(HWND window) {
+    char name[256];
+    int n = GetClassNameA(window, name, sizeof name);
+    return std::string(name, n > 0 ? n : 0);
+}
+
+SIZE client_size(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+Program::Program(const std::string& exe, const std::string& arguments, const std::string& dir) {
+    std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir.empty() ? nullptr : dir.c_str(), &startup, &info_))
+        throw std::runtime_error("cannot start " + exe + ": " + system_message(GetLastError()));
+}
+
+Program::~Program() {
+    if (running()) TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+namespace {
+struct Search {
+    DWORD id;
+    std::string window_class;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->id && IsWindowVisible(window) &&
+        (search->window_class.empty() || class_of(window) == search->window_class))
+        search->found.push_back(window);
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> Program::windows(const std::string& window_class) const {
+    Search search{info_.dwProcessId, window_class, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Program::wait_for_window(const std::string& window_class, milliseconds patience) const {
+    auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until) {
+        auto found = windows(window_class);
+        if (!found.empty()) return found.front();
+        if (!running()) return nullptr;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return nullptr;
+}
+
+std::string Program::message_text(HWND box) { return text_of(GetDlgItem(box, 0xFFFF)); }
+
+void Program::press(HWND dialog, int button_id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button_id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button_id)));
+}
+
+bool Program::running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+int Program::wait_for_exit(milliseconds patience) {
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(patience.count())) != WAIT_OBJECT_0)
+        return -1;
+    DWORD status = 0;
+    GetExitCodeProcess(info_.hProcess, &status);
+    return static_cast<int>(status);
+}
+
+int Program::wait_for_exit_watching(bool& window_seen, milliseconds patience) {
+    window_seen = false;
+    auto until = std::chrono::steady_clock::now() + patience;
+    while (running() && std::chrono::steady_clock::now() < until) {
+        if (!windows().empty()) window_seen = true;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return wait_for_exit(milliseconds(0));
+}
+
+}  // namespace driver

@@ -1,0 +1,57 @@
+// Drives the real reelrun.exe from a Windows test program: starts it with a command line, finds
+// its windows and message boxes, reads their texts, presses their buttons, reads its exit status.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+using std::chrono::milliseconds;
+inline constexpr milliseconds kPatience{15000};
+
+// The system's own text for an error number, as FormatMessageA gives it.
+std::string system_message(DWORD error);
+
+// The text of any window, also of another process's controls.
+std::string text_of(HWND window);
+std::string class_of(HWND window);
+// Client-area size in pixels.
+SIZE client_size(HWND window);
+
+class Program {
+public:
+    // Starts `exe` with `arguments` after its quoted name; the working directory is `dir`.
+    Program(const std::string& exe, const std::string& arguments, const std::string& dir = "");
+    Program(const Program&) = delete;
+    ~Program();
+
+    DWORD id() const { return info_.dwProcessId; }
+    // The program's visible top-level windows of `window_class` (any class when empty), newest
+    // first.
+    std::vector<HWND> windows(const std::string& window_class = "") const;
+    // Waits for a visible top-level window of the class; nullptr when none came in time.
+    HWND wait_for_window(const std::string& window_class, milliseconds patience = kPatience) const;
+    // Waits for a message box and returns it.
+    HWND wait_for_message_box(milliseconds patience = kPatience) const {
+        return wait_for_window("#32770", patience);
+    }
+    // The text of a message box.
+    static std::string message_text(HWND box);
+    // Presses a dialog's button by its id.
+    static void press(HWND dialog, int button_id);
+
+    bool running() const;
+    // Waits for the program to end and returns its exit status; -1 when it did not end in time.
+    int wait_for_exit(milliseconds patience = kPatience);
+    // Whether any visible window of the program was seen while waiting for its end.
+    int wait_for_exit_watching(bool& window_seen, milliseconds patience = kPatience);
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+}  // namespace driver

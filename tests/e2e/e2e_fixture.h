@@ -1,0 +1,57 @@
+// A private copy of the program folder and game folders with the fake game, for running the real
+// reelrun.exe end to end.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "core/build_config.h"
+#include "driver.h"
+#include "test_support.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using testing_support::listing;
+using testing_support::read_file;
+using testing_support::write_file;
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(APP_DIR, app_.path(), fs::copy_options::recursive);
+        log_ = root_ / "game.log";
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_LOG", log_.c_str());
+    }
+
+    std::string exe() const { return app_ / "reelrun.exe"; }
+
+    void set_location(const std::string& key, const std::string& path) {
+        WritePrivateProfileStringA("Reelrun", key.c_str(), path.c_str(),
+                                   (app_ / "reelrun.ini").c_str());
+    }
+
+    // A game folder with the fake game as `exe`, entered in the settings under `key`.
+    fs::path install(const std::string& key, const std::string& folder, const std::string& exe,
+                     const std::vector<std::string>& data_folders) {
+        fs::path dir = root_.path() / folder;
+        for (const auto& sub : data_folders) fs::create_directories(dir / sub);
+        fs::copy_file(FAKE_GAME_PATH, dir / exe, fs::copy_options::overwrite_existing);
+        set_location(key, (dir / exe).make_preferred().string());
+        return dir;
+    }
+
+    std::string demo(const std::string& name, const std::string& bytes) {
+        fs::path path = root_.path() / "demos" / name;
+        write_file(path, bytes);
+        return path.make_preferred().string();
+    }
+
+    std::string game_log() const { return fs::exists(log_) ? read_file(log_) : ""; }
+
+    testing_support::TempDir root_;
+    testing_support::TempDir app_;
+    std::string log_;
+};
+
+}  // namespace e2e

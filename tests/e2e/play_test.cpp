@@ -1,0 +1,144 @@
+// Every demo type played by the real reelrun.exe under Wine with a fake game: the exact command
+// line, the folder it ran in, what it found staged, the splash while it ran, the clean folder after.
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+using driver::Program;
+using namespace std::string_literals;
+
+std::string q2_demo(const std::string& field, const std::string& rest) {
+    return "\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01"s + field + rest;
+}
+
+struct PlayCase {
+    const char* name;
+    std::string key;
+    std::string exe;
+    std::vector<std::string> folders;
+    std::string demo_name;
+    std::string demo_bytes;
+    std::string command_line;
+    std::vector<std::string> staged;
+};
+
+void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kQwTail(40, 'q');
+
+const PlayCase kCases[] = {
+    {"Quake", "Quake1", "quake.exe", {"id1"}, "a.dem", "progs/",
+     "quake.exe +exec dem_play.cfg -nojoy -noipx",
+     {"id1/dem_play.cfg", "id1/pak0.pak", "id1/pak1.pak", "id1/tempdemo.dem"}},
+    {"HexenII", "Hexen2", "h2.exe", {"data1"}, "a.dem", "models/",
+     "h2.exe +exec dem_play.cfg -nojoy -noipx",
+     {"data1/dem_play.cfg", "data1/hexen.bak", "data1/hexen.rc", "data1/tempdemo.dem"}},
+    {"HexenIIMissionPack", "Hexen2", "h2mp.exe", {"portals"}, "a.dem", "models/",
+     "h2mp.exe +exec dem_play.cfg -nojoy -noipx",
+     {"portals/dem_play.cfg", "portals/hexen.bak", "portals/hexen.rc", "portals/tempdemo.dem"}},
+    {"QuakeWorld", "QW-2.2", "qwcl.exe", {"id1"}, "a.qwd", "progs/\\*version\\2.21\\" + kQwTail,
+     "qwcl.exe +exec qwd_play.cfg -nojoy", {"id1/qwd_play.cfg", "id1/tempdemo.qwd"}},
+    {"HexenWorld", "HW", "hwcl.exe", {"data1"}, "a.qwd", "models/",
+     "hwcl.exe +exec qwd_play.cfg -nojoy", {"data1/qwd_play.cfg", "data1/tempdemo.qwd"}},
+    {"Quake2", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("ctf\0"s, "world/"),
+     "quake2.exe +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"}},
+    {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/"),
+     "quake2.exe +game  +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"}},
+    {"Cinematic", "Quake2", "quake2.exe", {"baseq2"}, "intro.cin", "cinematic",
+     "quake2.exe +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/tempdemo.cin"}},
+    {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/"),
+     "sin.exe +game  +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"}},
+};
+
+class Play : public ProgramFixture, public ::testing::WithParamInterface<PlayCase> {
+protected:
+    fs::path install_case() {
+        const PlayCase& c = GetParam();
+        fs::path game = install(c.key, "game", c.exe, c.folders);
+        if (c.key == "Hexen2") write_file(game / c.folders[0] / "hexen.rc", "own rc");
+        if (c.key == "Quake1") write_file(game / "id1" / "pak0.pak", "PACK game");
+        return game;
+    }
+};
+
+TEST_P(Play, PlaysEndToEnd) {
+    const PlayCase& c = GetParam();
+    fs::path game = install_case();
+    auto before = listing(game);
+    std::string demo_path = demo(c.demo_name, c.demo_bytes);
+
+    Program program(exe(), demo_path);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    std::string log = game_log();
+    EXPECT_NE(log.find("command line: " + c.command_line + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("cwd: " + game.make_preferred().string() + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("splash: visible topmost\n"), std::string::npos) << log;
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("file: ", 0) == 0) found.push_back(line.substr(6, line.find(' ', 6) - 6));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.staged);
+    EXPECT_EQ(listing(game), before);
+    EXPECT_EQ(read_file(demo_path), c.demo_bytes);
+}
+
+TEST_P(Play, GameNotSetUp) {
+    const PlayCase& c = GetParam();
+    Program program(exe(), demo(c.demo_name, c.demo_bytes));
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box),
+              "You have not setup reelrun for demos of this type. Please run 'Reelrun Options' "
+              "from the Start menu.");
+    EXPECT_TRUE(program.windows("ReelrunSplash").empty());
+    Program::press(box, IDOK);
+    EXPECT_EQ(program.wait_for_exit(), 1);
+    EXPECT_EQ(game_log(), "");
+}
+
+TEST_P(Play, MissingExecutableGetsTheReportAndTheGameIsLeftClean) {
+    const PlayCase& c = GetParam();
+    fs::path game = install_case();
+    fs::remove(game / c.exe);
+    auto before = listing(game);
+    Program program(exe(), demo(c.demo_name, c.demo_bytes));
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    std::string text = Program::message_text(box);
+    EXPECT_EQ(text.rfind("An unexpected error has occurred:\rError # 2 was generated by reelrun.exe\r" +
+                             driver::system_message(ERROR_FILE_NOT_FOUND) + "\r",
+                         0),
+              0u)
+        << text;
+    EXPECT_EQ(listing(game), before);
+    Program::press(box, IDOK);
+    EXPECT_EQ(program.wait_for_exit(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllGames, Play, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PlayQuakeWorld : public ProgramFixture {};
+
+TEST_F(PlayQuakeWorld, OlderDemoIsPlayedByThe21ClientInItsOwnFolder) {
+    fs::path qw22 = install("QW-2.2", "qw22", "qwcl.exe", {"id1"});
+    fs::path qw21 = install("QW-2.1", "qw21", "qwcl21.exe", {"id1"});
+    auto before22 = listing(qw22), before21 = listing(qw21);
+    std::string bytes = "progs/\\*version\\2.10\\" + kQwTail;
+    Program program(exe(), demo("old.qwd", bytes));
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    std::string log = game_log();
+    EXPECT_NE(log.find("command line: qwcl21.exe +exec qwd_play.cfg -nojoy\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("cwd: " + qw21.make_preferred().string() + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size() + 13) + " "),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(listing(qw22), before22);
+    EXPECT_EQ(listing(qw21), before21);
+}
+
+}  // namespace
+}  // namespace e2e

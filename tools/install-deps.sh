@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs what building and testing Reelrun needs, from Debian's packages, when it is missing.
+# As root it installs; otherwise it prints the command to run and stops.
+#   install-deps.sh [native] [windows]
+set -eu
+packages="cmake make g++ googletest libgtest-dev"
+for part in "$@"; do
+    case "$part" in
+    windows) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 xvfb" ;;
+    esac
+done
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Reelrun needs these Debian packages:$missing" >&2
+    echo "Install them with: sudo apt-get update && sudo apt-get install -y$missing" >&2
+    exit 1
+fi
+echo "Installing:$missing" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -qq $missing >/dev/null 2>&1 || { apt-get update -qq && apt-get install -y -qq $missing; }

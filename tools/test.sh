@@ -1,0 +1,22 @@
+#!/bin/sh
+# Runs every test: the native build under AddressSanitizer and UBSan, then the Windows build under
+# Wine in a virtual X display that this script starts and stops.
+set -eu
+cd "$(dirname "$0")/.."
+tools/install-deps.sh native windows
+
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+
+# A display of our own: Xvfb picks a free number and tells it through -displayfd.
+tmp=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(cat "$tmp/display")" ctest --preset windows
