@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cctype>
 #include <memory>
 #include <vector>
@@ -34,9 +39,6 @@ constexpr std::array<Signature, 10> kSignatures{{
     {"dm2", "models/items", "Q2"},
 }};
 
-// Large enough that the per-block work vanishes beside the reading, small enough to stay in the
-// processor's cache while every signature of the extension is searched in it.
-constexpr std::size_t kBlockSize = 256 * 1024;
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -44,15 +46,58 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Calls visit(position) for every '/' in data[0, size) that follows one of the bytes in `before`,
+// in ascending order, until visit returns false. Every signature holds one '/' with a byte before
+// it, so this one pass finds every candidate. With SSE2 it looks for '/' 64 bytes per step and
+// only checks the byte before a slash where there is one, which keeps the scan cheap beside
+// reading the file.
+template <typename Visit>
+void ForEachSlash(const char* data, std::size_t size, std::string_view before, Visit visit) {
+    std::array<bool, 256> wanted{};
+    for (char c : before) wanted[static_cast<unsigned char>(c)] = true;
+    auto candidate = [&](std::size_t at) {
+        return at > 0 && wanted[static_cast<unsigned char>(data[at - 1])];
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi8('/');
+    auto slashes = [&](std::size_t at) -> std::uint64_t {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, slash)));
+    };
+    for (; i + 64 <= size; i += 64) {
+        std::uint64_t mask = slashes(i) | slashes(i + 16) << 16 | slashes(i + 32) << 32 |
+                             slashes(i + 48) << 48;
+        while (mask != 0) {
+            std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (candidate(at) && !visit(at)) return;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '/' && candidate(i) && !visit(i)) return;
+}
+
 }  // namespace
 
 std::string ScanForSignature(const std::string& path, std::string_view extension) {
-    std::vector<const Signature*> rows;
-    std::size_t longest = 0;
+    struct Row {
+        std::size_t slash;  // where the signature's one '/' stands in it
+        std::string_view bytes;
+        std::string_view type;
+    };
+    std::vector<Row> rows;
+    std::size_t longest = 0, latest_slash = 0;
+    std::string before_slash;  // the bytes that stand before a signature's '/'
+
     for (const Signature& row : kSignatures) {
         if (row.extension != extension) continue;
-        rows.push_back(&row);
+        rows.push_back({row.bytes.find('/'), row.bytes, row.type});
         longest = std::max(longest, row.bytes.size());
+        latest_slash = std::max(latest_slash, row.bytes.find('/'));
+        if (before_slash.find(row.bytes[row.bytes.find('/') - 1]) == std::string::npos)
+            before_slash += row.bytes[row.bytes.find('/') - 1];
     }
     if (rows.empty()) return "";
 
@@ -60,29 +105,34 @@ std::string ScanForSignature(const std::string& path, std::string_view extension
     // Each block is searched together with the last (longest - 1) bytes of the block before, so
     // that a signature split across two reads is still found, and found at its true position.
     const std::size_t carry = longest - 1;
-    std::unique_ptr<char[]> buffer(new char[carry + kBlockSize]);
+    std::unique_ptr<char[]> buffer(new char[carry + kDetectBlockSize]);
     std::size_t held = 0;
     for (;;) {
-        std::size_t got = file.read(buffer.get() + held, kBlockSize);
+        std::size_t got = file.read(buffer.get() + held, kDetectBlockSize);
         if (got == 0) return "";
         held += got;
-        std::string_view window(buffer.get(), held);
-        // The earliest match wins; each later search only needs to look before the best so far.
+        const char* data = buffer.get();
+        // Every signature holds exactly one '/', so one memchr pass finds every candidate; the
+        // bytes around each slash are then compared with each signature. The match that begins
+        // first wins, so the search goes on until no later slash can begin an earlier match.
         std::size_t best = std::string_view::npos;
         std::string_view type;
-        for (const Signature* row : rows) {
-            std::string_view before_best =
-                best == std::string_view::npos ? window
-                                               : window.substr(0, best + row->bytes.size() - 1);
-            std::size_t at = before_best.find(row->bytes);
-            if (at < best) {
-                best = at;
-                type = row->type;
+        ForEachSlash(data, held, before_slash, [&](std::size_t at) {
+            if (best != std::string_view::npos && at > best + latest_slash) return false;
+            for (const Row& row : rows) {
+                if (at < row.slash) continue;
+                const std::size_t begin = at - row.slash;
+                if (begin + row.bytes.size() <= held && begin < best &&
+                    std::memcmp(data + begin, row.bytes.data(), row.bytes.size()) == 0) {
+                    best = begin;
+                    type = row.type;
+                }
             }
-        }
+            return true;
+        });
         if (best != std::string_view::npos) return std::string(type);
         std::size_t keep = std::min(carry, held);
-        std::copy(buffer.get() + held - keep, buffer.get() + held, buffer.get());
+        std::memmove(buffer.get(), buffer.get() + held - keep, keep);
         held = keep;
     }
 }

@@ -2,10 +2,15 @@
 // extensions that several games share, by the first game-specific path prefix in the file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace core {
+
+// The scan's read size: large enough that the per-block work vanishes beside the reading, small
+// enough to stay in the processor's cache while it is searched.
+inline constexpr std::size_t kDetectBlockSize = 128 * 1024;
 
 // The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN"), or empty when the type cannot be
 // told. An empty path gives empty and reads nothing. A file that cannot be read is a

@@ -1,9 +1,13 @@
 // Version scan and loop-block patch of a staged QuakeWorld demo.
 #include "launchers/quakeworld_demo.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -74,20 +78,58 @@ void VersionScanner::byte(char c) {
     }
 }
 
+namespace {
+
+// The places among the 64 bytes at data[0] where "*v" begins (bit k for data[k], data[k + 1]);
+// data must hold 65 bytes. The pair is rare in any data, so the scan hardly ever stops.
+std::uint64_t KeyStarts(const char* data) {
+#if defined(__SSE2__)
+    const __m128i star = _mm_set1_epi8('*'), v = _mm_set1_epi8('v');
+    auto hits = [&](const char* at) -> std::uint64_t {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, star), _mm_cmpeq_epi8(next, v))));
+    };
+    return hits(data) | hits(data + 16) << 16 | hits(data + 32) << 32 | hits(data + 48) << 48;
+#else
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k)
+        if (data[k] == '*' && data[k + 1] == 'v') mask |= std::uint64_t{1} << k;
+    return mask;
+#endif
+}
+
+}  // namespace
+
 bool VersionScanner::feed(const char* data, std::size_t size) {
     std::size_t i = 0;
-    const char* cr = nullptr;  // the next CR at or after i, found once per line
     while (i < size && !done_) {
         if (pending_count_ == 0 && matched_ == 0) {
-            // Nothing started: skip ahead to the next line end or the next possible key.
-            if (cr == nullptr || cr < data + i) {
-                cr = static_cast<const char*>(std::memchr(data + i, '\r', size - i));
-                if (cr == nullptr) cr = data + size;
+            if (line_has_value_) {
+                // Only the line's end matters now: the value stands unless a later key replaces
+                // it, and a key begins with '*'.
+                const char* end = static_cast<const char*>(std::memchr(data + i, '\r', size - i));
+                const char* star = static_cast<const char*>(std::memchr(data + i, '*', size - i));
+                if (star != nullptr && (end == nullptr || star < end)) {
+                    i = static_cast<std::size_t>(star - data);
+                } else if (end != nullptr) {
+                    i = static_cast<std::size_t>(end - data);
+                } else {
+                    break;
+                }
+            } else {
+                // Nothing started and no value: a line end changes nothing, so skip straight to
+                // the next place where the key may begin.
+                while (i + 65 <= size) {
+                    std::uint64_t mask = KeyStarts(data + i);
+                    if (mask != 0) {
+                        i += static_cast<std::size_t>(__builtin_ctzll(mask));
+                        break;
+                    }
+                    i += 64;
+                }
             }
-            const char* star = static_cast<const char*>(std::memchr(data + i, '*', cr - (data + i)));
-            const char* next = star != nullptr ? star : cr;
-            i = static_cast<std::size_t>(next - data);
-            if (i >= size) break;
         }
         char c = data[i++];
         if (c == '\r')

@@ -35,7 +35,7 @@ TEST_P(DetectTable, GivesTheTypeOfTheFirstSignature) {
     EXPECT_EQ(core::DetectDemoType(dir / c.file_name), c.expected);
 }
 
-constexpr std::size_t kBlock = 256 * 1024;  // the scan's read size
+constexpr std::size_t kBlock = core::kDetectBlockSize;
 
 INSTANTIATE_TEST_SUITE_P(
     Signatures, DetectTable,

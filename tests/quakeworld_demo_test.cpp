@@ -29,7 +29,7 @@ TEST_P(VersionTable, GivesTheSameAnswerWhateverTheChunking) {
     // The scan is fed in blocks; a key, a separator or a value split between two blocks must
     // not change the answer.
     const std::string& bytes = GetParam().bytes;
-    for (std::size_t step = 1; step <= 9; ++step) {
+    for (std::size_t step : {1, 2, 3, 5, 7, 8, 9, 64, 65, 66, 100, 4096}) {
         launchers::VersionScanner scanner;
         for (std::size_t i = 0; i < bytes.size(); i += step)
             if (scanner.feed(bytes.data() + i, std::min(step, bytes.size() - i))) break;
@@ -59,7 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"CrLfEndsLine", "\\*version\\" + CR + "\n2.20\\", ""},
         VersionCase{"ValueHoldsAKey", "*version\\ab*version\\cd\\" + CR, "cd"},
         VersionCase{"OverlappingStart", "**version\\2.20\\", "2.20"},
-        VersionCase{"CaseMatters", "\\*VERSION\\2.20\\" + CR, ""}),
+        VersionCase{"CaseMatters", "\\*VERSION\\2.20\\" + CR, ""},
+        // Long stretches, where the scan skips 64 bytes at a time.
+        VersionCase{"AfterLongLines", std::string(300, 'a') + CR + std::string(130, '*') +
+                                          "\\*version\\2.21\\" + std::string(200, 'b') + CR,
+                    "2.21"},
+        VersionCase{"ValueThenLongRest", "\\*version\\2.10\\" + std::string(500, '*') +
+                                             "\\*version\\2.20\\" + std::string(70, 'c') + CR +
+                                             "\\*version\\2.00\\",
+                    "2.20"},
+        VersionCase{"LongValue", "*version\\" + std::string(400, '2') + "\\" + CR, std::string(254, '2') + "+"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Version, LongLineIsScannedInConstantMemory) {

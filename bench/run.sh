@@ -1,0 +1,73 @@
+#!/bin/bash
+# Measures Reelrun's file scans beside cat and cp on the same 256 MiB files in the same run, from
+# the page cache: best of ten wall-clock times, baseline and Reelrun alternating, and peak memory (maximum resident set size).
+# Results go to standard output as the table of bench/README.md.
+#   bench/run.sh [native|wine]...   (default: both)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+modes=("$@")
+[ ${#modes[@]} -gt 0 ] || modes=(native wine)
+command -v /usr/bin/time >/dev/null || apt-get install -y -qq time >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+size_mib=256
+# Random bytes hold none of the signatures (a 6-byte match is about 1 in 2^48 per position).
+head -c $((size_mib << 20)) /dev/urandom > "$work/plain.dem"
+truncate -s $((size_mib << 20)) "$work/plain.dem"
+cp "$work/plain.dem" "$work/late.dem"
+printf 'progs/' | dd of="$work/late.dem" bs=1 seek=$(( (size_mib << 20) - 6 )) conv=notrunc 2>/dev/null
+cp "$work/plain.dem" "$work/plain.qwd"
+head -c 32 /dev/zero > "$work/qwdloop.bin"
+mkdir -p "$work/stage"
+
+elapsed() {  # wall-clock seconds of one run of a command
+    local start
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    echo "$(date +%s.%N) - $start" | bc -l
+}
+min() { echo "if ($1 < $2) $1 else $2" | bc -l; }
+peak_kib() { { /usr/bin/time -f %M "$@" >/dev/null; } 2>&1 | tail -1; }
+
+row() {  # name, baseline name, baseline command..., --, measured command...
+    local name=$1 base_name=$2; shift 2
+    local base=() measured=()
+    while [ "$1" != "--" ]; do base+=("$1"); shift; done
+    shift
+    measured=("$@")
+    local tb=999 tm=999 mem
+    # Baseline and Reelrun alternate, so both see the same state of the machine; best of ten.
+    for _ in $(seq 10); do
+        tb=$(min "$(elapsed "${base[@]}")" "$tb")
+        tm=$(min "$(elapsed "${measured[@]}")" "$tm")
+    done
+    mem=$(peak_kib "${measured[@]}")
+    printf '| %s | %s | %.3f s | %.3f s | %.2f | %d KiB |\n' "$name" "$base_name" "$tb" "$tm" \
+        "$(echo "$tm / $tb" | bc -l)" "$mem"
+}
+
+for mode in "${modes[@]}"; do
+    case $mode in
+    native)
+        cmake --preset bench >/dev/null && cmake --build --preset bench --target reelrun_bench >/dev/null
+        bench=(build/bench/bench/reelrun_bench)
+        dir="$work"; stage="$work/stage"
+        ;;
+    wine)
+        cmake --preset windows >/dev/null && cmake --build --preset windows --target reelrun_bench >/dev/null
+        bench=(tools/wine-run build/windows/bench/reelrun_bench.exe)
+        dir="Z:$work"; stage="Z:$work/stage"
+        ;;
+    esac
+    cp "$work/qwdloop.bin" "$work/stage/qwdloop.bin"
+    echo "### $mode, $size_mib MiB, $(date -u +%Y-%m-%d)"
+    echo
+    echo '| Operation | Baseline | Baseline time | Reelrun time | Ratio | Reelrun peak memory |'
+    echo '|---|---|---|---|---|---|'
+    row "detect, no signature" "cat FILE > /dev/null" cat "$work/plain.dem" -- "${bench[@]}" detect "$dir/plain.dem"
+    row "detect, signature in the last bytes" "cat FILE > /dev/null" cat "$work/late.dem" -- "${bench[@]}" detect "$dir/late.dem"
+    row "QuakeWorld version scan, no version" "cat FILE > /dev/null" cat "$work/plain.qwd" -- "${bench[@]}" qwversion "$dir/plain.qwd"
+    row "stage + scan + patch a QuakeWorld demo" "cp FILE DIR" cp "$work/plain.qwd" "$work/stage/copy.qwd" -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
+    echo
+done
