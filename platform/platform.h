@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -100,6 +101,20 @@ std::string command_line();
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
 // Starts a program by its full path and does not wait for it.
 void start_program(const std::string& path);
+
+// ---- Registry and shell (shell.cpp)
+
+// A registry value as stored: its type (1 a string, 4 a 32-bit number, ...) and its bytes, as many
+// as the system reports.
+struct RegistryValue {
+    unsigned long type;
+    std::string data;
+};
+// Reads a value under HKEY_LOCAL_MACHINE with read access only; nothing when the key or value
+// cannot be read (or is longer than 1024 bytes).
+std::optional<RegistryValue> registry_read(const std::string& key, const std::string& value);
+// Opens an address in the user's web browser.
+void open_url(const std::string& url);
 
 // ---- Messages and the splash window (desktop.cpp)
 

@@ -98,6 +98,9 @@ protected:
         return result;
     }
 
+    // The desktop journal since the last run.
+    static std::vector<std::string>& result_journal() { return platform::posix::desktop_journal(); }
+
     TempDir root_;
     fs::path program_;
     fs::path log_;

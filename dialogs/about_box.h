@@ -1,0 +1,39 @@
+// The About box: title, version, an animated logo, the home page link and the system information
+// button. It only ever closes itself.
+#pragma once
+
+#include "dialogs/form.h"
+
+namespace dialogs {
+
+class AboutBox : public FormLogic {
+public:
+    enum Id {
+        Image1 = 101, lblTitle, lblVersion, lblDescription, Label1, lblDisclaimer, cmdOK,
+        cmdSysInfo,
+    };
+
+    AboutBox(std::string program_dir, std::string home_page);
+
+    const Layout& layout() const override;
+    void Form_Load(FormView& view) override;
+    void on_event(int id, Event event) override;
+
+    // The number of the next frame to show.
+    int Countr() const { return Countr_; }
+
+private:
+    void Timer1_Timer();
+
+    std::string program_dir_;
+    std::string home_page_;
+    FormView* view_ = nullptr;
+    int Countr_ = 0;
+};
+
+inline constexpr std::uint32_t kLinkColour = 0x0000C0;     // dark blue
+inline constexpr std::uint32_t kLinkDownColour = 0xC00000;  // red while pressed
+inline constexpr int kAnimationMs = 75;
+inline constexpr int kFrames = 10;
+
+}  // namespace dialogs

@@ -1,0 +1,102 @@
+// What a dialog's logic sees of its window, and the tables its window is built from. The platform
+// draws the window from the table and sends the events; tests put an in-memory window in its place.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace dialogs {
+
+// ---- The window, as a table
+
+enum class Kind { Label, Link, Edit, Button, Group, Combo, Image };
+
+enum Flag : unsigned {
+    kDefaultButton = 1,  // Enter presses it
+    kCancelButton = 2,   // Escape presses it
+    kWrap = 4,           // a label that wraps its text
+    kNoTabStop = 8,
+};
+
+// One control: its id, kind, text and place in pixels at 96 dpi from the client area's top left.
+struct Control {
+    int id;
+    Kind kind;
+    const char* text;
+    int left, top, width, height;
+    const char* tooltip = nullptr;
+    unsigned flags = 0;
+};
+
+// A line drawn on the window: from (x1, y1) to (x2, y2), `width` pixels, colour 0xRRGGBB.
+struct Line {
+    int x1, y1, x2, y2, width;
+    std::uint32_t colour;
+};
+
+enum class Frame {
+    Dialog,       // fixed size, title bar with a close box only
+    NoCloseBox,   // fixed size, title bar without a window menu or close box
+};
+
+struct Layout {
+    Frame frame;
+    int width, height;               // client area at 96 dpi
+    std::span<const Control> controls;  // in tab order
+    std::span<const Line> lines = {};
+};
+
+// ---- The window, as the logic uses it
+
+enum class Event {
+    Change,     // an edit box's or combo box's text changed, by the user or by set_text
+    Click,      // a button was pressed, or a label, link or edit box was clicked
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    Enter,      // Enter with no default button to press (the logic decides)
+    CloseBox,   // the user closed the window from its frame (close box, window menu, Alt+F4)
+    Timer,
+};
+
+class FormView {
+public:
+    virtual ~FormView() = default;
+    virtual void set_title(const std::string& title) = 0;
+    virtual std::string text(int id) const = 0;
+    // Sets a control's text; an edit box reports Change as if the user had typed it.
+    virtual void set_text(int id, const std::string& text) = 0;
+    virtual void add_item(int id, const std::string& item) = 0;
+    virtual void set_colour(int id, std::uint32_t rgb) = 0;
+    virtual void set_underline(int id) = 0;
+    // Loads a cursor file for the control; false when it cannot be loaded.
+    virtual bool load_cursor(int id, const std::string& path) = 0;
+    // From now on the pointer over the control is the loaded cursor.
+    virtual void use_loaded_cursor(int id) = 0;
+    // Shows a picture file at its own size; false (and the image left as it was) when the file
+    // cannot be loaded.
+    virtual bool show_picture(int id, const std::string& path) = 0;
+    virtual void set_timer(int milliseconds) = 0;
+    // The standard file-open dialog; the chosen file's full path, or empty on a cancel or a
+    // failure.
+    virtual std::string choose_file(const std::string& title, const std::string& initial_name,
+                                    const std::string& filter, int filter_index,
+                                    const std::string& initial_dir) = 0;
+    virtual void hide() = 0;
+    // Destroys the window; no event arrives afterwards.
+    virtual void close() = 0;
+    virtual void bring_to_front() = 0;
+};
+
+// The handlers of one window.
+class FormLogic {
+public:
+    virtual ~FormLogic() = default;
+    virtual const Layout& layout() const = 0;
+    // Runs before the window is shown.
+    virtual void Form_Load(FormView& view) = 0;
+    virtual void on_event(int id, Event event) = 0;
+};
+
+}  // namespace dialogs

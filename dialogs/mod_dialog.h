@@ -1,0 +1,34 @@
+// The Mod chooser: asks which mod directory Quake or Hexen II is to load, offering up to five from
+// "mods.ini". OK with a text hides it and gives the answer; every other way out ends the program.
+#pragma once
+
+#include "dialogs/form.h"
+
+namespace dialogs {
+
+class ModDialog : public FormLogic {
+public:
+    enum Id { Label1 = 101, Combo1, Command1, Command2 };
+
+    explicit ModDialog(std::string program_dir);
+
+    const Layout& layout() const override;
+    void Form_Load(FormView& view) override;
+    void on_event(int id, Event event) override;
+
+    // True once OK has accepted a text; GameDir() is then that text.
+    bool done() const { return done_; }
+    const std::string& GameDir() const { return game_dir_; }
+
+private:
+    void Command1_Click();
+
+    std::string program_dir_;
+    FormView* view_ = nullptr;
+    bool done_ = false;
+    std::string game_dir_;
+};
+
+inline constexpr const char* kModTitle = "Choose Mod";
+
+}  // namespace dialogs

@@ -1,0 +1,172 @@
+// The Options dialog's layout and handlers.
+#include "dialogs/options_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "platform/platform.h"
+
+namespace dialogs {
+
+namespace {
+
+using O = OptionsDialog;
+
+// One game's row: its box, the key it is saved under, its Browse button and file dialog title.
+struct LocationRow {
+    int box;
+    core::Game game;
+    const char* key;
+    int browse;
+    const char* title;
+};
+
+// In the order Load fills the boxes and Save writes the keys.
+constexpr std::array<LocationRow, 7> kRows{{
+    {O::Text1, core::Game::Q, "Quake1", O::Command1, "Location of Quake"},
+    {O::Text2, core::Game::QW22, "QW-2.2", O::Command2, "Location of QuakeWorld 2.2"},
+    {O::Text3, core::Game::QW21, "QW-2.1", O::Command3, "Location of QuakeWorld 2.1"},
+    {O::Text4, core::Game::Q2, "Quake2", O::Command4, "Location of Quake II"},
+    {O::Text5, core::Game::H2, "Hexen2", O::Command5, "Location of Hexen II"},
+    {O::Text6, core::Game::HW, "HW", O::Command7, "Location of HexenWorld"},
+    {O::Text7, core::Game::SIN, "Sin", O::Command8, "Location of Sin"},
+}};
+
+// Group boxes and labels take no part in the tab order; ids from 400 on.
+constexpr Control kControls[] = {
+    {401, Kind::Group, "Quake demos", 8, 8, 249, 57},
+    {402, Kind::Group, "QuakeWorld demos", 8, 72, 249, 97},
+    {403, Kind::Group, "Quake II demos", 8, 176, 249, 57},
+    {404, Kind::Group, "Sin demos", 264, 8, 249, 57},
+    {405, Kind::Group, "Hexen II demos", 264, 72, 249, 97},
+    {406, Kind::Group, "Half-life demos", 264, 176, 249, 57},
+    {411, Kind::Label, "Location of Quake:", 16, 24, 177, 17},
+    {O::Text1, Kind::Edit, "", 16, 40, 177, 19},
+    {O::Command1, Kind::Button, "Browse", 200, 40, 49, 19},
+    {412, Kind::Label, "Location of QuakeWorld 2.2:", 16, 88, 177, 17},
+    {O::Text2, Kind::Edit, "", 16, 104, 177, 19},
+    {O::Command2, Kind::Button, "Browse", 200, 104, 49, 19},
+    {413, Kind::Label, "Location of QuakeWorld 2.1:", 16, 128, 177, 17},
+    {O::Text3, Kind::Edit, "", 16, 144, 177, 19},
+    {O::Command3, Kind::Button, "Browse", 200, 144, 49, 19},
+    {414, Kind::Label, "Location of Quake II:", 16, 192, 177, 17},
+    {O::Text4, Kind::Edit, "", 16, 208, 177, 19},
+    {O::Command4, Kind::Button, "Browse", 200, 208, 49, 19},
+    {415, Kind::Label, "Location of Sin:", 272, 24, 177, 17},
+    {O::Text7, Kind::Edit, "", 272, 40, 177, 19},
+    {O::Command8, Kind::Button, "Browse", 456, 40, 49, 19},
+    {416, Kind::Label, "Location of Hexen II:", 272, 88, 177, 17},
+    {O::Text5, Kind::Edit, "", 272, 104, 177, 19},
+    {O::Command5, Kind::Button, "Browse", 456, 104, 49, 19},
+    {417, Kind::Label, "Location of HexenWorld:", 272, 128, 177, 17},
+    {O::Text6, Kind::Edit, "", 272, 144, 177, 19},
+    {O::Command7, Kind::Button, "Browse", 456, 144, 49, 19},
+    {418, Kind::Label, "Location of Half-life:", 272, 192, 177, 17},
+    {O::Text8, Kind::Edit, "", 272, 208, 177, 19},
+    {O::Command9, Kind::Button, "Browse", 456, 208, 49, 19},
+    {O::cmdOK, Kind::Button, "OK", 352, 240, 49, 19},
+    {O::cmdCancel, Kind::Button, "Cancel", 408, 240, 49, 19, nullptr, kCancelButton},
+    {O::Command6, Kind::Button, "About", 464, 240, 49, 19},
+};
+
+constexpr Layout kLayout{Frame::Dialog, 520, 264, kControls};
+
+const LocationRow* row_of_box(int id) {
+    for (const auto& row : kRows)
+        if (row.box == id) return &row;
+    return nullptr;
+}
+
+const LocationRow* row_of_browse(int id) {
+    for (const auto& row : kRows)
+        if (row.browse == id) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(core::Reelrun& app, std::function<void()> open_about)
+    : app_(app), open_about_(std::move(open_about)) {}
+
+const Layout& OptionsDialog::layout() const { return kLayout; }
+
+std::string OptionsDialog::settings_path() const {
+    return app_.program_dir() + platform::separator() + core::kSettingsFile;
+}
+
+void OptionsDialog::Form_Load(FormView& view) {
+    view_ = &view;
+    view.set_title(kOptionsTitle);
+    app_.LoadIniFile();
+    for (const auto& row : kRows) view.set_text(row.box, app_.install(row.game).Path);
+    // Filling the boxes fired their change events; that is no edit.
+    OptionsChanged_ = false;
+}
+
+void OptionsDialog::on_event(int id, Event event) {
+    if (event == Event::Change) {
+        if (id == Text8) {
+            // The Half-life box stays empty; emptying it fires one more change, which finds it
+            // empty and stops.
+            if (!view_->text(Text8).empty()) view_->set_text(Text8, "");
+        } else if (row_of_box(id) != nullptr) {
+            OptionsChanged_ = true;
+        }
+        return;
+    }
+    if (event == Event::CloseBox) return Closing();
+    if (event != Event::Click) return;
+    if (const LocationRow* row = row_of_browse(id)) return Browse(row->box, row->title);
+    switch (id) {
+        case Text8:
+        case Command9:
+            platform::show_message(kHalfLifeMessage);
+            break;
+        case cmdOK:
+            if (Save()) platform::end_program(0);
+            break;
+        case cmdCancel:
+            platform::end_program(0);
+        case Command6:
+            open_about_();
+            break;
+        default:
+            break;
+    }
+}
+
+void OptionsDialog::Browse(int box, const char* title) {
+    OpenBox(title, view_->text(box));
+    if (!TextBox_.empty()) view_->set_text(box, TextBox_);
+}
+
+void OptionsDialog::OpenBox(const std::string& title, const std::string& initial_name) {
+    TextBox_.clear();
+    // The executables filter is offered first; the dialog starts at the root of the current drive.
+    std::string chosen = view_->choose_file(title, initial_name, kExecutableFilter, 2,
+                                            std::string(1, platform::separator()));
+    std::transform(chosen.begin(), chosen.end(), chosen.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    TextBox_ = chosen;
+}
+
+bool OptionsDialog::Save() {
+    const std::string path = settings_path();
+    try {
+        for (const auto& row : kRows)
+            platform::ini_write(core::kSettingsSection, row.key, view_->text(row.box), path);
+    } catch (const platform::Failure& failure) {
+        platform::show_message("Reelrun could not save the game locations to " + path + "\r" +
+                               failure.what() + "\rYour changes are still in the dialog.");
+        return false;
+    }
+    return true;
+}
+
+void OptionsDialog::Closing() {
+    if (OptionsChanged_ && platform::ask_yes_no(kSaveQuestion) && !Save()) return;
+    platform::end_program(0);
+}
+
+}  // namespace dialogs

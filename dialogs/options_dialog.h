@@ -1,0 +1,57 @@
+// The Options dialog: shows, edits and saves the seven game locations. Every way out of it ends
+// the program; a save that fails keeps it open with the edits.
+#pragma once
+
+#include <functional>
+
+#include "core/reelrun.h"
+#include "dialogs/form.h"
+
+namespace dialogs {
+
+class OptionsDialog : public FormLogic {
+public:
+    // Control ids. The Browse buttons keep their numbers: Command7 serves Text6, Command8 Text7,
+    // Command9 Text8, and Command6 is the About button.
+    enum Id {
+        Text1 = 101, Text2, Text3, Text4, Text5, Text6, Text7, Text8,
+        Command1 = 201, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
+        Command9,
+        cmdOK = 301, cmdCancel,
+    };
+
+    // `open_about` opens the About box, or brings it to the front when it is open.
+    OptionsDialog(core::Reelrun& app, std::function<void()> open_about);
+
+    const Layout& layout() const override;
+    void Form_Load(FormView& view) override;
+    void on_event(int id, Event event) override;
+
+    bool OptionsChanged() const { return OptionsChanged_; }
+    // The result of the last file-open dialog, lower-cased, or empty.
+    const std::string& TextBox() const { return TextBox_; }
+
+private:
+    void Browse(int box, const char* title);
+    void OpenBox(const std::string& title, const std::string& initial_name);
+    // Writes the seven keys; false (after telling the user) when the settings file cannot be
+    // written.
+    bool Save();
+    void Closing();
+    std::string settings_path() const;
+
+    core::Reelrun& app_;
+    std::function<void()> open_about_;
+    FormView* view_ = nullptr;
+    bool OptionsChanged_ = false;
+    std::string TextBox_;
+};
+
+inline constexpr const char* kOptionsTitle = "Reelrun Options (v 2.1)";
+inline constexpr const char* kSaveQuestion = "Reelrun options have not been saved. Save them now?";
+inline constexpr const char* kHalfLifeMessage =
+    "This option has been disabled until the release of Half-life.";
+inline constexpr const char* kExecutableFilter =
+    "All Files (*.*)|*.*|3D Game Engines (*.exe)|*.exe";
+
+}  // namespace dialogs

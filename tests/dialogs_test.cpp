@@ -1,0 +1,424 @@
+// The dialogs' logic on an in-memory window: what each handler does, what Save writes and when,
+// the mod list, the animation and the system information button.
+#include <gtest/gtest.h>
+
+#include "core/build_config.h"
+#include "dialogs/about_box.h"
+#include "dialogs/mod_dialog.h"
+#include "dialogs/options_dialog.h"
+#include "dialogs/system_info.h"
+#include "launch_fixture.h"
+#include "memory_form.h"
+
+namespace {
+
+using namespace testing_support;
+using dialogs::AboutBox;
+using dialogs::Event;
+using dialogs::ModDialog;
+using dialogs::OptionsDialog;
+using O = OptionsDialog;
+
+// Runs one handler of a window; the status when it ended the program, -1 when it did not.
+template <typename F>
+int ends_with(F&& action) {
+    try {
+        action();
+    } catch (const platform::ProgramEnd& end) {
+        return end.status;
+    }
+    return -1;
+}
+
+class Options : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        app_ = std::make_unique<core::Reelrun>(program_.string(), "", dialogs_);
+        dialog_ = std::make_unique<OptionsDialog>(*app_, [this] { ++about_opened_; });
+        form_ = std::make_unique<MemoryForm>(*dialog_);
+    }
+    std::string ini() const { return (program_ / "reelrun.ini").string(); }
+    std::string saved(const char* key) const { return platform::ini_read("Reelrun", key, ini()); }
+
+    std::unique_ptr<core::Reelrun> app_;
+    std::unique_ptr<OptionsDialog> dialog_;
+    std::unique_ptr<MemoryForm> form_;
+    int about_opened_ = 0;
+};
+
+TEST_F(Options, LoadFillsTheBoxesAndCountsNoEdit) {
+    platform::ini_write("Reelrun", "Quake1", "C:\\Quake\\quake.exe", ini());
+    platform::ini_write("Reelrun", "HW", "C:\\HW\\hwcl.exe", ini());
+    form_->load();
+    EXPECT_EQ(form_->title, "Reelrun Options (v 2.1)");
+    EXPECT_EQ(form_->text(O::Text1), "C:\\Quake\\quake.exe");
+    EXPECT_EQ(form_->text(O::Text6), "C:\\HW\\hwcl.exe");
+    EXPECT_EQ(form_->text(O::Text8), "");
+    EXPECT_GT(form_->changes_sent, 0);
+    EXPECT_FALSE(dialog_->OptionsChanged());
+}
+
+struct EditCase {
+    const char* name;
+    int box;
+    std::string typed;
+    bool counts;
+};
+
+class OptionsEdits : public Options, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(OptionsEdits, DecideWhetherClosingAsks) {
+    form_->load();
+    form_->type(GetParam().box, GetParam().typed);
+    EXPECT_EQ(dialog_->OptionsChanged(), GetParam().counts);
+    EXPECT_EQ(form_->text(O::Text8), "");
+    int status = ends_with([&] { form_->send(0, Event::CloseBox); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::count(result_journal().begin(), result_journal().end(),
+                         std::string("question: ") + dialogs::kSaveQuestion),
+              GetParam().counts ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, OptionsEdits,
+                         ::testing::Values(EditCase{"Quake", O::Text1, "q.exe", true},
+                                           EditCase{"QuakeWorld21", O::Text3, "x", true},
+                                           EditCase{"Sin", O::Text7, "x", true},
+                                           EditCase{"HexenWorld", O::Text6, "x", true},
+                                           EditCase{"HalfLife", O::Text8, "hl.exe", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Options, OkWithoutSettingsFileWritesTheSevenKeysInOrder) {
+    form_->load();
+    EXPECT_EQ(ends_with([&] { form_->click(O::cmdOK); }), 0);
+    EXPECT_EQ(read_file(ini()), "[Reelrun]\r\nQuake1=\r\nQW-2.2=\r\nQW-2.1=\r\nQuake2=\r\nHexen2=\r\n"
+                                "HW=\r\nSin=\r\n");
+}
+
+TEST_F(Options, SaveWritesEachBoxExactlyAsShown) {
+    form_->load();
+    form_->type(O::Text1, " C:\\Games\\Quake\\WinQuake.exe ");
+    form_->type(O::Text5, "D:\\H2\\h2.exe");
+    form_->type(O::Text6, "D:\\H2\\hwcl.exe");
+    form_->type(O::Text7, "E:\\Sin\\sin.exe");
+    EXPECT_EQ(ends_with([&] { form_->click(O::cmdOK); }), 0);
+    EXPECT_EQ(saved("Quake1"), "C:\\Games\\Quake\\WinQuake.exe");  // the reader trims, as Windows
+    EXPECT_NE(read_file(ini()).find("Quake1= C:\\Games\\Quake\\WinQuake.exe \r\n"), std::string::npos);
+    EXPECT_EQ(saved("Hexen2"), "D:\\H2\\h2.exe");
+    EXPECT_EQ(saved("HW"), "D:\\H2\\hwcl.exe");
+    EXPECT_EQ(saved("Sin"), "E:\\Sin\\sin.exe");
+}
+
+TEST_F(Options, CloseBoxYesWritesNoLeavesTheFile) {
+    platform::ini_write("Reelrun", "Quake1", "old", ini());
+    const std::string before = read_file(ini());
+    form_->load();
+    form_->type(O::Text1, "new");
+    EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), 0);  // No by default
+    EXPECT_EQ(read_file(ini()), before);
+
+    platform::posix::yes_no_answers() = {true};
+    EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), 0);
+    EXPECT_EQ(saved("Quake1"), "new");
+}
+
+TEST_F(Options, CancelAfterEditsWritesNothingAndAsksNothing) {
+    form_->load();
+    form_->type(O::Text2, "x");
+    EXPECT_EQ(ends_with([&] { form_->click(O::cmdCancel); }), 0);
+    EXPECT_FALSE(fs::exists(ini()));
+    EXPECT_TRUE(result_journal().empty());
+}
+
+TEST_F(Options, FailedSaveKeepsTheDialogAndTheEdits) {
+    fs::create_directories(ini());  // a folder where the file should be: no write succeeds
+    form_->load();
+    form_->type(O::Text1, "C:\\Quake\\quake.exe");
+    EXPECT_EQ(ends_with([&] { form_->click(O::cmdOK); }), -1);
+    ASSERT_EQ(result_journal().size(), 1u);
+    EXPECT_NE(result_journal()[0].find("could not save the game locations to " + ini()),
+              std::string::npos);
+    EXPECT_EQ(form_->text(O::Text1), "C:\\Quake\\quake.exe");
+    platform::posix::yes_no_answers() = {true};
+    EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), -1);
+}
+
+TEST_F(Options, BrowseOffersTheExecutablesAndLowersTheChoice) {
+    form_->load();
+    form_->type(O::Text6, "C:\\old\\hw.exe");
+    form_->file_answers = {"C:\\Games\\HexenWorld\\HWCL.EXE"};
+    form_->click(O::Command7);
+    ASSERT_EQ(form_->file_requests.size(), 1u);
+    const auto& request = form_->file_requests[0];
+    EXPECT_EQ(request.title, "Location of HexenWorld");
+    EXPECT_EQ(request.initial_name, "C:\\old\\hw.exe");
+    EXPECT_EQ(request.filter, "All Files (*.*)|*.*|3D Game Engines (*.exe)|*.exe");
+    EXPECT_EQ(request.filter_index, 2);
+    EXPECT_EQ(request.initial_dir, std::string(1, platform::separator()));
+    EXPECT_EQ(form_->text(O::Text6), "c:\\games\\hexenworld\\hwcl.exe");
+    EXPECT_EQ(dialog_->TextBox(), "c:\\games\\hexenworld\\hwcl.exe");
+}
+
+TEST_F(Options, BrowseCancelledLeavesTheBoxAndCountsNoEdit) {
+    form_->load();
+    form_->file_answers = {"C:\\A\\a.exe"};
+    form_->click(O::Command1);
+    dialog_ = std::make_unique<OptionsDialog>(*app_, [] {});
+    form_ = std::make_unique<MemoryForm>(*dialog_);
+    form_->load();
+    form_->click(O::Command2);  // cancelled
+    EXPECT_EQ(form_->text(O::Text2), "");
+    EXPECT_EQ(dialog_->TextBox(), "");
+    EXPECT_FALSE(dialog_->OptionsChanged());
+}
+
+TEST_F(Options, HalfLifeShowsTheDisabledMessage) {
+    form_->load();
+    form_->click(O::Text8);
+    form_->click(O::Command9);
+    std::vector<std::string> expected(2, std::string("message: ") + dialogs::kHalfLifeMessage);
+    EXPECT_EQ(result_journal(), expected);
+    EXPECT_TRUE(form_->file_requests.empty());
+}
+
+TEST_F(Options, AboutOpensTheAboutBox) {
+    form_->load();
+    form_->click(O::Command6);
+    form_->click(O::Command6);
+    EXPECT_EQ(about_opened_, 2);
+}
+
+// ---- Mod chooser
+
+class Mods : public LaunchFixture {
+protected:
+    std::string mods() const { return (program_ / "mods.ini").string(); }
+};
+
+TEST_F(Mods, ListKeepsTheFileOrderWithBlankEntries) {
+    platform::ini_write("Quake", "ModDir1", "ctf", mods());
+    platform::ini_write("Quake", "ModDir3", std::string(300, 'm'), mods());
+    ModDialog dialog(program_.string());
+    MemoryForm form(dialog);
+    form.load();
+    EXPECT_EQ(form.title, "Choose Mod");
+    std::vector<std::string> expected{"ctf", "", std::string(254, 'm'), "", ""};
+    EXPECT_EQ(form.items[ModDialog::Combo1], expected);
+    EXPECT_EQ(form.text(ModDialog::Combo1), "");
+}
+
+TEST_F(Mods, NoFileGivesFiveBlankEntries) {
+    ModDialog dialog(program_.string());
+    MemoryForm form(dialog);
+    form.load();
+    EXPECT_EQ(form.items[ModDialog::Combo1], std::vector<std::string>(5, ""));
+}
+
+struct ModCase {
+    const char* name;
+    std::string text;
+    int id;
+    Event event;
+    bool accepted;
+};
+
+class ModAnswers : public Mods, public ::testing::WithParamInterface<ModCase> {};
+
+TEST_P(ModAnswers, AcceptOnlyAText) {
+    ModDialog dialog(program_.string());
+    MemoryForm form(dialog);
+    form.load();
+    form.texts[ModDialog::Combo1] = GetParam().text;
+    form.send(GetParam().id, GetParam().event);
+    EXPECT_EQ(dialog.done(), GetParam().accepted);
+    if (GetParam().accepted) {
+        EXPECT_EQ(dialog.GameDir(), GetParam().text);
+        EXPECT_EQ(form.calls, std::vector<std::string>{"hide"});
+    } else {
+        EXPECT_TRUE(form.calls.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ModAnswers,
+    ::testing::Values(ModCase{"OkWithText", "ctf", ModDialog::Command1, Event::Click, true},
+                      ModCase{"EnterInTheCombo", "rogue", ModDialog::Combo1, Event::Enter, true},
+                      ModCase{"OnlyBlanks", "  ", ModDialog::Command1, Event::Click, true},
+                      ModCase{"OkWithoutText", "", ModDialog::Command1, Event::Click, false},
+                      ModCase{"EnterWithoutText", "", ModDialog::Combo1, Event::Enter, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Mods, CancelAndEveryOtherWayOutEndTheProgram) {
+    ModDialog dialog(program_.string());
+    MemoryForm form(dialog);
+    form.load();
+    form.texts[ModDialog::Combo1] = "ctf";
+    EXPECT_EQ(ends_with([&] { form.click(ModDialog::Command2); }), 0);
+    EXPECT_EQ(ends_with([&] { form.send(0, Event::CloseBox); }), 0);
+    EXPECT_FALSE(dialog.done());
+}
+
+// ---- About box
+
+class About : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        box_ = std::make_unique<AboutBox>(program_.string(), REELRUN_HOME_PAGE);
+        form_ = std::make_unique<MemoryForm>(*box_);
+        form_->load();
+    }
+    std::unique_ptr<AboutBox> box_;
+    std::unique_ptr<MemoryForm> form_;
+};
+
+TEST_F(About, LoadSetsTheTextsTheLinkAndTheTimer) {
+    EXPECT_EQ(form_->title, "About Reelrun");
+    EXPECT_EQ(form_->text(AboutBox::lblVersion), "Version 2.1");
+    EXPECT_EQ(form_->text(AboutBox::lblTitle), "Reelrun");
+    EXPECT_EQ(form_->text(AboutBox::Label1), REELRUN_HOME_PAGE);
+    EXPECT_EQ(form_->colours[AboutBox::Label1], 0x0000C0u);
+    EXPECT_EQ(form_->calls[0], "underline " + std::to_string(AboutBox::Label1));
+    EXPECT_EQ(form_->calls[1], "cursor " + std::to_string(AboutBox::Label1) + " " +
+                                   (program_ / "data" / "web-link.cur").string());
+    EXPECT_EQ(form_->timer, 75);
+    EXPECT_TRUE(form_->pictures.empty());  // the logo stays empty until the first tick
+}
+
+TEST_F(About, FramesCycleFromRr0ToRr9) {
+    for (int tick = 0; tick < 12; ++tick) form_->send(0, Event::Timer);
+    ASSERT_EQ(form_->pictures.size(), 12u);
+    for (int tick = 0; tick < 12; ++tick)
+        EXPECT_EQ(form_->pictures[tick],
+                  (program_ / "data" / ("rr" + std::to_string(tick % 10) + ".dat")).string());
+    EXPECT_EQ(box_->Countr(), 2);
+}
+
+TEST_F(About, MissingFrameLeavesTheLogoAndGoesOn) {
+    form_->picture_loads = false;
+    form_->send(0, Event::Timer);
+    EXPECT_EQ(box_->Countr(), 1);
+}
+
+TEST_F(About, LinkColoursCursorAndPage) {
+    const int link = AboutBox::Label1;
+    form_->send(link, Event::MouseDown);
+    EXPECT_EQ(form_->colours[link], 0xC00000u);
+    form_->send(link, Event::MouseUp);
+    EXPECT_EQ(form_->colours[link], 0x0000C0u);
+    form_->send(link, Event::MouseMove);
+    EXPECT_EQ(form_->calls.back(), "use cursor " + std::to_string(link));
+    form_->click(link);
+    EXPECT_EQ(result_journal().back(), std::string("open ") + REELRUN_HOME_PAGE + "/");
+}
+
+TEST_F(About, OkClosesOnlyTheBox) {
+    EXPECT_EQ(ends_with([&] { form_->click(AboutBox::cmdOK); }), -1);
+    EXPECT_EQ(form_->calls.back(), "close");
+}
+
+// ---- System information
+
+struct KeyCase {
+    const char* name;
+    unsigned long type;
+    std::string data;
+    bool present;
+    std::string before;
+    bool result;
+    std::string value;
+};
+
+class KeyValues : public ::testing::TestWithParam<KeyCase> {
+protected:
+    void TearDown() override { platform::posix::registry().clear(); }
+};
+
+TEST_P(KeyValues, CutAndConvert) {
+    const KeyCase& c = GetParam();
+    platform::posix::registry().clear();
+    if (c.present) platform::posix::registry()["K|V"] = {c.type, c.data};
+    std::string value = c.before;
+    EXPECT_EQ(dialogs::GetKeyValue("K", "V", value), c.result);
+    EXPECT_EQ(value, c.value);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, KeyValues,
+    ::testing::Values(
+        KeyCase{"StringLosesOneZero", 1, "C:\\msinfo32.exe\0"s, true, "", true, "C:\\msinfo32.exe"},
+        KeyCase{"StringWithoutZeroIsWhole", 1, "abc", true, "", true, "abc"},
+        KeyCase{"OnlyOneZeroGoes", 1, "ab\0\0"s, true, "", true, "ab\0"s},
+        KeyCase{"NumberInHexFromLastByte", 4, "\x01\x00\x0a\xff"s, true, "", true, "&hFFA01"},
+        KeyCase{"NumberAppendsToTheOldText", 4, "\x10"s, true, "1", true, "&h110"},
+        KeyCase{"OtherTypeKeepsTheText", 2, "%windir%\0"s, true, "keep", true, "keep"},
+        KeyCase{"MissingEmptiesTheText", 1, "", false, "old", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyValue, EmptyValueIsAFailure) {
+    platform::posix::registry()["K|V"] = {1, ""};
+    std::string value;
+    EXPECT_THROW(dialogs::GetKeyValue("K", "V", value), platform::Failure);
+    platform::posix::registry().clear();
+}
+
+class SysInfo : public LaunchFixture {
+protected:
+    void TearDown() override {
+        platform::posix::registry().clear();
+        LaunchFixture::TearDown();
+    }
+    void set(const std::string& key, unsigned long type, const std::string& data) {
+        platform::posix::registry()[key] = {type, data};
+    }
+    bool unavailable() const {
+        return platform::posix::desktop_journal() ==
+               std::vector<std::string>{std::string("message: ") + dialogs::kSysInfoUnavailable};
+    }
+    const std::string kPath = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO|PATH";
+    const std::string kLocation = "SOFTWARE\\Microsoft\\Shared Tools Location|MSINFO";
+};
+
+TEST_F(SysInfo, NoRegistryValues) {
+    dialogs::StartSysInfo();
+    EXPECT_TRUE(unavailable());
+}
+
+TEST_F(SysInfo, PathValueIsStarted) {
+    set(kPath, 1, std::string(FAKE_GAME_PATH) + '\0');
+    dialogs::StartSysInfo();
+    EXPECT_TRUE(platform::posix::desktop_journal().empty());
+}
+
+TEST_F(SysInfo, PathValueThatCannotStart) {
+    set(kPath, 1, (root_.path() / "missing.exe").string());
+    dialogs::StartSysInfo();
+    EXPECT_TRUE(unavailable());
+}
+
+TEST_F(SysInfo, LocationWithoutTheTool) {
+    set(kLocation, 1, root_.path().string());
+    dialogs::StartSysInfo();
+    EXPECT_TRUE(unavailable());
+}
+
+TEST_F(SysInfo, LocationWithTheTool) {
+    fs::copy_file(FAKE_GAME_PATH, root_.path() / "MSINFO32.EXE");
+    set(kLocation, 1, root_.path().string());
+    dialogs::StartSysInfo();
+    EXPECT_TRUE(platform::posix::desktop_journal().empty());
+}
+
+TEST_F(SysInfo, EmptyOrOtherTypedValues) {
+    set(kPath, 1, "");
+    dialogs::StartSysInfo();
+    EXPECT_TRUE(unavailable());
+    platform::posix::desktop_journal().clear();
+    set(kPath, 2, "%windir%\\msinfo32.exe");
+    dialogs::StartSysInfo();
+    EXPECT_TRUE(unavailable());
+}
+
+}  // namespace

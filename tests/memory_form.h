@@ -1,0 +1,97 @@
+// An in-memory window for the dialogs' logic: it keeps the controls' texts, sends the change
+// events a real window sends, and records what the logic asked of it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogs/form.h"
+
+namespace testing_support {
+
+class MemoryForm : public dialogs::FormView {
+public:
+    explicit MemoryForm(dialogs::FormLogic& logic) : logic_(logic) {
+        for (const auto& control : logic.layout().controls) texts[control.id] = control.text;
+    }
+
+    // The user's side.
+    void load() { logic_.Form_Load(*this); }
+    void type(int id, const std::string& text) { set_text(id, text); }
+    void click(int id) { logic_.on_event(id, dialogs::Event::Click); }
+    void send(int id, dialogs::Event event) { logic_.on_event(id, event); }
+
+    // What the window holds and was asked.
+    std::string title;
+    std::map<int, std::string> texts;
+    std::map<int, std::vector<std::string>> items;
+    std::map<int, std::uint32_t> colours;
+    std::vector<std::string> calls;  // "hide", "close", "front", "underline <id>", ...
+    std::vector<std::string> pictures;
+    int timer = 0;
+    int changes_sent = 0;
+    // Answers of the file-open dialog, first one first; a cancel when none is left.
+    std::vector<std::string> file_answers;
+    struct FileRequest {
+        std::string title, initial_name, filter, initial_dir;
+        int filter_index;
+    };
+    std::vector<FileRequest> file_requests;
+    bool cursor_loads = true;
+    bool picture_loads = true;
+
+    void set_title(const std::string& t) override { title = t; }
+    std::string text(int id) const override {
+        auto it = texts.find(id);
+        return it == texts.end() ? "" : it->second;
+    }
+    void set_text(int id, const std::string& t) override {
+        bool changed = texts[id] != t;
+        texts[id] = t;
+        if (changed && is_edit(id)) {
+            // As a Windows edit box does, and no deeper than a real window would go.
+            if (++depth_ > 8) throw std::runtime_error("endless chain of change events");
+            ++changes_sent;
+            logic_.on_event(id, dialogs::Event::Change);
+            --depth_;
+        }
+    }
+    void add_item(int id, const std::string& item) override { items[id].push_back(item); }
+    void set_colour(int id, std::uint32_t rgb) override { colours[id] = rgb; }
+    void set_underline(int id) override { calls.push_back("underline " + std::to_string(id)); }
+    bool load_cursor(int id, const std::string& path) override {
+        calls.push_back("cursor " + std::to_string(id) + " " + path);
+        return cursor_loads;
+    }
+    void use_loaded_cursor(int id) override { calls.push_back("use cursor " + std::to_string(id)); }
+    bool show_picture(int, const std::string& path) override {
+        if (picture_loads) pictures.push_back(path);
+        return picture_loads;
+    }
+    void set_timer(int ms) override { timer = ms; }
+    std::string choose_file(const std::string& t, const std::string& initial_name,
+                            const std::string& filter, int filter_index,
+                            const std::string& initial_dir) override {
+        file_requests.push_back({t, initial_name, filter, initial_dir, filter_index});
+        if (file_answers.empty()) return "";
+        std::string answer = file_answers.front();
+        file_answers.erase(file_answers.begin());
+        return answer;
+    }
+    void hide() override { calls.push_back("hide"); }
+    void close() override { calls.push_back("close"); }
+    void bring_to_front() override { calls.push_back("front"); }
+
+private:
+    bool is_edit(int id) const {
+        for (const auto& control : logic_.layout().controls)
+            if (control.id == id)
+                return control.kind == dialogs::Kind::Edit || control.kind == dialogs::Kind::Combo;
+        return false;
+    }
+    dialogs::FormLogic& logic_;
+    int depth_ = 0;
+};
+
+}  // namespace testing_support
