@@ -35,7 +35,7 @@ constexpr Line kLines[] = {
     {8, 164, 320, 164, 2, 0xFFFFFF},
 };
 
-constexpr Layout kLayout{Frame::NoCloseBox, 329, 235, kControls, kLines};
+constexpr Layout kLayout{Frame::Unmovable, 329, 235, kControls, kLines};
 
 }  // namespace
 

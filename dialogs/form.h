@@ -38,6 +38,7 @@ struct Line {
 enum class Frame {
     Dialog,       // fixed size, title bar with a close box only
     NoCloseBox,   // fixed size, title bar without a window menu or close box
+    Unmovable,    // as NoCloseBox, and the user cannot drag it
 };
 
 struct Layout {

@@ -21,6 +21,19 @@ std::string text_of(HWND window);
 std::string class_of(HWND window);
 // Client-area size in pixels.
 SIZE client_size(HWND window);
+// A child's place in its parent's client area.
+RECT place_in_parent(HWND child);
+// A top-level window of the program with this title; nullptr when none came in time.
+HWND wait_for_titled(const class Program& program, const std::string& title,
+                     milliseconds patience = kPatience);
+// Posts a key press (down and up) to the control that has the keyboard focus in `window`'s thread.
+void press_key(HWND window, WPARAM key);
+// Waits until `condition` holds; false when it did not in time.
+template <typename Condition>
+bool wait_until(Condition condition, milliseconds patience = kPatience);
+
+// Saves what the screen shows of a window, frame included, as a 24-bit BMP file.
+bool save_screenshot(HWND window, const std::string& path);
 
 class Program {
 public:
@@ -53,5 +66,15 @@ public:
 private:
     PROCESS_INFORMATION info_{};
 };
+
+template <typename Condition>
+bool wait_until(Condition condition, milliseconds patience) {
+    auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (condition()) return true;
+        Sleep(20);
+    }
+    return condition();
+}
 
 }  // namespace driver

@@ -1,0 +1,400 @@
+// Dialog windows built from layout tables.
+#include "platform/win32/form_window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include "platform/win32/splash_window.h"
+
+namespace platform::win32 {
+
+namespace {
+
+constexpr UINT kDestroyLater = WM_APP + 1;
+constexpr UINT_PTR kTimerId = 1;
+constexpr int kComboListHeight = 120;  // the drop-down list below a combo box, at 96 dpi
+
+COLORREF colour_ref(std::uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+void register_class() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSA window_class{};
+    window_class.lpfnWndProc = DefWindowProcA;
+    window_class.hInstance = GetModuleHandleA(nullptr);
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = kFormClass;
+    RegisterClassA(&window_class);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    registered = true;
+}
+
+}  // namespace
+
+FormWindow::FormWindow(std::unique_ptr<dialogs::FormLogic> logic) : logic_(std::move(logic)) {}
+
+FormWindow::~FormWindow() {
+    if (font_ != nullptr) DeleteObject(font_);
+    if (underlined_ != nullptr) DeleteObject(underlined_);
+    if (picture_ != nullptr) DeleteObject(picture_);
+    if (loaded_cursor_ != nullptr) DestroyCursor(loaded_cursor_);
+}
+
+int FormWindow::scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
+const dialogs::Control* FormWindow::control(int id) const {
+    for (const auto& c : logic_->layout().controls)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND owner,
+                             bool taskbar_entry) {
+    register_class();
+    auto* form = new FormWindow(std::move(logic));
+    const dialogs::Layout& layout = form->logic_->layout();
+    HDC screen = GetDC(nullptr);
+    form->dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+
+    DWORD style = WS_POPUP | WS_CAPTION;
+    if (layout.frame == dialogs::Frame::Dialog) style |= WS_SYSMENU;
+    DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    if (taskbar_entry) ex_style |= WS_EX_APPWINDOW;
+    RECT frame{0, 0, form->scale(layout.width), form->scale(layout.height)};
+    AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    form->window_ = CreateWindowExA(ex_style, kFormClass, "", style, x, y, w, h, owner, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(form->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    SetWindowLongPtrA(form->window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    form->create_controls();
+    form->logic_->Form_Load(*form);
+    ShowWindow(form->window_, SW_SHOWNORMAL);
+    SetForegroundWindow(form->window_);
+    // The first control in the tab order has the focus.
+    for (const auto& c : layout.controls) {
+        if (c.kind == dialogs::Kind::Edit || c.kind == dialogs::Kind::Button ||
+            c.kind == dialogs::Kind::Combo) {
+            SetFocus(GetDlgItem(form->window_, c.id));
+            break;
+        }
+    }
+    return form;
+}
+
+void FormWindow::create_controls() {
+    font_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                        DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+    tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    for (const auto& c : logic_->layout().controls) {
+        const char* window_class = "STATIC";
+        DWORD style = WS_CHILD | WS_VISIBLE, ex_style = 0;
+        int height = scale(c.height);
+        switch (c.kind) {
+            case dialogs::Kind::Label:
+                style |= SS_NOPREFIX | ((c.flags & dialogs::kWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP);
+                break;
+            case dialogs::Kind::Link:
+                style |= SS_NOPREFIX | SS_NOTIFY | SS_LEFTNOWORDWRAP;
+                break;
+            case dialogs::Kind::Image:
+                style |= SS_BITMAP;
+                break;
+            case dialogs::Kind::Edit:
+                window_class = "EDIT";
+                style |= WS_TABSTOP | ES_AUTOHSCROLL;
+                ex_style = WS_EX_CLIENTEDGE;
+                break;
+            case dialogs::Kind::Button:
+                window_class = "BUTTON";
+                style |= WS_TABSTOP |
+                         ((c.flags & dialogs::kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+                break;
+            case dialogs::Kind::Group:
+                window_class = "BUTTON";
+                style |= BS_GROUPBOX;
+                break;
+            case dialogs::Kind::Combo:
+                window_class = "COMBOBOX";
+                style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+                height += scale(kComboListHeight);
+                break;
+        }
+        HWND child = CreateWindowExA(ex_style, window_class, c.text, style, scale(c.left),
+                                     scale(c.top), scale(c.width), height, window_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                                     GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        if (c.kind == dialogs::Kind::Edit || c.kind == dialogs::Kind::Link)
+            SetWindowSubclass(child, control_procedure, 0, reinterpret_cast<DWORD_PTR>(this));
+        if (c.tooltip != nullptr) {
+            TOOLINFOA tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = window_;
+            tool.uId = reinterpret_cast<UINT_PTR>(child);
+            tool.lpszText = const_cast<char*>(c.tooltip);
+            SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+            // A combo box's text field is a window of its own.
+            if (HWND field = GetWindow(child, GW_CHILD)) {
+                tool.uId = reinterpret_cast<UINT_PTR>(field);
+                SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+            }
+        }
+    }
+}
+
+void FormWindow::send(int id, dialogs::Event event) {
+    if (closing_) return;
+    run_guarded([&] { logic_->on_event(id, event); });
+}
+
+LRESULT CALLBACK FormWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        delete form;
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+    return form->handle(message, wparam, lparam);
+}
+
+LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARAM wparam,
+                                               LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+    auto* form = reinterpret_cast<FormWindow*>(data);
+    const int id = GetDlgCtrlID(control);
+    switch (message) {
+        case WM_LBUTTONDOWN: {
+            LRESULT result = DefSubclassProc(control, message, wparam, lparam);
+            form->send(id, form->control(id)->kind == dialogs::Kind::Edit ? dialogs::Event::Click
+                                                                           : dialogs::Event::MouseDown);
+            return result;
+        }
+        case WM_LBUTTONUP:
+            if (form->control(id)->kind == dialogs::Kind::Link) form->send(id, dialogs::Event::MouseUp);
+            break;
+        case WM_MOUSEMOVE:
+            if (form->control(id)->kind == dialogs::Kind::Link) form->send(id, dialogs::Event::MouseMove);
+            break;
+        case WM_SETCURSOR:
+            if (form->use_loaded_cursor_ && form->loaded_cursor_ != nullptr) {
+                SetCursor(form->loaded_cursor_);
+                return TRUE;
+            }
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(control, control_procedure, 0);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(control, message, wparam, lparam);
+}
+
+LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wparam), code = HIWORD(wparam);
+            if (code == EN_CHANGE || code == CBN_EDITCHANGE) {
+                send(id, dialogs::Event::Change);
+            } else if (code == CBN_SELCHANGE) {
+                // The text field takes the chosen entry only after this notice.
+                HWND combo = GetDlgItem(window_, id);
+                LRESULT chosen = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+                if (chosen != CB_ERR) {
+                    std::string entry(static_cast<std::size_t>(
+                                          SendMessageA(combo, CB_GETLBTEXTLEN, chosen, 0)) + 1, '\0');
+                    SendMessageA(combo, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry.data()));
+                    SetWindowTextA(combo, entry.c_str());
+                }
+                send(id, dialogs::Event::Change);
+            } else if (code == STN_CLICKED && control(id) != nullptr &&
+                       control(id)->kind == dialogs::Kind::Link) {
+                send(id, dialogs::Event::Click);
+            } else if (code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
+                // Enter and Escape, from the dialog manager.
+                const unsigned flag = id == IDOK ? dialogs::kDefaultButton : dialogs::kCancelButton;
+                for (const auto& c : logic_->layout().controls) {
+                    if (c.flags & flag) {
+                        send(c.id, dialogs::Event::Click);
+                        return 0;
+                    }
+                }
+                if (id == IDOK) {
+                    HWND focus = GetFocus();
+                    while (focus != nullptr && GetParent(focus) != window_) focus = GetParent(focus);
+                    send(focus != nullptr ? GetDlgCtrlID(focus) : 0, dialogs::Event::Enter);
+                }
+            } else if (code == BN_CLICKED) {
+                send(id, dialogs::Event::Click);
+            }
+            return 0;
+        }
+        case WM_CLOSE:
+            send(0, dialogs::Event::CloseBox);
+            return 0;
+        case WM_TIMER:
+            send(0, dialogs::Event::Timer);
+            return 0;
+        case kDestroyLater:
+            DestroyWindow(window_);
+            return 0;
+        case WM_CTLCOLORSTATIC: {
+            HWND child = reinterpret_cast<HWND>(lparam);
+            const dialogs::Control* c = control(GetDlgCtrlID(child));
+            // Labels stand on the dialog's face colour; the link has its own text colour.
+            HDC dc = reinterpret_cast<HDC>(wparam);
+            if (c != nullptr && c->kind == dialogs::Kind::Link) SetTextColor(dc, colour_ref(link_colour_));
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window_, &paint);
+            for (const auto& line : logic_->layout().lines) {
+                HPEN pen = CreatePen(PS_SOLID, scale(line.width), colour_ref(line.colour));
+                HGDIOBJ old = SelectObject(dc, pen);
+                MoveToEx(dc, scale(line.x1), scale(line.y1), nullptr);
+                LineTo(dc, scale(line.x2), scale(line.y2));
+                SelectObject(dc, old);
+                DeleteObject(pen);
+            }
+            EndPaint(window_, &paint);
+            return 0;
+        }
+        case WM_NCHITTEST: {
+            LRESULT hit = DefWindowProcA(window_, message, wparam, lparam);
+            if (hit == HTCAPTION && logic_->layout().frame == dialogs::Frame::Unmovable)
+                return HTNOWHERE;
+            return hit;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcA(window_, message, wparam, lparam);
+}
+
+void FormWindow::set_title(const std::string& title) { SetWindowTextA(window_, title.c_str()); }
+
+std::string FormWindow::text(int id) const {
+    HWND child = GetDlgItem(window_, id);
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(child)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(child, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void FormWindow::set_text(int id, const std::string& text) {
+    SetWindowTextA(GetDlgItem(window_, id), text.c_str());
+}
+
+void FormWindow::add_item(int id, const std::string& item) {
+    SendMessageA(GetDlgItem(window_, id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+void FormWindow::set_colour(int id, std::uint32_t rgb) {
+    link_colour_ = rgb;
+    InvalidateRect(GetDlgItem(window_, id), nullptr, TRUE);
+    UpdateWindow(GetDlgItem(window_, id));
+}
+
+void FormWindow::set_underline(int id) {
+    LOGFONTA description{};
+    GetObjectA(font_, sizeof description, &description);
+    description.lfUnderline = TRUE;
+    if (underlined_ == nullptr) underlined_ = CreateFontIndirectA(&description);
+    SendMessageA(GetDlgItem(window_, id), WM_SETFONT, reinterpret_cast<WPARAM>(underlined_), TRUE);
+}
+
+bool FormWindow::load_cursor(int, const std::string& path) {
+    loaded_cursor_ = LoadCursorFromFileA(path.c_str());
+    return loaded_cursor_ != nullptr;
+}
+
+void FormWindow::use_loaded_cursor(int id) {
+    use_loaded_cursor_ = true;
+    if (loaded_cursor_ != nullptr) {
+        POINT at;
+        GetCursorPos(&at);
+        if (WindowFromPoint(at) == GetDlgItem(window_, id)) SetCursor(loaded_cursor_);
+    }
+}
+
+bool FormWindow::show_picture(int id, const std::string& path) {
+    auto* picture = static_cast<HBITMAP>(
+        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (picture == nullptr) return false;
+    HGDIOBJ old = reinterpret_cast<HGDIOBJ>(SendMessageA(
+        GetDlgItem(window_, id), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
+    if (old != nullptr && old != picture_) DeleteObject(old);
+    if (picture_ != nullptr && picture_ != old) DeleteObject(picture_);
+    picture_ = picture;
+    return true;
+}
+
+void FormWindow::set_timer(int milliseconds) {
+    if (milliseconds > 0)
+        SetTimer(window_, kTimerId, static_cast<UINT>(milliseconds), nullptr);
+    else
+        KillTimer(window_, kTimerId);
+}
+
+std::string FormWindow::choose_file(const std::string& title, const std::string& initial_name,
+                                    const std::string& filter, int filter_index,
+                                    const std::string& initial_dir) {
+    // The filter's '|' separators become the zero bytes the dialog expects, ending in two.
+    std::string filters = filter;
+    for (char& c : filters)
+        if (c == '|') c = '\0';
+    filters.append(2, '\0');
+    char file[MAX_PATH * 4] = {};
+    initial_name.copy(file, sizeof file - 1);
+    OPENFILENAMEA request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = window_;
+    request.lpstrFilter = filters.c_str();
+    request.nFilterIndex = static_cast<DWORD>(filter_index);
+    request.lpstrFile = file;
+    request.nMaxFile = sizeof file;
+    request.lpstrInitialDir = initial_dir.c_str();
+    request.lpstrTitle = title.c_str();
+    request.Flags = OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&request)) return "";
+    return file;
+}
+
+void FormWindow::hide() { ShowWindow(window_, SW_HIDE); }
+
+void FormWindow::close() {
+    // Destroyed once the handler that asked has returned.
+    KillTimer(window_, kTimerId);
+    closing_ = true;
+    ShowWindow(window_, SW_HIDE);
+    PostMessageA(window_, kDestroyLater, 0, 0);
+}
+
+void FormWindow::bring_to_front() {
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetForegroundWindow(window_);
+}
+
+bool FormWindow::pre_translate(MSG& message) {
+    if (message.hwnd == nullptr) return false;
+    HWND root = GetAncestor(message.hwnd, GA_ROOT);
+    char name[32];
+    if (root == nullptr || GetClassNameA(root, name, sizeof name) == 0 ||
+        std::string(name) != kFormClass)
+        return false;
+    return IsDialogMessageA(root, &message) != 0;
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,71 @@
+// A dialog's window on Windows, built from its logic's layout table: controls at their places
+// scaled from 96 dpi, tool tips, keys, and the events the logic handles.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "dialogs/form.h"
+
+namespace platform::win32 {
+
+inline constexpr const char* kFormClass = "ReelrunForm";
+
+class FormWindow : public dialogs::FormView {
+public:
+    // Creates the window hidden, runs the logic's Form_Load, then shows it centred on the
+    // screen. The window owns the logic and deletes both when it is destroyed.
+    static FormWindow* open(std::unique_ptr<dialogs::FormLogic> logic, HWND owner,
+                            bool taskbar_entry);
+
+    HWND handle() const { return window_; }
+    dialogs::FormLogic& logic() { return *logic_; }
+
+    void set_title(const std::string& title) override;
+    std::string text(int id) const override;
+    void set_text(int id, const std::string& text) override;
+    void add_item(int id, const std::string& item) override;
+    void set_colour(int id, std::uint32_t rgb) override;
+    void set_underline(int id) override;
+    bool load_cursor(int id, const std::string& path) override;
+    void use_loaded_cursor(int id) override;
+    bool show_picture(int id, const std::string& path) override;
+    void set_timer(int milliseconds) override;
+    std::string choose_file(const std::string& title, const std::string& initial_name,
+                            const std::string& filter, int filter_index,
+                            const std::string& initial_dir) override;
+    void hide() override;
+    void close() override;
+    void bring_to_front() override;
+
+    // Passes keyboard messages of our forms through the dialog manager (Tab, Enter, Escape,
+    // access keys); true when the message was handled.
+    static bool pre_translate(MSG& message);
+
+private:
+    FormWindow(std::unique_ptr<dialogs::FormLogic> logic);
+    ~FormWindow();
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK control_procedure(HWND control, UINT message, WPARAM wparam,
+                                              LPARAM lparam, UINT_PTR, DWORD_PTR form);
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void create_controls();
+    int scale(int pixels) const;
+    const dialogs::Control* control(int id) const;
+    void send(int id, dialogs::Event event);
+
+    std::unique_ptr<dialogs::FormLogic> logic_;
+    HWND window_ = nullptr;
+    HWND tooltips_ = nullptr;
+    int dpi_ = 96;
+    HFONT font_ = nullptr;
+    HFONT underlined_ = nullptr;
+    HCURSOR loaded_cursor_ = nullptr;
+    bool use_loaded_cursor_ = false;
+    std::uint32_t link_colour_ = 0;
+    HBITMAP picture_ = nullptr;
+    bool closing_ = false;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,315 @@
+// The dialogs of the real reelrun.exe under Wine: layout read back from the windows, and the
+// user's ways through them.
+#include "dialogs/about_box.h"
+#include "dialogs/mod_dialog.h"
+#include "dialogs/options_dialog.h"
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+using driver::Program;
+using O = dialogs::OptionsDialog;
+
+constexpr const char* kOptions = "Reelrun Options (v 2.1)";
+
+class NoDialogs : public core::Dialogs {
+    std::string ChooseMod() override { return ""; }
+    void OpenOptions() override {}
+};
+
+// Every control of the layout table stands at its place with its text (at 96 dpi, Wine's).
+void expect_layout(HWND window, const dialogs::Layout& layout) {
+    SIZE client = driver::client_size(window);
+    EXPECT_EQ(client.cx, layout.width);
+    EXPECT_EQ(client.cy, layout.height);
+    for (const auto& c : layout.controls) {
+        HWND child = GetDlgItem(window, c.id);
+        ASSERT_NE(child, nullptr) << c.id;
+        RECT r = driver::place_in_parent(child);
+        EXPECT_EQ(r.left, c.left) << c.id;
+        EXPECT_EQ(r.top, c.top) << c.id;
+        // A combo box's height is its font's; a picture takes the size of the picture.
+        if (c.kind != dialogs::Kind::Combo && c.kind != dialogs::Kind::Image) {
+            EXPECT_EQ(r.right - r.left, c.width) << c.id;
+            EXPECT_EQ(r.bottom - r.top, c.height) << c.id;
+        }
+        if (c.kind != dialogs::Kind::Edit && c.kind != dialogs::Kind::Combo && *c.text != '\0') {
+            EXPECT_EQ(driver::text_of(child), c.text) << c.id;
+        }
+    }
+}
+
+void click(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+void type(HWND window, int id, const std::string& text) {
+    SendMessageA(GetDlgItem(window, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+class Dialogs : public ProgramFixture {
+protected:
+    std::string ini() const { return app_ / "reelrun.ini"; }
+    std::string saved(const char* key) const {
+        char value[256] = {};
+        GetPrivateProfileStringA("Reelrun", key, "", value, sizeof value, ini().c_str());
+        return value;
+    }
+    // Starts without a demo and returns the Options dialog.
+    HWND open_options(Program& program) {
+        HWND splash = program.wait_for_window("ReelrunSplash");
+        EXPECT_NE(splash, nullptr) << "the splash window comes first";
+        HWND options = driver::wait_for_titled(program, kOptions);
+        EXPECT_NE(options, nullptr);
+        EXPECT_FALSE(IsWindowVisible(splash));
+        return options;
+    }
+};
+
+TEST_F(Dialogs, OptionsLayoutFocusAndStoredLocations) {
+    set_location("Quake1", "C:\\Quake\\quake.exe");
+    set_location("HW", "C:\\Hexen\\hwcl.exe");
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    NoDialogs none;
+    core::Reelrun state("", "", none);
+    expect_layout(options, dialogs::OptionsDialog(state, [] {}).layout());
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text1)), "C:\\Quake\\quake.exe");
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text6)), "C:\\Hexen\\hwcl.exe");
+    LONG style = GetWindowLongA(options, GWL_STYLE);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(options, nullptr), &info);
+    EXPECT_EQ(info.hwndFocus, GetDlgItem(options, O::Text1));
+    click(options, O::cmdCancel);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST_F(Dialogs, OkWithoutSettingsFileWritesTheSevenKeysInOrder) {
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    click(options, O::cmdOK);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    std::string text = read_file(ini());
+    std::size_t last = 0;
+    for (const char* key : {"Quake1=", "QW-2.2=", "QW-2.1=", "Quake2=", "Hexen2=", "HW=", "Sin="}) {
+        std::size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key << " in\n" << text;
+        EXPECT_GE(at, last) << key;
+        last = at;
+    }
+}
+
+TEST_F(Dialogs, CloseBoxAfterAnEditAsks) {
+    set_location("Quake1", "old");
+    for (int answer : {IDNO, IDYES}) {
+        Program program(exe(), "");
+        HWND options = open_options(program);
+        ASSERT_NE(options, nullptr);
+        type(options, O::Text1, "C:\\New\\quake.exe");
+        PostMessageA(options, WM_SYSCOMMAND, SC_CLOSE, 0);
+        HWND box = program.wait_for_message_box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(Program::message_text(box), dialogs::kSaveQuestion);
+        EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
+        EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+        Program::press(box, answer);
+        EXPECT_EQ(program.wait_for_exit(), 0);
+        EXPECT_EQ(saved("Quake1"), answer == IDYES ? "C:\\New\\quake.exe" : "old");
+    }
+}
+
+TEST_F(Dialogs, CloseBoxWithoutEditsEndsAtOnce) {
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    type(options, O::Text8, "half-life.exe");  // emptied at once, and no edit
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text8)), "");
+    PostMessageA(options, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_FALSE(fs::exists(ini()));
+}
+
+TEST_F(Dialogs, CancelAndEscapeAfterEditsWriteNothing) {
+    for (bool escape : {false, true}) {
+        Program program(exe(), "");
+        HWND options = open_options(program);
+        ASSERT_NE(options, nullptr);
+        type(options, O::Text2, "C:\\QW\\qwcl.exe");
+        if (escape)
+            driver::press_key(options, VK_ESCAPE);
+        else
+            click(options, O::cmdCancel);
+        EXPECT_EQ(program.wait_for_exit(), 0);
+        EXPECT_FALSE(fs::exists(ini()));
+    }
+}
+
+TEST_F(Dialogs, EnterDoesNotSave) {
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    driver::press_key(options, VK_RETURN);
+    Sleep(300);
+    EXPECT_TRUE(program.running());
+    EXPECT_FALSE(fs::exists(ini()));
+    click(options, O::cmdCancel);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST_F(Dialogs, BrowseCancelKeepsTheBoxAndAChoiceIsLowerCased) {
+    write_file(root_.path() / "Games" / "QUAKE.EXE", "x");
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    type(options, O::Text1, "typed");
+    click(options, O::Command1);
+    HWND picker = driver::wait_for_titled(program, "Location of Quake");
+    ASSERT_NE(picker, nullptr);
+    click(picker, IDCANCEL);
+    ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(picker); }));
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text1)), "typed");
+
+    click(options, O::Command1);
+    picker = driver::wait_for_titled(program, "Location of Quake");
+    ASSERT_NE(picker, nullptr);
+    const std::string chosen = (root_.path() / "Games" / "QUAKE.EXE").make_preferred().string();
+    type(picker, 0x47c, chosen);
+    click(picker, IDOK);
+    std::string lowered = chosen;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(driver::wait_until(
+        [&] { return driver::text_of(GetDlgItem(options, O::Text1)) == lowered; }))
+        << driver::text_of(GetDlgItem(options, O::Text1));
+    click(options, O::cmdCancel);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST_F(Dialogs, HalfLifeBrowseShowsTheDisabledMessage) {
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    click(options, O::Command9);
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box), dialogs::kHalfLifeMessage);
+    Program::press(box, IDOK);
+    ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(program.running());
+    click(options, O::cmdCancel);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST_F(Dialogs, FailedSaveKeepsTheDialogAndItsEdits) {
+    fs::create_directories(ini());  // a folder where the settings file should be
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    type(options, O::Text4, "C:\\Quake2\\quake2.exe");
+    click(options, O::cmdOK);
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(Program::message_text(box).find("could not save the game locations to " + ini()),
+              std::string::npos)
+        << Program::message_text(box);
+    Program::press(box, IDOK);
+    ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text4)), "C:\\Quake2\\quake2.exe");
+    click(options, O::cmdCancel);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST_F(Dialogs, AboutOpensOnceAnimatesAndClosesWithEscape) {
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    click(options, O::Command6);
+    HWND about = driver::wait_for_titled(program, "About Reelrun");
+    ASSERT_NE(about, nullptr);
+    expect_layout(about, dialogs::AboutBox("", "").layout());
+    EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::lblVersion)), "Version 2.1");
+    EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::Label1)), REELRUN_HOME_PAGE);
+    EXPECT_EQ(GetWindowLongA(about, GWL_STYLE) & WS_SYSMENU, 0);  // no close box
+    // The logo changes frame by frame.
+    HWND logo = GetDlgItem(about, dialogs::AboutBox::Image1);
+    auto frame = [&] { return SendMessageA(logo, STM_GETIMAGE, IMAGE_BITMAP, 0); };
+    ASSERT_TRUE(driver::wait_until([&] { return frame() != 0; }));
+    LRESULT first = frame();
+    EXPECT_TRUE(driver::wait_until([&] { return frame() != first; }));
+
+    click(options, O::Command6);
+    Sleep(300);
+    int abouts = 0;
+    for (HWND w : program.windows())
+        if (driver::text_of(w) == "About Reelrun") ++abouts;
+    EXPECT_EQ(abouts, 1);
+
+    SetForegroundWindow(about);
+    driver::press_key(about, VK_ESCAPE);
+    EXPECT_TRUE(driver::wait_until([&] { return !IsWindowVisible(about); }));
+    EXPECT_TRUE(IsWindowVisible(options));
+    EXPECT_TRUE(program.running());
+    click(options, O::cmdCancel);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+class ModChooser : public ProgramFixture {};
+
+TEST_F(ModChooser, TypedModReachesQuakesCommandLine) {
+    WritePrivateProfileStringA("Quake", "ModDir1", "ctf", (app_ / "mods.ini").c_str());
+    WritePrivateProfileStringA("Quake", "ModDir3", "rogue", (app_ / "mods.ini").c_str());
+    install("Quake1", "quake", "quake.exe", {"id1"});
+    Program program(exe(), "-mod " + demo("a.dem", "progs/"));
+    HWND chooser = driver::wait_for_titled(program, "Choose Mod");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(program.windows("ReelrunSplash").empty());  // before the splash window
+    expect_layout(chooser, dialogs::ModDialog("").layout());
+    HWND combo = GetDlgItem(chooser, dialogs::ModDialog::Combo1);
+    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 5);
+    // Read as wide text: the list's text crosses from the other process that way whole.
+    wchar_t entry[64] = {};
+    SendMessageW(combo, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(entry));
+    EXPECT_STREQ(entry, L"rogue");
+    SendMessageW(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
+    EXPECT_STREQ(entry, L"");
+    type(chooser, dialogs::ModDialog::Combo1, "mymod");
+    SetForegroundWindow(chooser);
+    driver::press_key(chooser, VK_RETURN);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_NE(game_log().find("command line: quake.exe -game mymod +exec dem_play.cfg -nojoy -noipx\n"),
+              std::string::npos)
+        << game_log();
+}
+
+TEST_F(ModChooser, CancelEndsWithNothingStaged) {
+    fs::path game = install("Quake1", "quake", "quake.exe", {"id1"});
+    auto before = listing(game);
+    Program program(exe(), "-mod " + demo("a.dem", "progs/"));
+    HWND chooser = driver::wait_for_titled(program, "Choose Mod");
+    ASSERT_NE(chooser, nullptr);
+    click(chooser, dialogs::ModDialog::Command2);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_EQ(game_log(), "");
+    EXPECT_EQ(listing(game), before);
+}
+
+TEST_F(ModChooser, OkWithoutATextStaysOpen) {
+    Program program(exe(), "-mod " + demo("a.dem", "progs/"));
+    HWND chooser = driver::wait_for_titled(program, "Choose Mod");
+    ASSERT_NE(chooser, nullptr);
+    click(chooser, dialogs::ModDialog::Command1);
+    Sleep(300);
+    EXPECT_TRUE(IsWindowVisible(chooser));
+    click(chooser, dialogs::ModDialog::Command2);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,67 @@
+// Saves a picture of each of Reelrun's windows (splash, Options, Choose Mod, About) as BMP files
+// into the folder given on the command line; tools/screenshots.sh turns them into PNG files.
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "driver.h"
+
+namespace fs = std::filesystem;
+using driver::Program;
+
+namespace {
+
+bool shoot(HWND window, const fs::path& dir, const char* name) {
+    if (window == nullptr) {
+        std::cerr << "screenshots: no window for " << name << '\n';
+        return false;
+    }
+    // Let it paint first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return driver::save_screenshot(window, (dir / (std::string(name) + ".bmp")).string());
+}
+
+HWND titled(const Program& program, const std::string& title) {
+    for (int tries = 0; tries < 300; ++tries) {
+        for (HWND w : program.windows("ReelrunForm"))
+            if (driver::text_of(w) == title) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: screenshots REELRUN_EXE OUTPUT_DIR\n";
+        return 2;
+    }
+    const std::string exe = argv[1];
+    const fs::path dir = argv[2];
+    fs::create_directories(dir);
+    const std::string demo = (fs::temp_directory_path() / "reelrun-screenshot.dem").string();
+    { FILE* f = std::fopen(demo.c_str(), "wb"); if (f) std::fclose(f); }
+    bool ok = true;
+    {
+        Program splash(exe, demo);
+        ok &= shoot(splash.wait_for_window("ReelrunSplash"), dir, "splash");
+    }
+    {
+        Program options(exe, "");
+        HWND window = titled(options, "Reelrun Options (v 2.1)");
+        ok &= shoot(window, dir, "options");
+        if (window != nullptr) {
+            SendMessageA(window, WM_COMMAND, MAKEWPARAM(206, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, 206)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            ok &= shoot(titled(options, "About Reelrun"), dir, "about");
+        }
+    }
+    {
+        Program mod(exe, "-mod " + demo);
+        ok &= shoot(titled(mod, "Choose Mod"), dir, "choose-mod");
+    }
+    std::remove(demo.c_str());
+    return ok ? 0 : 1;
+}
