@@ -28,6 +28,9 @@ elapsed() {  # wall-clock seconds of one run of a command
     echo "$(date +%s.%N) - $start" | bc -l
 }
 min() { echo "if ($1 < $2) $1 else $2" | bc -l; }
+inside() {  # the seconds the bench program measured itself, without the process start
+    "$@" 2>/dev/null | tr -d '\r' | sed -n 's/.*seconds=//p'
+}
 peak_kib() { { /usr/bin/time -f %M "$@" >/dev/null; } 2>&1 | tail -1; }
 
 row() {  # name, baseline name, baseline command..., --, measured command...
@@ -36,15 +39,16 @@ row() {  # name, baseline name, baseline command..., --, measured command...
     while [ "$1" != "--" ]; do base+=("$1"); shift; done
     shift
     measured=("$@")
-    local tb=999 tm=999 mem
+    local tb=999 tm=999 ti=999 mem
     # Baseline and Reelrun alternate, so both see the same state of the machine; best of ten.
     for _ in $(seq 10); do
         tb=$(min "$(elapsed "${base[@]}")" "$tb")
         tm=$(min "$(elapsed "${measured[@]}")" "$tm")
+        ti=$(min "$(inside "${measured[@]}")" "$ti")
     done
     mem=$(peak_kib "${measured[@]}")
-    printf '| %s | %s | %.3f s | %.3f s | %.2f | %d KiB |\n' "$name" "$base_name" "$tb" "$tm" \
-        "$(echo "$tm / $tb" | bc -l)" "$mem"
+    printf '| %s | %s | %.3f s | %.3f s | %.2f | %.3f s | %.2f | %d KiB |\n' "$name" "$base_name" \
+        "$tb" "$tm" "$(echo "$tm / $tb" | bc -l)" "$ti" "$(echo "$ti / $tb" | bc -l)" "$mem"
 }
 
 for mode in "${modes[@]}"; do
@@ -63,8 +67,8 @@ for mode in "${modes[@]}"; do
     cp "$work/qwdloop.bin" "$work/stage/qwdloop.bin"
     echo "### $mode, $size_mib MiB, $(date -u +%Y-%m-%d)"
     echo
-    echo '| Operation | Baseline | Baseline time | Reelrun time | Ratio | Reelrun peak memory |'
-    echo '|---|---|---|---|---|---|'
+    echo '| Operation | Baseline | Baseline | Reelrun, whole process | Ratio | Reelrun, the operation alone | Ratio | Peak memory of the process |'
+    echo '|---|---|---|---|---|---|---|---|'
     row "detect, no signature" "cat FILE > /dev/null" cat "$work/plain.dem" -- "${bench[@]}" detect "$dir/plain.dem"
     row "detect, signature in the last bytes" "cat FILE > /dev/null" cat "$work/late.dem" -- "${bench[@]}" detect "$dir/late.dem"
     row "QuakeWorld version scan, no version" "cat FILE > /dev/null" cat "$work/plain.qwd" -- "${bench[@]}" qwversion "$dir/plain.qwd"
