@@ -36,6 +36,10 @@ for n in 0 1 2 3 4 5 6 7 8 9; do
         -colors 256 -type Palette "BMP3:$data/rr$n.dat"
 done
 
+# The program's icon: the reel's first frame at the sizes Windows shows.
+convert "$data/rr0.dat" -fuzz 2% -transparent '#c0c0c0' -define icon:auto-resize=48,32,16 \
+    "$data/reelrun.ico"
+
 # Hand pointer: a white hand with a black outline, finger tip at (9, 1).
 convert -size 32x32 xc:none -fill white -stroke black -strokewidth 1 \
     -draw 'path "M 8,2 Q 9,0 11,2 L 11,12 L 13,11 Q 15,10 16,12 L 17,11 Q 19,10 20,12 L 21,12 Q 23,11 24,13 L 24,22 Q 23,27 20,29 L 12,29 Q 9,26 6,21 L 3,16 Q 3,14 5,14 Q 7,15 8,17 Z"' \
