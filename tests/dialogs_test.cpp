@@ -159,16 +159,21 @@ TEST_F(Options, BrowseOffersTheExecutablesAndLowersTheChoice) {
     EXPECT_EQ(dialog_->TextBox(), "c:\\games\\hexenworld\\hwcl.exe");
 }
 
-TEST_F(Options, BrowseCancelledLeavesTheBoxAndCountsNoEdit) {
+TEST_F(Options, BrowseCancelledLeavesTheBoxAfterAnEarlierChoice) {
     form_->load();
-    form_->file_answers = {"C:\\A\\a.exe"};
-    form_->click(O::Command1);
-    dialog_ = std::make_unique<OptionsDialog>(*app_, [] {});
-    form_ = std::make_unique<MemoryForm>(*dialog_);
-    form_->load();
+    form_->type(O::Text2, "C:\\QW\\qwcl.exe");
+    form_->file_answers = {"C:\\A\\A.EXE"};
+    form_->click(O::Command1);  // chosen
     form_->click(O::Command2);  // cancelled
-    EXPECT_EQ(form_->text(O::Text2), "");
+    EXPECT_EQ(form_->text(O::Text1), "c:\\a\\a.exe");
+    EXPECT_EQ(form_->text(O::Text2), "C:\\QW\\qwcl.exe");
     EXPECT_EQ(dialog_->TextBox(), "");
+}
+
+TEST_F(Options, BrowseCancelledCountsNoEdit) {
+    form_->load();
+    form_->click(O::Command3);
+    EXPECT_EQ(form_->text(O::Text3), "");
     EXPECT_FALSE(dialog_->OptionsChanged());
 }
 

@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
