@@ -77,9 +77,8 @@ public:
     void write_at(std::uint64_t offset, const char* buffer, std::size_t size) const;
 
 private:
-    explicit File(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    explicit File(std::intptr_t handle) : handle_(handle) {}
     std::intptr_t handle_;
-    std::string path_;
 };
 
 // ---- INI files (ini.cpp)

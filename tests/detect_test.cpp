@@ -87,7 +87,10 @@ TEST(Detect, QuotedPathIsNotADemo) {
     // Quotes are taken off by the command-line rules, never by detection.
     TempDir dir;
     write_file(dir.path() / "a.dem", "progs/");
-    EXPECT_EQ(core::DetectDemoType("\"" + (dir / "a.dem") + "\""), "");
+    std::string quoted = dir / "a.dem";
+    quoted.insert(quoted.begin(), '"');
+    quoted += '"';
+    EXPECT_EQ(core::DetectDemoType(quoted), "");
 }
 
 TEST(Detect, MissingDemoIsAFailureWithTheSystemsNumber) {

@@ -103,15 +103,15 @@ bool file_exists(const std::string& path) {
 
 File File::open_read(const std::string& path) {
     fault_point();
-    return File(open_or_throw(path, O_RDONLY), path);
+    return File(open_or_throw(path, O_RDONLY));
 }
 
 File File::open_write(const std::string& path) {
     fault_point();
-    return File(open_or_throw(path, O_RDWR | O_CREAT, 0644), path);
+    return File(open_or_throw(path, O_RDWR | O_CREAT, 0644));
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+File::File(File&& other) noexcept : handle_(other.handle_) {
     other.handle_ = -1;
 }
 

@@ -74,18 +74,16 @@ HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 File File::open_read(const std::string& path) {
     fault_point();
-    return File(reinterpret_cast<std::intptr_t>(open_or_throw(path, GENERIC_READ, OPEN_EXISTING)),
-                path);
+    return File(reinterpret_cast<std::intptr_t>(open_or_throw(path, GENERIC_READ, OPEN_EXISTING)));
 }
 
 File File::open_write(const std::string& path) {
     fault_point();
     return File(reinterpret_cast<std::intptr_t>(
-                    open_or_throw(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS)),
-                path);
+        open_or_throw(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS)));
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+File::File(File&& other) noexcept : handle_(other.handle_) {
     other.handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
 }
 
