@@ -1,8 +1,7 @@
 // Command-line rules.
 #include "core/command_line.h"
 
-#include <algorithm>
-#include <cctype>
+#include "core/lower_case.h"
 
 #include "platform/platform.h"
 
@@ -38,9 +37,7 @@ bool NamesStagedDemo(const std::string& command_line) {
         text = unquoted(text);
     std::string tail = text.size() > 12 ? text.substr(text.size() - 12) : text;
     tail = tail.substr(0, 8);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == "tempdemo";
+    return LowerCase(tail) == "tempdemo";
 }
 
 }  // namespace core

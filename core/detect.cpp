@@ -5,14 +5,15 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#include <cctype>
 #include <memory>
 #include <vector>
 
+#include "core/lower_case.h"
 #include "platform/platform.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace core {
 
@@ -39,12 +40,6 @@ constexpr std::array<Signature, 10> kSignatures{{
     {"dm2", "models/items", "Q2"},
 }};
 
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Calls visit(position) for every '/' in data[0, size) that follows one of the bytes in `before`,
 // in ascending order, until visit returns false. Every signature holds one '/' with a byte before
@@ -93,11 +88,12 @@ std::string ScanForSignature(const std::string& path, std::string_view extension
 
     for (const Signature& row : kSignatures) {
         if (row.extension != extension) continue;
-        rows.push_back({row.bytes.find('/'), row.bytes, row.type});
+        const std::size_t slash = row.bytes.find('/');
+        rows.push_back({slash, row.bytes, row.type});
         longest = std::max(longest, row.bytes.size());
-        latest_slash = std::max(latest_slash, row.bytes.find('/'));
-        if (before_slash.find(row.bytes[row.bytes.find('/') - 1]) == std::string::npos)
-            before_slash += row.bytes[row.bytes.find('/') - 1];
+        latest_slash = std::max(latest_slash, slash);
+        if (before_slash.find(row.bytes[slash - 1]) == std::string::npos)
+            before_slash += row.bytes[slash - 1];
     }
     if (rows.empty()) return "";
 
@@ -112,9 +108,10 @@ std::string ScanForSignature(const std::string& path, std::string_view extension
         if (got == 0) return "";
         held += got;
         const char* data = buffer.get();
-        // Every signature holds exactly one '/', so one memchr pass finds every candidate; the
-        // bytes around each slash are then compared with each signature. The match that begins
-        // first wins, so the search goes on until no later slash can begin an earlier match.
+        // Every signature holds exactly one '/', so one pass over the slashes finds every
+        // candidate; the bytes around each slash are then compared with each signature. The match
+        // that begins first wins, so the search goes on until no later slash can begin an earlier
+        // match.
         std::size_t best = std::string_view::npos;
         std::string_view type;
         ForEachSlash(data, held, before_slash, [&](std::size_t at) {
@@ -138,7 +135,7 @@ std::string ScanForSignature(const std::string& path, std::string_view extension
 }
 
 std::string DetectDemoType(const std::string& path) {
-    std::string extension = lower(path.size() > 3 ? path.substr(path.size() - 3) : path);
+    std::string extension = LowerCase(path.size() > 3 ? path.substr(path.size() - 3) : path);
     if (extension == "cin") return "CIN";
     if (extension == "dem" || extension == "qwd" || extension == "dm2")
         return ScanForSignature(path, extension);

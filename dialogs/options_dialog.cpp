@@ -1,10 +1,9 @@
 // The Options dialog's layout and handlers.
 #include "dialogs/options_dialog.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
+#include "core/lower_case.h"
 #include "platform/platform.h"
 
 namespace dialogs {
@@ -144,11 +143,8 @@ void OptionsDialog::Browse(int box, const char* title) {
 void OptionsDialog::OpenBox(const std::string& title, const std::string& initial_name) {
     TextBox_.clear();
     // The executables filter is offered first; the dialog starts at the root of the current drive.
-    std::string chosen = view_->choose_file(title, initial_name, kExecutableFilter, 2,
-                                            std::string(1, platform::separator()));
-    std::transform(chosen.begin(), chosen.end(), chosen.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    TextBox_ = chosen;
+    TextBox_ = core::LowerCase(view_->choose_file(title, initial_name, kExecutableFilter, 2,
+                                                  std::string(1, platform::separator())));
 }
 
 bool OptionsDialog::Save() {

@@ -1,9 +1,7 @@
 // The seven launchers: the common steps plus what each game needs beyond them.
 #include "launchers/launchers.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "core/lower_case.h"
 #include "core/reelrun.h"
 #include "launchers/launch_protocol.h"
 #include "launchers/quakeworld_demo.h"
@@ -17,16 +15,6 @@ using core::Game;
 namespace {
 
 constexpr int kPakSlots = 9;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // HexenWorld and Quake II cinematics: the common steps and nothing else.
 [[noreturn]] void play_plain(core::Reelrun& app, const LaunchPlan& plan, const std::string& args) {
@@ -60,7 +48,7 @@ void PlayQuake(core::Reelrun& app) {
     for (int n = 1; n <= kPakSlots; ++n) {
         const std::string name = "pak" + std::to_string(n) + ".pak";
         const std::string slot = launch.staged(name);
-        if (lower(platform::find_file_name(slot)) == name) continue;
+        if (core::LowerCase(platform::find_file_name(slot)) == name) continue;
         launch.changes().copy(launch.support("rr-file1.bak"), slot);
         launch.also_remove(slot);
         launch.enter(Game::Q);
@@ -74,7 +62,7 @@ void PlayQuake(core::Reelrun& app) {
 
 void PlayHexen2(core::Reelrun& app) {
     // The mission pack's executable reads its data from "portals".
-    const bool mission_pack = ends_with(app.install(Game::H2).Exe, "mp.exe");
+    const bool mission_pack = app.install(Game::H2).Exe.ends_with("mp.exe");
     Launch launch(app, {Game::H2, mission_pack ? "portals" : "data1", "dem", true});
     launch.check_set_up(Game::H2);
     launch.stage();
