@@ -29,15 +29,15 @@ std::string DemoPath(const std::string& command_line) {
 }
 
 bool NamesStagedDemo(const std::string& command_line) {
-    // The quotes around a path would hide its name from the test, so they go first.
-    std::string text = command_line;
-    if (HasModSwitch(text) && text.size() >= kSwitchLength)
-        text = text.substr(0, kSwitchLength) + unquoted(text.substr(kSwitchLength));
-    else
-        text = unquoted(text);
-    std::string tail = text.size() > 12 ? text.substr(text.size() - 12) : text;
-    tail = tail.substr(0, 8);
-    return LowerCase(tail) == "tempdemo";
+    if (HasModSwitch(command_line) && command_line.size() < kSwitchLength) return false;
+    const std::string path = DemoPath(command_line);
+    // Only the file name counts, so that a user's own "mytempdemo.dem" or a folder called
+    // "tempdemo" is played as usual.
+    const std::string name = LowerCase(path.substr(path.find_last_of("\\/") + 1));
+    for (const char* extension : {"dem", "qwd", "dm2", "cin"}) {
+        if (name == std::string("tempdemo.") + extension) return true;
+    }
+    return false;
 }
 
 }  // namespace core

@@ -14,8 +14,9 @@ bool HasModSwitch(const std::string& command_line);
 // program or opened by its file type). A switch with nothing after it is a platform::Failure.
 std::string DemoPath(const std::string& command_line);
 
-// True when the command line names a demo that Reelrun itself staged ("tempdemo.*", in any
-// letter case): the game was pointed at its own staged copy, and Reelrun must not run on it.
+// True when the demo path's file name is one that Reelrun gives its staged copies: "tempdemo."
+// and a demo extension, in any letter case. A game folder's staged copy opened through a file
+// association must not start Reelrun on it.
 bool NamesStagedDemo(const std::string& command_line);
 
 }  // namespace core

@@ -52,39 +52,39 @@ Reelrun::Reelrun(std::string program_dir, std::string command_line, Dialogs& dia
     : program_dir_(std::move(program_dir)), command_line_(std::move(command_line)),
       dialogs_(dialogs) {}
 
-void Reelrun::Form_Load() {
-    PrepareLaunch();
-    LoadIniFile();
+void Reelrun::start_up() {
+    prepare_launch();
+    load_settings();
     platform::splash_set_timer(kDispatchDelayMs);
 }
 
-void Reelrun::PrepareLaunch() {
-    if (HasModSwitch(command_line_)) GameDir = dialogs_.ChooseMod();
-    if (!GameDir.empty()) LoadGameDir = " -game " + GameDir;
+void Reelrun::prepare_launch() {
+    if (HasModSwitch(command_line_)) game_dir = dialogs_.ChooseMod();
+    if (!game_dir.empty()) mod_argument = " -game " + game_dir;
     platform::splash_make_topmost();
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
     // otherwise start it on its own staged copy.
     if (NamesStagedDemo(command_line_)) platform::end_program(0);
 }
 
-void Reelrun::LoadIniFile() { core::LoadIniFile(installs, program_dir_); }
+void Reelrun::load_settings() { core::LoadIniFile(installs, program_dir_); }
 
-void Reelrun::DetectDemoType() { DemoType = core::DetectDemoType(Command1); }
+void Reelrun::detect_demo_type() { demo_type = core::DetectDemoType(demo_path); }
 
-void Reelrun::Timer1_Timer() {
+void Reelrun::dispatch() {
     try {
         platform::splash_set_timer(0);
-        Command1 = DemoPath(command_line_);
-        if (Command1.empty()) {
+        demo_path = DemoPath(command_line_);
+        if (demo_path.empty()) {
             platform::splash_hide();
             dialogs_.OpenOptions();
         }
-        DetectDemoType();
-        if (Command1.empty()) DemoType = "NoDemo";
+        detect_demo_type();
+        if (demo_path.empty()) demo_type = "NoDemo";
         for (const LaunchRow& row : kLaunchTable) {
-            if (DemoType == row.type) row.play(*this);
+            if (demo_type == row.type) row.play(*this);
         }
-        if (!DemoType.empty()) return;
+        if (!demo_type.empty()) return;
         platform::splash_hide();
         platform::show_message(kUndetectableMessage);
         platform::end_program(1);

@@ -24,26 +24,26 @@ public:
     Reelrun(std::string program_dir, std::string command_line, Dialogs& dialogs);
 
     // Shared state, read and written by the launchers and dialogs.
-    std::string Command1;     // the demo path
-    std::string DemoType;     // the demo type code, "NoDemo" without a demo
-    std::string GameDir;      // the mod directory chosen, or read from a Quake II or Sin demo
-    std::string LoadGameDir;  // " -game " + GameDir, or empty
-    std::string QW_Version;   // the version a QuakeWorld demo records
+    std::string demo_path;           // from the command line, without its quotes
+    std::string demo_type;           // the demo type code, "NoDemo" without a demo
+    std::string game_dir;            // the mod chosen, or read from a Quake II or Sin demo
+    std::string mod_argument;        // " -game " + game_dir, or empty
+    std::string quakeworld_version;  // the version a QuakeWorld demo records
     GameInstalls installs;
 
     GameInstall& install(Game game) { return installs[static_cast<std::size_t>(game)]; }
     const std::string& program_dir() const { return program_dir_; }
 
     // Before the splash window is shown: the mod question, the staged-demo test, the settings.
-    void Form_Load();
+    void start_up();
     // The dispatcher, on the first tick of the splash window's timer.
-    void Timer1_Timer();
+    void dispatch();
     // Reads the seven game locations from the settings file afresh.
-    void LoadIniFile();
+    void load_settings();
 
 private:
-    void PrepareLaunch();
-    void DetectDemoType();
+    void prepare_launch();
+    void detect_demo_type();
 
     std::string program_dir_;
     std::string command_line_;

@@ -9,26 +9,26 @@ namespace dialogs {
 class AboutBox : public FormLogic {
 public:
     enum Id {
-        Image1 = 101, lblTitle, lblVersion, lblDescription, Label1, lblDisclaimer, cmdOK,
-        cmdSysInfo,
+        Logo = 101, Title, Version, Description, HomePageLink, Disclaimer, OkButton,
+        SystemInfoButton,
     };
 
     AboutBox(std::string program_dir, std::string home_page);
 
     const Layout& layout() const override;
-    void Form_Load(FormView& view) override;
+    void on_load(FormView& view) override;
     void on_event(int id, Event event) override;
 
     // The number of the next frame to show.
-    int Countr() const { return Countr_; }
+    int next_frame() const { return next_frame_; }
 
 private:
-    void Timer1_Timer();
+    void show_next_frame();
 
     std::string program_dir_;
     std::string home_page_;
     FormView* view_ = nullptr;
-    int Countr_ = 0;
+    int next_frame_ = 0;
 };
 
 inline constexpr std::uint32_t kLinkColour = 0x0000C0;     // dark blue

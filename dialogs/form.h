@@ -96,7 +96,7 @@ public:
     virtual ~FormLogic() = default;
     virtual const Layout& layout() const = 0;
     // Runs before the window is shown.
-    virtual void Form_Load(FormView& view) = 0;
+    virtual void on_load(FormView& view) = 0;
     virtual void on_event(int id, Event event) = 0;
 };
 

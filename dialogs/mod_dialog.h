@@ -8,20 +8,20 @@ namespace dialogs {
 
 class ModDialog : public FormLogic {
 public:
-    enum Id { Label1 = 101, Combo1, Command1, Command2 };
+    enum Id { Prompt = 101, ModBox, OkButton, CancelButton };
 
     explicit ModDialog(std::string program_dir);
 
     const Layout& layout() const override;
-    void Form_Load(FormView& view) override;
+    void on_load(FormView& view) override;
     void on_event(int id, Event event) override;
 
-    // True once OK has accepted a text; GameDir() is then that text.
+    // True once OK has accepted a text; game_dir() is then that text.
     bool done() const { return done_; }
-    const std::string& GameDir() const { return game_dir_; }
+    const std::string& game_dir() const { return game_dir_; }
 
 private:
-    void Command1_Click();
+    void accept();
 
     std::string program_dir_;
     FormView* view_ = nullptr;

@@ -23,13 +23,15 @@ struct LocationRow {
 
 // In the order Load fills the boxes and Save writes the keys.
 constexpr std::array<LocationRow, 7> kRows{{
-    {O::Text1, core::Game::Q, "Quake1", O::Command1, "Location of Quake"},
-    {O::Text2, core::Game::QW22, "QW-2.2", O::Command2, "Location of QuakeWorld 2.2"},
-    {O::Text3, core::Game::QW21, "QW-2.1", O::Command3, "Location of QuakeWorld 2.1"},
-    {O::Text4, core::Game::Q2, "Quake2", O::Command4, "Location of Quake II"},
-    {O::Text5, core::Game::H2, "Hexen2", O::Command5, "Location of Hexen II"},
-    {O::Text6, core::Game::HW, "HW", O::Command7, "Location of HexenWorld"},
-    {O::Text7, core::Game::SIN, "Sin", O::Command8, "Location of Sin"},
+    {O::QuakeBox, core::Game::Q, "Quake1", O::QuakeBrowse, "Location of Quake"},
+    {O::QuakeWorld22Box, core::Game::QW22, "QW-2.2", O::QuakeWorld22Browse,
+     "Location of QuakeWorld 2.2"},
+    {O::QuakeWorld21Box, core::Game::QW21, "QW-2.1", O::QuakeWorld21Browse,
+     "Location of QuakeWorld 2.1"},
+    {O::Quake2Box, core::Game::Q2, "Quake2", O::Quake2Browse, "Location of Quake II"},
+    {O::Hexen2Box, core::Game::H2, "Hexen2", O::Hexen2Browse, "Location of Hexen II"},
+    {O::HexenWorldBox, core::Game::HW, "HW", O::HexenWorldBrowse, "Location of HexenWorld"},
+    {O::SinBox, core::Game::SIN, "Sin", O::SinBrowse, "Location of Sin"},
 }};
 
 // Group boxes and labels take no part in the tab order; ids from 400 on.
@@ -41,32 +43,32 @@ constexpr Control kControls[] = {
     {405, Kind::Group, "Hexen II demos", 264, 72, 249, 97},
     {406, Kind::Group, "Half-life demos", 264, 176, 249, 57},
     {411, Kind::Label, "Location of Quake:", 16, 24, 177, 17},
-    {O::Text1, Kind::Edit, "", 16, 40, 177, 19},
-    {O::Command1, Kind::Button, "Browse", 200, 40, 49, 19},
+    {O::QuakeBox, Kind::Edit, "", 16, 40, 177, 19},
+    {O::QuakeBrowse, Kind::Button, "Browse", 200, 40, 49, 19},
     {412, Kind::Label, "Location of QuakeWorld 2.2:", 16, 88, 177, 17},
-    {O::Text2, Kind::Edit, "", 16, 104, 177, 19},
-    {O::Command2, Kind::Button, "Browse", 200, 104, 49, 19},
+    {O::QuakeWorld22Box, Kind::Edit, "", 16, 104, 177, 19},
+    {O::QuakeWorld22Browse, Kind::Button, "Browse", 200, 104, 49, 19},
     {413, Kind::Label, "Location of QuakeWorld 2.1:", 16, 128, 177, 17},
-    {O::Text3, Kind::Edit, "", 16, 144, 177, 19},
-    {O::Command3, Kind::Button, "Browse", 200, 144, 49, 19},
+    {O::QuakeWorld21Box, Kind::Edit, "", 16, 144, 177, 19},
+    {O::QuakeWorld21Browse, Kind::Button, "Browse", 200, 144, 49, 19},
     {414, Kind::Label, "Location of Quake II:", 16, 192, 177, 17},
-    {O::Text4, Kind::Edit, "", 16, 208, 177, 19},
-    {O::Command4, Kind::Button, "Browse", 200, 208, 49, 19},
+    {O::Quake2Box, Kind::Edit, "", 16, 208, 177, 19},
+    {O::Quake2Browse, Kind::Button, "Browse", 200, 208, 49, 19},
     {415, Kind::Label, "Location of Sin:", 272, 24, 177, 17},
-    {O::Text7, Kind::Edit, "", 272, 40, 177, 19},
-    {O::Command8, Kind::Button, "Browse", 456, 40, 49, 19},
+    {O::SinBox, Kind::Edit, "", 272, 40, 177, 19},
+    {O::SinBrowse, Kind::Button, "Browse", 456, 40, 49, 19},
     {416, Kind::Label, "Location of Hexen II:", 272, 88, 177, 17},
-    {O::Text5, Kind::Edit, "", 272, 104, 177, 19},
-    {O::Command5, Kind::Button, "Browse", 456, 104, 49, 19},
+    {O::Hexen2Box, Kind::Edit, "", 272, 104, 177, 19},
+    {O::Hexen2Browse, Kind::Button, "Browse", 456, 104, 49, 19},
     {417, Kind::Label, "Location of HexenWorld:", 272, 128, 177, 17},
-    {O::Text6, Kind::Edit, "", 272, 144, 177, 19},
-    {O::Command7, Kind::Button, "Browse", 456, 144, 49, 19},
+    {O::HexenWorldBox, Kind::Edit, "", 272, 144, 177, 19},
+    {O::HexenWorldBrowse, Kind::Button, "Browse", 456, 144, 49, 19},
     {418, Kind::Label, "Location of Half-life:", 272, 192, 177, 17},
-    {O::Text8, Kind::Edit, "", 272, 208, 177, 19},
-    {O::Command9, Kind::Button, "Browse", 456, 208, 49, 19},
-    {O::cmdOK, Kind::Button, "OK", 352, 240, 49, 19},
-    {O::cmdCancel, Kind::Button, "Cancel", 408, 240, 49, 19, nullptr, kCancelButton},
-    {O::Command6, Kind::Button, "About", 464, 240, 49, 19},
+    {O::HalfLifeBox, Kind::Edit, "", 272, 208, 177, 19},
+    {O::HalfLifeBrowse, Kind::Button, "Browse", 456, 208, 49, 19},
+    {O::OkButton, Kind::Button, "OK", 352, 240, 49, 19},
+    {O::CancelButton, Kind::Button, "Cancel", 408, 240, 49, 19, nullptr, kCancelButton},
+    {O::AboutButton, Kind::Button, "About", 464, 240, 49, 19},
 };
 
 constexpr Layout kLayout{Frame::Dialog, 520, 264, kControls};
@@ -94,10 +96,10 @@ std::string OptionsDialog::settings_path() const {
     return app_.program_dir() + platform::separator() + core::kSettingsFile;
 }
 
-void OptionsDialog::Form_Load(FormView& view) {
+void OptionsDialog::on_load(FormView& view) {
     view_ = &view;
     view.set_title(kOptionsTitle);
-    app_.LoadIniFile();
+    app_.load_settings();
     for (const auto& row : kRows) view.set_text(row.box, app_.install(row.game).Path);
     // Filling the boxes fired their change events; that is no edit.
     OptionsChanged_ = false;
@@ -105,10 +107,10 @@ void OptionsDialog::Form_Load(FormView& view) {
 
 void OptionsDialog::on_event(int id, Event event) {
     if (event == Event::Change) {
-        if (id == Text8) {
+        if (id == HalfLifeBox) {
             // The Half-life box stays empty; emptying it fires one more change, which finds it
             // empty and stops.
-            if (!view_->text(Text8).empty()) view_->set_text(Text8, "");
+            if (!view_->text(HalfLifeBox).empty()) view_->set_text(HalfLifeBox, "");
         } else if (row_of_box(id) != nullptr) {
             OptionsChanged_ = true;
         }
@@ -118,16 +120,16 @@ void OptionsDialog::on_event(int id, Event event) {
     if (event != Event::Click) return;
     if (const LocationRow* row = row_of_browse(id)) return Browse(row->box, row->title);
     switch (id) {
-        case Text8:
-        case Command9:
+        case HalfLifeBox:
+        case HalfLifeBrowse:
             platform::show_message(kHalfLifeMessage);
             break;
-        case cmdOK:
+        case OkButton:
             if (Save()) platform::end_program(0);
             break;
-        case cmdCancel:
+        case CancelButton:
             platform::end_program(0);
-        case Command6:
+        case AboutButton:
             open_about_();
             break;
         default:

@@ -11,20 +11,21 @@ namespace dialogs {
 
 class OptionsDialog : public FormLogic {
 public:
-    // Control ids. The Browse buttons keep their numbers: Command7 serves Text6, Command8 Text7,
-    // Command9 Text8, and Command6 is the About button.
+    // Control ids: a location box per game (101 on), its Browse button (201 on), the About, OK
+    // and Cancel buttons.
     enum Id {
-        Text1 = 101, Text2, Text3, Text4, Text5, Text6, Text7, Text8,
-        Command1 = 201, Command2, Command3, Command4, Command5, Command6, Command7, Command8,
-        Command9,
-        cmdOK = 301, cmdCancel,
+        QuakeBox = 101, QuakeWorld22Box, QuakeWorld21Box, Quake2Box, Hexen2Box, HexenWorldBox,
+        SinBox, HalfLifeBox,
+        QuakeBrowse = 201, QuakeWorld22Browse, QuakeWorld21Browse, Quake2Browse, Hexen2Browse,
+        AboutButton, HexenWorldBrowse, SinBrowse, HalfLifeBrowse,
+        OkButton = 301, CancelButton,
     };
 
     // `open_about` opens the About box, or brings it to the front when it is open.
     OptionsDialog(core::Reelrun& app, std::function<void()> open_about);
 
     const Layout& layout() const override;
-    void Form_Load(FormView& view) override;
+    void on_load(FormView& view) override;
     void on_event(int id, Event event) override;
 
     bool OptionsChanged() const { return OptionsChanged_; }

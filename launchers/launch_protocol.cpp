@@ -24,9 +24,9 @@ void Launch::stage() {
     const std::string config = support(plan_.extension + "-cfg.txt");
     if (plan_.template_first) {
         changes_.copy(config, staged_config());
-        changes_.copy(app_.Command1, staged_demo());
+        changes_.copy(app_.demo_path, staged_demo());
     } else {
-        changes_.copy(app_.Command1, staged_demo());
+        changes_.copy(app_.demo_path, staged_demo());
         changes_.copy(config, staged_config());
     }
 }

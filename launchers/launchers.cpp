@@ -32,8 +32,8 @@ constexpr int kPakSlots = 9;
     launch.check_set_up(plan.record);
     launch.stage();
     launch.enter(plan.record);
-    app.GameDir = ReadRecordedGameDir(launch.staged_demo());
-    launch.play(plan.record, " +game " + app.GameDir + " +exec dm2_play.cfg");
+    app.game_dir = ReadRecordedGameDir(launch.staged_demo());
+    launch.play(plan.record, " +game " + app.game_dir + " +exec dm2_play.cfg");
     launch.finish();
 }
 
@@ -52,7 +52,7 @@ void PlayQuake(core::Reelrun& app) {
         launch.changes().copy(launch.support("rr-file1.bak"), slot);
         launch.also_remove(slot);
         launch.enter(Game::Q);
-        launch.play(Game::Q, app.LoadGameDir + " +exec dem_play.cfg -nojoy -noipx");
+        launch.play(Game::Q, app.mod_argument + " +exec dem_play.cfg -nojoy -noipx");
         launch.finish();
     }
     launch.abandon("Reelrun cannot play this Quake demo: the files pak1.pak to pak9.pak are all " +
@@ -72,7 +72,7 @@ void PlayHexen2(core::Reelrun& app) {
     launch.also_remove(rc);
     launch.also_rename_back(bak);
     launch.enter(Game::H2);
-    launch.play(Game::H2, app.LoadGameDir + " +exec dem_play.cfg -nojoy -noipx");
+    launch.play(Game::H2, app.mod_argument + " +exec dem_play.cfg -nojoy -noipx");
     launch.finish();
 }
 
@@ -82,15 +82,16 @@ void PlayQuakeWorld(core::Reelrun& app) {
     launch.check_set_up(Game::QW22);
     launch.stage();
     launch.enter(Game::QW22);
-    app.QW_Version = ScanQuakeWorldVersion(launch.staged_demo());
+    app.quakeworld_version = ScanQuakeWorldVersion(launch.staged_demo());
     PatchLoopBlock(launch.staged_demo(),
                    launch.support(std::string("data") + platform::separator() + "qwdloop.bin"));
     Game client = Game::QW22;
-    if (app.QW_Version != "2.21" && app.QW_Version != "2.20") {
+    if (app.quakeworld_version != "2.21" && app.quakeworld_version != "2.20") {
         client = Game::QW21;
         launch.check_set_up(Game::QW21);
-        // The 2.1 client plays from its own folder.
-        if (app.install(Game::QW21).Dir != app.install(Game::QW22).Dir)
+        // The 2.1 client plays from its own folder. The folders are compared as the file system
+        // sees them: "C:\\Quake" and "c:\\quake\\" are one folder, and a copy onto itself fails.
+        if (!platform::same_directory(app.install(Game::QW21).Dir, app.install(Game::QW22).Dir))
             launch.move_staging_to(Game::QW21);
     }
     launch.enter(client);

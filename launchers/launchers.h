@@ -1,5 +1,5 @@
-// The seven launchers, one per demo type code. Each plays the demo named by Command1 with its game
-// and ends the program; none returns.
+// The seven launchers, one per demo type code. Each plays the demo of the command line with its
+// game and ends the program; none returns.
 #pragma once
 
 namespace core {

@@ -42,10 +42,14 @@ std::string program_dir();
 // Makes `dir` the current directory (and its drive the current drive, where there are drives).
 void set_current_dir(const std::string& dir);
 std::string current_dir();
+// True when both paths name one existing folder, however each is spelled (letter case, a
+// trailing separator, a short name, a link); false when either cannot be opened.
+bool same_directory(const std::string& a, const std::string& b);
 
 // ---- Whole files (files.cpp)
 
-// Creates or replaces `to` with a byte-for-byte copy of `from`.
+// Creates or replaces `to` with a byte-for-byte copy of `from`. The copy is an ordinary writable
+// file even when `from` is read-only, so that it can be changed and removed again.
 void copy_file(const std::string& from, const std::string& to);
 // Gives a file a new name; refuses (a Failure) when `to` already exists.
 void rename_file(const std::string& from, const std::string& to);
@@ -95,8 +99,9 @@ void ini_write(const std::string& section, const std::string& key, const std::st
 // The text that follows the program's name on its command line, as the system gives it.
 std::string command_line();
 // Starts `exe` from `dir` (the file `dir` + separator + `exe`) with the command line `exe` + `args`,
-// in the current directory, its window shown normally with the focus, and waits until it has
-// exited. A program that cannot be started is a Failure; one that cannot be waited for is not.
+// in the current directory, its window shown normally with the focus, and waits until it and
+// every program it started have exited (a game may be started by a small launcher that exits at
+// once). A program that cannot be started is a Failure; one that cannot be waited for is not.
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
 // Starts a program by its full path and does not wait for it.
 void start_program(const std::string& path);

@@ -12,6 +12,8 @@ struct DemoPathCase {
     std::string demo_path;
 };
 
+void PrintTo(const DemoPathCase& c, std::ostream* out) { *out << '[' << c.command_line << ']'; }
+
 class DemoPathTable : public ::testing::TestWithParam<DemoPathCase> {};
 
 TEST_P(DemoPathTable, TakesThePathAfterTheSwitch) {
@@ -41,9 +43,12 @@ TEST(DemoPath, SwitchWithNothingAfterItIsAFailure) {
 }
 
 struct StagedCase {
+    const char* name;
     std::string command_line;
     bool staged;
 };
+
+void PrintTo(const StagedCase& c, std::ostream* out) { *out << c.name; }
 
 class StagedDemoTable : public ::testing::TestWithParam<StagedCase> {};
 
@@ -54,15 +59,24 @@ TEST_P(StagedDemoTable, RecognisesReelrunsOwnCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, StagedDemoTable,
-    ::testing::Values(StagedCase{"C:\\Quake\\id1\\tempdemo.dem", true},
-                      StagedCase{"C:\\QUAKE\\ID1\\TEMPDEMO.DEM", true},
-                      StagedCase{"C:\\Quake2\\baseq2\\tempdemo.dm2", true},
-                      StagedCase{"-mod C:\\Quake\\id1\\tempdemo.qwd", true},
-                      StagedCase{"\"C:\\My Games\\id1\\tempdemo.dem\"", true},
-                      StagedCase{"tempdemo", true},  // shorter than 12: its first 8 characters
-                      StagedCase{"tempdemo.de", true},
-                      StagedCase{"C:\\demos\\mydemo.dem", false},
-                      StagedCase{"C:\\demos\\tempdemo1.dem", false},
-                      StagedCase{"", false}));
+    ::testing::Values(
+        StagedCase{"QuakeCopy", "C:\\Quake\\id1\\tempdemo.dem", true},
+        StagedCase{"UpperCase", "C:\\QUAKE\\ID1\\TEMPDEMO.DEM", true},
+        StagedCase{"Quake2Copy", "C:\\Quake2\\baseq2\\tempdemo.dm2", true},
+        StagedCase{"Cinematic", "C:\\Quake2\\baseq2\\TempDemo.Cin", true},
+        StagedCase{"AfterTheSwitch", "-mod C:\\Quake\\id1\\tempdemo.qwd", true},
+        StagedCase{"Quoted", "\"C:\\My Games\\id1\\tempdemo.dem\"", true},
+        StagedCase{"ForwardSlashes", "C:/Quake/id1/tempdemo.dem", true},
+        StagedCase{"NameAlone", "tempdemo.qwd", true},
+        StagedCase{"UsersOwnName", "C:\\demos\\mytempdemo.dem", false},
+        StagedCase{"LongerName", "C:\\demos\\tempdemo1.dem", false},
+        StagedCase{"OtherExtension", "C:\\demos\\tempdemo.txt", false},
+        StagedCase{"ShortExtension", "tempdemo.de", false},
+        StagedCase{"NoExtension", "tempdemo", false},
+        StagedCase{"FolderOfThatName", "C:\\tempdemo.dem\\a.dem", false},
+        StagedCase{"OrdinaryDemo", "C:\\demos\\mydemo.dem", false},
+        StagedCase{"SwitchAlone", "-mod", false},
+        StagedCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

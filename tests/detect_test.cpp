@@ -17,6 +17,8 @@ struct DetectCase {
     std::string expected;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* out) { *out << c.name; }
+
 std::string filler(std::size_t n) { return std::string(n, 'x'); }
 
 // Places `text` so that it begins exactly at 0-based `offset`.

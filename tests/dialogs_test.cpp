@@ -52,9 +52,9 @@ TEST_F(Options, LoadFillsTheBoxesAndCountsNoEdit) {
     platform::ini_write("Reelrun", "HW", "C:\\HW\\hwcl.exe", ini());
     form_->load();
     EXPECT_EQ(form_->title, "Reelrun Options (v 2.1)");
-    EXPECT_EQ(form_->text(O::Text1), "C:\\Quake\\quake.exe");
-    EXPECT_EQ(form_->text(O::Text6), "C:\\HW\\hwcl.exe");
-    EXPECT_EQ(form_->text(O::Text8), "");
+    EXPECT_EQ(form_->text(O::QuakeBox), "C:\\Quake\\quake.exe");
+    EXPECT_EQ(form_->text(O::HexenWorldBox), "C:\\HW\\hwcl.exe");
+    EXPECT_EQ(form_->text(O::HalfLifeBox), "");
     EXPECT_GT(form_->changes_sent, 0);
     EXPECT_FALSE(dialog_->OptionsChanged());
 }
@@ -66,13 +66,15 @@ struct EditCase {
     bool counts;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
 class OptionsEdits : public Options, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(OptionsEdits, DecideWhetherClosingAsks) {
     form_->load();
     form_->type(GetParam().box, GetParam().typed);
     EXPECT_EQ(dialog_->OptionsChanged(), GetParam().counts);
-    EXPECT_EQ(form_->text(O::Text8), "");
+    EXPECT_EQ(form_->text(O::HalfLifeBox), "");
     int status = ends_with([&] { form_->send(0, Event::CloseBox); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(std::count(result_journal().begin(), result_journal().end(),
@@ -81,27 +83,27 @@ TEST_P(OptionsEdits, DecideWhetherClosingAsks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, OptionsEdits,
-                         ::testing::Values(EditCase{"Quake", O::Text1, "q.exe", true},
-                                           EditCase{"QuakeWorld21", O::Text3, "x", true},
-                                           EditCase{"Sin", O::Text7, "x", true},
-                                           EditCase{"HexenWorld", O::Text6, "x", true},
-                                           EditCase{"HalfLife", O::Text8, "hl.exe", false}),
+                         ::testing::Values(EditCase{"Quake", O::QuakeBox, "q.exe", true},
+                                           EditCase{"QuakeWorld21", O::QuakeWorld21Box, "x", true},
+                                           EditCase{"Sin", O::SinBox, "x", true},
+                                           EditCase{"HexenWorld", O::HexenWorldBox, "x", true},
+                                           EditCase{"HalfLife", O::HalfLifeBox, "hl.exe", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Options, OkWithoutSettingsFileWritesTheSevenKeysInOrder) {
     form_->load();
-    EXPECT_EQ(ends_with([&] { form_->click(O::cmdOK); }), 0);
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
     EXPECT_EQ(read_file(ini()), "[Reelrun]\r\nQuake1=\r\nQW-2.2=\r\nQW-2.1=\r\nQuake2=\r\nHexen2=\r\n"
                                 "HW=\r\nSin=\r\n");
 }
 
 TEST_F(Options, SaveWritesEachBoxExactlyAsShown) {
     form_->load();
-    form_->type(O::Text1, " C:\\Games\\Quake\\WinQuake.exe ");
-    form_->type(O::Text5, "D:\\H2\\h2.exe");
-    form_->type(O::Text6, "D:\\H2\\hwcl.exe");
-    form_->type(O::Text7, "E:\\Sin\\sin.exe");
-    EXPECT_EQ(ends_with([&] { form_->click(O::cmdOK); }), 0);
+    form_->type(O::QuakeBox, " C:\\Games\\Quake\\WinQuake.exe ");
+    form_->type(O::Hexen2Box, "D:\\H2\\h2.exe");
+    form_->type(O::HexenWorldBox, "D:\\H2\\hwcl.exe");
+    form_->type(O::SinBox, "E:\\Sin\\sin.exe");
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
     EXPECT_EQ(saved("Quake1"), "C:\\Games\\Quake\\WinQuake.exe");  // the reader trims, as Windows
     EXPECT_NE(read_file(ini()).find("Quake1= C:\\Games\\Quake\\WinQuake.exe \r\n"), std::string::npos);
     EXPECT_EQ(saved("Hexen2"), "D:\\H2\\h2.exe");
@@ -113,7 +115,7 @@ TEST_F(Options, CloseBoxYesWritesNoLeavesTheFile) {
     platform::ini_write("Reelrun", "Quake1", "old", ini());
     const std::string before = read_file(ini());
     form_->load();
-    form_->type(O::Text1, "new");
+    form_->type(O::QuakeBox, "new");
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), 0);  // No by default
     EXPECT_EQ(read_file(ini()), before);
 
@@ -124,8 +126,8 @@ TEST_F(Options, CloseBoxYesWritesNoLeavesTheFile) {
 
 TEST_F(Options, CancelAfterEditsWritesNothingAndAsksNothing) {
     form_->load();
-    form_->type(O::Text2, "x");
-    EXPECT_EQ(ends_with([&] { form_->click(O::cmdCancel); }), 0);
+    form_->type(O::QuakeWorld22Box, "x");
+    EXPECT_EQ(ends_with([&] { form_->click(O::CancelButton); }), 0);
     EXPECT_FALSE(fs::exists(ini()));
     EXPECT_TRUE(result_journal().empty());
 }
@@ -133,21 +135,21 @@ TEST_F(Options, CancelAfterEditsWritesNothingAndAsksNothing) {
 TEST_F(Options, FailedSaveKeepsTheDialogAndTheEdits) {
     fs::create_directories(ini());  // a folder where the file should be: no write succeeds
     form_->load();
-    form_->type(O::Text1, "C:\\Quake\\quake.exe");
-    EXPECT_EQ(ends_with([&] { form_->click(O::cmdOK); }), -1);
+    form_->type(O::QuakeBox, "C:\\Quake\\quake.exe");
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), -1);
     ASSERT_EQ(result_journal().size(), 1u);
     EXPECT_NE(result_journal()[0].find("could not save the game locations to " + ini()),
               std::string::npos);
-    EXPECT_EQ(form_->text(O::Text1), "C:\\Quake\\quake.exe");
+    EXPECT_EQ(form_->text(O::QuakeBox), "C:\\Quake\\quake.exe");
     platform::posix::yes_no_answers() = {true};
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), -1);
 }
 
 TEST_F(Options, BrowseOffersTheExecutablesAndLowersTheChoice) {
     form_->load();
-    form_->type(O::Text6, "C:\\old\\hw.exe");
+    form_->type(O::HexenWorldBox, "C:\\old\\hw.exe");
     form_->file_answers = {"C:\\Games\\HexenWorld\\HWCL.EXE"};
-    form_->click(O::Command7);
+    form_->click(O::HexenWorldBrowse);
     ASSERT_EQ(form_->file_requests.size(), 1u);
     const auto& request = form_->file_requests[0];
     EXPECT_EQ(request.title, "Location of HexenWorld");
@@ -155,32 +157,32 @@ TEST_F(Options, BrowseOffersTheExecutablesAndLowersTheChoice) {
     EXPECT_EQ(request.filter, "All Files (*.*)|*.*|3D Game Engines (*.exe)|*.exe");
     EXPECT_EQ(request.filter_index, 2);
     EXPECT_EQ(request.initial_dir, std::string(1, platform::separator()));
-    EXPECT_EQ(form_->text(O::Text6), "c:\\games\\hexenworld\\hwcl.exe");
+    EXPECT_EQ(form_->text(O::HexenWorldBox), "c:\\games\\hexenworld\\hwcl.exe");
     EXPECT_EQ(dialog_->TextBox(), "c:\\games\\hexenworld\\hwcl.exe");
 }
 
 TEST_F(Options, BrowseCancelledLeavesTheBoxAfterAnEarlierChoice) {
     form_->load();
-    form_->type(O::Text2, "C:\\QW\\qwcl.exe");
+    form_->type(O::QuakeWorld22Box, "C:\\QW\\qwcl.exe");
     form_->file_answers = {"C:\\A\\A.EXE"};
-    form_->click(O::Command1);  // chosen
-    form_->click(O::Command2);  // cancelled
-    EXPECT_EQ(form_->text(O::Text1), "c:\\a\\a.exe");
-    EXPECT_EQ(form_->text(O::Text2), "C:\\QW\\qwcl.exe");
+    form_->click(O::QuakeBrowse);  // chosen
+    form_->click(O::QuakeWorld22Browse);  // cancelled
+    EXPECT_EQ(form_->text(O::QuakeBox), "c:\\a\\a.exe");
+    EXPECT_EQ(form_->text(O::QuakeWorld22Box), "C:\\QW\\qwcl.exe");
     EXPECT_EQ(dialog_->TextBox(), "");
 }
 
 TEST_F(Options, BrowseCancelledCountsNoEdit) {
     form_->load();
-    form_->click(O::Command3);
-    EXPECT_EQ(form_->text(O::Text3), "");
+    form_->click(O::QuakeWorld21Browse);
+    EXPECT_EQ(form_->text(O::QuakeWorld21Box), "");
     EXPECT_FALSE(dialog_->OptionsChanged());
 }
 
 TEST_F(Options, HalfLifeShowsTheDisabledMessage) {
     form_->load();
-    form_->click(O::Text8);
-    form_->click(O::Command9);
+    form_->click(O::HalfLifeBox);
+    form_->click(O::HalfLifeBrowse);
     std::vector<std::string> expected(2, std::string("message: ") + dialogs::kHalfLifeMessage);
     EXPECT_EQ(result_journal(), expected);
     EXPECT_TRUE(form_->file_requests.empty());
@@ -188,8 +190,8 @@ TEST_F(Options, HalfLifeShowsTheDisabledMessage) {
 
 TEST_F(Options, AboutOpensTheAboutBox) {
     form_->load();
-    form_->click(O::Command6);
-    form_->click(O::Command6);
+    form_->click(O::AboutButton);
+    form_->click(O::AboutButton);
     EXPECT_EQ(about_opened_, 2);
 }
 
@@ -208,15 +210,15 @@ TEST_F(Mods, ListKeepsTheFileOrderWithBlankEntries) {
     form.load();
     EXPECT_EQ(form.title, "Choose Mod");
     std::vector<std::string> expected{"ctf", "", std::string(254, 'm'), "", ""};
-    EXPECT_EQ(form.items[ModDialog::Combo1], expected);
-    EXPECT_EQ(form.text(ModDialog::Combo1), "");
+    EXPECT_EQ(form.items[ModDialog::ModBox], expected);
+    EXPECT_EQ(form.text(ModDialog::ModBox), "");
 }
 
 TEST_F(Mods, NoFileGivesFiveBlankEntries) {
     ModDialog dialog(program_.string());
     MemoryForm form(dialog);
     form.load();
-    EXPECT_EQ(form.items[ModDialog::Combo1], std::vector<std::string>(5, ""));
+    EXPECT_EQ(form.items[ModDialog::ModBox], std::vector<std::string>(5, ""));
 }
 
 struct ModCase {
@@ -227,17 +229,19 @@ struct ModCase {
     bool accepted;
 };
 
+void PrintTo(const ModCase& c, std::ostream* out) { *out << c.name; }
+
 class ModAnswers : public Mods, public ::testing::WithParamInterface<ModCase> {};
 
 TEST_P(ModAnswers, AcceptOnlyAText) {
     ModDialog dialog(program_.string());
     MemoryForm form(dialog);
     form.load();
-    form.texts[ModDialog::Combo1] = GetParam().text;
+    form.texts[ModDialog::ModBox] = GetParam().text;
     form.send(GetParam().id, GetParam().event);
     EXPECT_EQ(dialog.done(), GetParam().accepted);
     if (GetParam().accepted) {
-        EXPECT_EQ(dialog.GameDir(), GetParam().text);
+        EXPECT_EQ(dialog.game_dir(), GetParam().text);
         EXPECT_EQ(form.calls, std::vector<std::string>{"hide"});
     } else {
         EXPECT_TRUE(form.calls.empty());
@@ -246,19 +250,19 @@ TEST_P(ModAnswers, AcceptOnlyAText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ModAnswers,
-    ::testing::Values(ModCase{"OkWithText", "ctf", ModDialog::Command1, Event::Click, true},
-                      ModCase{"EnterInTheCombo", "rogue", ModDialog::Combo1, Event::Enter, true},
-                      ModCase{"OnlyBlanks", "  ", ModDialog::Command1, Event::Click, true},
-                      ModCase{"OkWithoutText", "", ModDialog::Command1, Event::Click, false},
-                      ModCase{"EnterWithoutText", "", ModDialog::Combo1, Event::Enter, false}),
+    ::testing::Values(ModCase{"OkWithText", "ctf", ModDialog::OkButton, Event::Click, true},
+                      ModCase{"EnterInTheCombo", "rogue", ModDialog::ModBox, Event::Enter, true},
+                      ModCase{"OnlyBlanks", "  ", ModDialog::OkButton, Event::Click, true},
+                      ModCase{"OkWithoutText", "", ModDialog::OkButton, Event::Click, false},
+                      ModCase{"EnterWithoutText", "", ModDialog::ModBox, Event::Enter, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Mods, CancelAndEveryOtherWayOutEndTheProgram) {
     ModDialog dialog(program_.string());
     MemoryForm form(dialog);
     form.load();
-    form.texts[ModDialog::Combo1] = "ctf";
-    EXPECT_EQ(ends_with([&] { form.click(ModDialog::Command2); }), 0);
+    form.texts[ModDialog::ModBox] = "ctf";
+    EXPECT_EQ(ends_with([&] { form.click(ModDialog::CancelButton); }), 0);
     EXPECT_EQ(ends_with([&] { form.send(0, Event::CloseBox); }), 0);
     EXPECT_FALSE(dialog.done());
 }
@@ -279,12 +283,12 @@ protected:
 
 TEST_F(About, LoadSetsTheTextsTheLinkAndTheTimer) {
     EXPECT_EQ(form_->title, "About Reelrun");
-    EXPECT_EQ(form_->text(AboutBox::lblVersion), "Version 2.1");
-    EXPECT_EQ(form_->text(AboutBox::lblTitle), "Reelrun");
-    EXPECT_EQ(form_->text(AboutBox::Label1), REELRUN_HOME_PAGE);
-    EXPECT_EQ(form_->colours[AboutBox::Label1], 0x0000C0u);
-    EXPECT_EQ(form_->calls[0], "underline " + std::to_string(AboutBox::Label1));
-    EXPECT_EQ(form_->calls[1], "cursor " + std::to_string(AboutBox::Label1) + " " +
+    EXPECT_EQ(form_->text(AboutBox::Version), "Version 2.1");
+    EXPECT_EQ(form_->text(AboutBox::Title), "Reelrun");
+    EXPECT_EQ(form_->text(AboutBox::HomePageLink), REELRUN_HOME_PAGE);
+    EXPECT_EQ(form_->colours[AboutBox::HomePageLink], 0x0000C0u);
+    EXPECT_EQ(form_->calls[0], "underline " + std::to_string(AboutBox::HomePageLink));
+    EXPECT_EQ(form_->calls[1], "cursor " + std::to_string(AboutBox::HomePageLink) + " " +
                                    (program_ / "data" / "web-link.cur").string());
     EXPECT_EQ(form_->timer, 75);
     EXPECT_TRUE(form_->pictures.empty());  // the logo stays empty until the first tick
@@ -296,17 +300,17 @@ TEST_F(About, FramesCycleFromRr0ToRr9) {
     for (int tick = 0; tick < 12; ++tick)
         EXPECT_EQ(form_->pictures[tick],
                   (program_ / "data" / ("rr" + std::to_string(tick % 10) + ".dat")).string());
-    EXPECT_EQ(box_->Countr(), 2);
+    EXPECT_EQ(box_->next_frame(), 2);
 }
 
 TEST_F(About, MissingFrameLeavesTheLogoAndGoesOn) {
     form_->picture_loads = false;
     form_->send(0, Event::Timer);
-    EXPECT_EQ(box_->Countr(), 1);
+    EXPECT_EQ(box_->next_frame(), 1);
 }
 
 TEST_F(About, LinkColoursCursorAndPage) {
-    const int link = AboutBox::Label1;
+    const int link = AboutBox::HomePageLink;
     form_->send(link, Event::MouseDown);
     EXPECT_EQ(form_->colours[link], 0xC00000u);
     form_->send(link, Event::MouseUp);
@@ -318,7 +322,7 @@ TEST_F(About, LinkColoursCursorAndPage) {
 }
 
 TEST_F(About, OkClosesOnlyTheBox) {
-    EXPECT_EQ(ends_with([&] { form_->click(AboutBox::cmdOK); }), -1);
+    EXPECT_EQ(ends_with([&] { form_->click(AboutBox::OkButton); }), -1);
     EXPECT_EQ(form_->calls.back(), "close");
 }
 
@@ -333,6 +337,8 @@ struct KeyCase {
     bool result;
     std::string value;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class KeyValues : public ::testing::TestWithParam<KeyCase> {
 protected:

@@ -47,6 +47,13 @@ TEST_F(Dispatcher, StagedDemoEndsAtOnceBeforeTheSettingsAreRead) {
     EXPECT_EQ(result.journal, std::vector<std::string>{"topmost"});
 }
 
+TEST_F(Dispatcher, UsersOwnDemoWhoseNameEndsInTempdemoIsPlayed) {
+    install("Quake1", "quake", "quake.exe", {"id1"});
+    RunResult result = run(demo("mytempdemo.dem", "progs/").string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find("argv: +exec dem_play.cfg"), std::string::npos);
+}
+
 TEST_F(Dispatcher, NoDemoOpensTheOptions) {
     RunResult result = run("");
     EXPECT_TRUE(dialogs_.options_opened);

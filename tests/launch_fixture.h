@@ -86,9 +86,9 @@ protected:
         RunResult result;
         try {
             core::Reelrun app(program_.string(), command_line, dialogs_);
-            app.Form_Load();
-            app.Timer1_Timer();
-            last_game_dir_ = app.GameDir;
+            app.start_up();
+            app.dispatch();
+            last_game_dir_ = app.game_dir;
         } catch (const platform::ProgramEnd& end) {
             result.status = end.status;
         }

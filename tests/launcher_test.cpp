@@ -236,6 +236,52 @@ TEST_F(HexenII, ModChosenWithTheSwitchReachesTheGame) {
         << result.game_log;
 }
 
+class ReadOnlyDemo : public LaunchFixture {};
+
+// Demos from CDs, archives and downloads are often read-only; the staged copy must not be.
+TEST_F(ReadOnlyDemo, PlaysTwiceAndLeavesTheFolderClean) {
+    fs::path qw = install("QW-2.2", "qw", "qwcl.exe", {"id1"});
+    install("HW", "hw", "hwcl.exe", {"data1"});
+    auto before = listing(qw);
+    fs::path demo_path = demo("a.qwd", "progs/\\*version\\2.20\\" + kQwTail);
+    fs::permissions(demo_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (int run_number = 1; run_number <= 2; ++run_number) {
+        RunResult result = run(demo_path.string());
+        EXPECT_EQ(result.status, 0) << "run " << run_number << ": " << result.message();
+        EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd"), std::string::npos);
+        EXPECT_EQ(listing(qw), before) << "run " << run_number;
+    }
+}
+
+class GameLauncher : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        ::setenv("REELRUN_FAKE_GAME_LAUNCHER", "1", 1);
+        ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "300", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("REELRUN_FAKE_GAME_LAUNCHER");
+        ::unsetenv("REELRUN_FAKE_GAME_DELAY_MS");
+        LaunchFixture::TearDown();
+    }
+};
+
+// A game started through a small launcher that exits at once: the clean-up waits for the game
+// the launcher started, which still finds the staged files when it looks.
+TEST_F(GameLauncher, CleanUpWaitsForTheProgramsTheGameStarted) {
+    fs::path game = install("HW", "hw", "hwcl.exe", {"data1"});
+    auto before = listing(game);
+    RunResult result = run(demo("a.qwd", "models/").string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find("launcher: started the game and exited\n"), std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("file: data1/tempdemo.qwd"), std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("file: data1/qwd_play.cfg"), std::string::npos);
+    EXPECT_EQ(listing(game), before);
+}
+
 class ModSwitch : public LaunchFixture {};
 
 TEST_F(ModSwitch, OnlyQuakeAndHexenIIReceiveTheMod) {
@@ -269,6 +315,25 @@ TEST_F(QuakeWorld, OtherVersionsArePlayedByThe21ClientFromItsOwnFolder) {
             << result.game_log;
         EXPECT_EQ(listing(qw22), before22);
         EXPECT_EQ(listing(qw21), before21);
+    }
+}
+
+TEST_F(QuakeWorld, OneFolderSpelledTwoWaysIsOneFolder) {
+    fs::path dir = install("QW-2.2", "qw", "qwcl.exe", {"id1"});
+    fs::create_directory_symlink(dir, root_.path() / "qw-link");
+    fs::copy_file(FAKE_GAME_PATH, dir / "qwcl21.exe");
+    auto before = listing(dir);
+    // A trailing "/." and a link: other spellings, one folder.
+    for (fs::path spelling : {dir / "." / "qwcl21.exe", root_.path() / "qw-link" / "qwcl21.exe"}) {
+        platform::ini_write("Reelrun", "QW-2.1", spelling.string(),
+                            (program_ / "reelrun.ini").string());
+        std::string bytes = "progs/" + kQwTail;
+        RunResult result = run(demo("a.qwd", bytes).string());
+        EXPECT_EQ(result.status, 0) << spelling << ": " << result.message();
+        EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size() + 13)),
+                  std::string::npos)
+            << spelling << "\n" << result.game_log;
+        EXPECT_EQ(listing(dir), before) << spelling;
     }
 }
 

@@ -17,7 +17,7 @@ public:
     }
 
     // The user's side.
-    void load() { logic_.Form_Load(*this); }
+    void load() { logic_.on_load(*this); }
     void type(int id, const std::string& text) { set_text(id, text); }
     void click(int id) { logic_.on_event(id, dialogs::Event::Click); }
     void send(int id, dialogs::Event event) { logic_.on_event(id, event); }

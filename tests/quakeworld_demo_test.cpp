@@ -17,6 +17,8 @@ struct VersionCase {
     std::string version;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
+
 class VersionTable : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionTable, FindsTheRecordedVersion) {

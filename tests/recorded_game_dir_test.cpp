@@ -16,6 +16,8 @@ struct GameDirCase {
     std::string game_dir;
 };
 
+void PrintTo(const GameDirCase& c, std::ostream* out) { *out << c.name; }
+
 // A server-data header: block length, command, protocol, server count, flag; then the field.
 std::string demo_with(const std::string& field) {
     return std::string("\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01", 14) + field;

@@ -19,6 +19,8 @@ struct IniCase {
     std::string expected;
 };
 
+void PrintTo(const IniCase& c, std::ostream* out) { *out << c.name; }
+
 class IniRules : public ::testing::TestWithParam<IniCase> {};
 
 TEST_P(IniRules, ReadsLikeTheWindowsProfileFunctions) {
@@ -80,6 +82,8 @@ struct SplitCase {
     std::string exe;
     std::string dir;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
 std::string native(std::string text) {
     for (char& c : text)

@@ -55,6 +55,12 @@ std::string current_dir() {
     return buffer;
 }
 
+bool same_directory(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+    return S_ISDIR(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void copy_file(const std::string& from, const std::string& to) {
     fault_point();
     Descriptor in(open_or_throw(from, O_RDONLY));
@@ -80,6 +86,10 @@ void rename_file(const std::string& from, const std::string& to) {
 
 void delete_file(const std::string& path) {
     fault_point();
+    // Windows refuses to delete a read-only file; so does this stand-in, also for root.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
+        throw_errno(EACCES);
     if (::unlink(path.c_str()) != 0) throw_errno();
 }
 

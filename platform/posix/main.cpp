@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     ConsoleDialogs dialogs;
     try {
         core::Reelrun app(platform::program_dir(), platform::command_line(), dialogs);
-        app.Form_Load();
+        app.start_up();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        app.Timer1_Timer();
+        app.dispatch();
         // Only a launcher that returns gets here; nothing is left to do.
         return 0;
     } catch (const platform::ProgramEnd& end) {

@@ -1,6 +1,7 @@
 // Starting programs on Linux: posix_spawn reports a failed start to the caller, as CreateProcessA
 // does, and the argument text is split on blanks, as the games split their own command lines.
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +45,17 @@ void set_command_line(const std::string& text) { the_command_line = text; }
 std::string command_line() { return the_command_line; }
 
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args) {
+    // As a subreaper this process inherits whatever the game leaves running when it exits (a
+    // launcher that starts the engine and quits), so waiting for every child waits for them too.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     pid_t pid = spawn(dir + "/" + exe, exe, args);
     // Kept in the desktop journal so that tests see the game's run between the window events.
     posix::desktop_journal().push_back("run " + exe);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The program has no other children: the game's whole tree is gone once none is left.
+    while (::waitpid(-1, &status, 0) >= 0 || errno == EINTR) {
     }
 }
 

@@ -1,6 +1,8 @@
 // File services on Windows.
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
 #include "platform/win32/system_error.h"
@@ -23,6 +25,31 @@ void set_current_dir(const std::string& dir) {
     if (!SetCurrentDirectoryA(dir.c_str())) throw_last_error();
 }
 
+namespace {
+
+// The volume and file index that identify a folder, whatever path reached it.
+std::optional<BY_HANDLE_FILE_INFORMATION> folder_identity(const std::string& path) {
+    // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileA open a folder.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE folder = CreateFileA(path.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(folder, &info) != 0;
+    CloseHandle(folder);
+    if (!known) return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+bool same_directory(const std::string& a, const std::string& b) {
+    auto first = folder_identity(a), second = folder_identity(b);
+    return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+           first->nFileIndexHigh == second->nFileIndexHigh &&
+           first->nFileIndexLow == second->nFileIndexLow;
+}
+
 std::string current_dir() {
     char buffer[MAX_PATH * 4];
     DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
@@ -33,6 +60,15 @@ std::string current_dir() {
 void copy_file(const std::string& from, const std::string& to) {
     fault_point();
     if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) throw_last_error();
+    // CopyFileA carries the read-only attribute over (demos from CDs, archives and downloads
+    // have it); a read-only copy could be neither patched nor deleted after play.
+    DWORD attributes = GetFileAttributesA(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) throw_last_error();
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (!SetFileAttributesA(to.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes))
+            throw_last_error();
+    }
 }
 
 void rename_file(const std::string& from, const std::string& to) {

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include "platform/win32/splash_window.h"
 
@@ -40,7 +41,8 @@ FormWindow::FormWindow(std::unique_ptr<dialogs::FormLogic> logic) : logic_(std::
 FormWindow::~FormWindow() {
     if (font_ != nullptr) DeleteObject(font_);
     if (underlined_ != nullptr) DeleteObject(underlined_);
-    if (picture_ != nullptr) DeleteObject(picture_);
+    // The picture controls are gone by now, so none of the pictures is in use.
+    for (const auto& [path, picture] : pictures_) DeleteObject(picture);
     if (loaded_cursor_ != nullptr) DestroyCursor(loaded_cursor_);
 }
 
@@ -74,7 +76,7 @@ FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND own
     SetWindowLongPtrA(form->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     SetWindowLongPtrA(form->window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     form->create_controls();
-    form->logic_->Form_Load(*form);
+    form->logic_->on_load(*form);
     ShowWindow(form->window_, SW_SHOWNORMAL);
     SetForegroundWindow(form->window_);
     // The first control in the tab order has the focus.
@@ -176,12 +178,25 @@ LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARA
     switch (message) {
         case WM_LBUTTONDOWN: {
             LRESULT result = DefSubclassProc(control, message, wparam, lparam);
-            form->send(id, form->control(id)->kind == dialogs::Kind::Edit ? dialogs::Event::Click
-                                                                           : dialogs::Event::MouseDown);
+            if (form->control(id)->kind == dialogs::Kind::Edit) {
+                form->send(id, dialogs::Event::Click);
+            } else {
+                // The release belongs to the link wherever it happens, so that it can tell a
+                // click from a press dragged off it.
+                SetCapture(control);
+                form->send(id, dialogs::Event::MouseDown);
+            }
             return result;
         }
         case WM_LBUTTONUP:
-            if (form->control(id)->kind == dialogs::Kind::Link) form->send(id, dialogs::Event::MouseUp);
+            if (form->control(id)->kind == dialogs::Kind::Link) {
+                if (GetCapture() == control) ReleaseCapture();
+                form->send(id, dialogs::Event::MouseUp);
+                RECT area;
+                GetClientRect(control, &area);
+                const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+                if (PtInRect(&area, at)) form->send(id, dialogs::Event::Click);
+            }
             break;
         case WM_MOUSEMOVE:
             if (form->control(id)->kind == dialogs::Kind::Link) form->send(id, dialogs::Event::MouseMove);
@@ -218,9 +233,9 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                     SetWindowTextA(combo, entry.c_str());
                 }
                 send(id, dialogs::Event::Change);
-            } else if (code == STN_CLICKED && control(id) != nullptr &&
-                       control(id)->kind == dialogs::Kind::Link) {
-                send(id, dialogs::Event::Click);
+            } else if (control(id) != nullptr && control(id)->kind == dialogs::Kind::Link) {
+                // The static control notifies on press (STN_CLICKED is 0, as BN_CLICKED); the
+                // link's click is the release over it, sent from control_procedure.
             } else if (code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
                 // Enter and Escape, from the dialog manager.
                 const unsigned flag = id == IDOK ? dialogs::kDefaultButton : dialogs::kCancelButton;
@@ -330,14 +345,17 @@ void FormWindow::use_loaded_cursor(int id) {
 }
 
 bool FormWindow::show_picture(int id, const std::string& path) {
-    auto* picture = static_cast<HBITMAP>(
-        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    if (picture == nullptr) return false;
-    HGDIOBJ old = reinterpret_cast<HGDIOBJ>(SendMessageA(
-        GetDlgItem(window_, id), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
-    if (old != nullptr && old != picture_) DeleteObject(old);
-    if (picture_ != nullptr && picture_ != old) DeleteObject(picture_);
-    picture_ = picture;
+    HBITMAP& picture = pictures_[path];
+    if (picture == nullptr)
+        picture = static_cast<HBITMAP>(
+            LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    if (picture == nullptr) {
+        pictures_.erase(path);
+        return false;
+    }
+    // The control hands back the picture it showed before, which is one of ours.
+    SendMessageA(GetDlgItem(window_, id), STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(picture));
     return true;
 }
 

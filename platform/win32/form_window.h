@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "dialogs/form.h"
 
@@ -14,7 +16,7 @@ inline constexpr const char* kFormClass = "ReelrunForm";
 
 class FormWindow : public dialogs::FormView {
 public:
-    // Creates the window hidden, runs the logic's Form_Load, then shows it centred on the
+    // Creates the window hidden, runs the logic's on_load, then shows it centred on the
     // screen. The window owns the logic and deletes both when it is destroyed.
     static FormWindow* open(std::unique_ptr<dialogs::FormLogic> logic, HWND owner,
                             bool taskbar_entry);
@@ -64,7 +66,9 @@ private:
     HCURSOR loaded_cursor_ = nullptr;
     bool use_loaded_cursor_ = false;
     std::uint32_t link_colour_ = 0;
-    HBITMAP picture_ = nullptr;
+    // Every picture shown so far, by file, loaded once and freed with the window: the About box
+    // shows its ten frames over and over.
+    std::map<std::string, HBITMAP> pictures_;
     bool closing_ = false;
 };
 

@@ -16,8 +16,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         static core::Reelrun the_app(platform::program_dir(), platform::command_line(), dialogs);
         app = &the_app;
         dialogs.app = app;
-        platform::win32::create_splash_window(instance, [] { app->Timer1_Timer(); });
-        app->Form_Load();
+        platform::win32::create_splash_window(instance, [] { app->dispatch(); });
+        app->start_up();
         ShowWindow(platform::win32::splash_window(), SW_SHOWNORMAL);
         UpdateWindow(platform::win32::splash_window());
     });

@@ -41,6 +41,10 @@ LRESULT CALLBACK splash_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         }
         case WM_NCHITTEST:
             return HTCLIENT;  // it cannot be moved
+        case WM_CLOSE:
+            // It has no close box, and Alt+F4 would take the dispatch timer with it and leave
+            // the program running with no window: the splash goes only when the program hides it.
+            return 0;
         default:
             return DefWindowProcA(window, message, wparam, lparam);
     }

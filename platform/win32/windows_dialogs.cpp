@@ -31,7 +31,7 @@ std::string WindowsDialogs::ChooseMod() {
         if (!pump_message()) platform::end_program(0);
     }
     set_dialog_owner(nullptr);
-    return chooser.GameDir();
+    return chooser.game_dir();
 }
 
 void WindowsDialogs::OpenOptions() {

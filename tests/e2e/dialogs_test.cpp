@@ -77,16 +77,16 @@ TEST_F(Dialogs, OptionsLayoutFocusAndStoredLocations) {
     NoDialogs none;
     core::Reelrun state("", "", none);
     expect_layout(options, dialogs::OptionsDialog(state, [] {}).layout());
-    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text1)), "C:\\Quake\\quake.exe");
-    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text6)), "C:\\Hexen\\hwcl.exe");
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::QuakeBox)), "C:\\Quake\\quake.exe");
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::HexenWorldBox)), "C:\\Hexen\\hwcl.exe");
     LONG style = GetWindowLongA(options, GWL_STYLE);
     EXPECT_NE(style & WS_SYSMENU, 0);
     EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     GetGUIThreadInfo(GetWindowThreadProcessId(options, nullptr), &info);
-    EXPECT_EQ(info.hwndFocus, GetDlgItem(options, O::Text1));
-    click(options, O::cmdCancel);
+    EXPECT_EQ(info.hwndFocus, GetDlgItem(options, O::QuakeBox));
+    click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(Dialogs, OkWithoutSettingsFileWritesTheSevenKeysInOrder) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    click(options, O::cmdOK);
+    click(options, O::OkButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
     std::string text = read_file(ini());
     std::size_t last = 0;
@@ -112,7 +112,7 @@ TEST_F(Dialogs, CloseBoxAfterAnEditAsks) {
         Program program(exe(), "");
         HWND options = open_options(program);
         ASSERT_NE(options, nullptr);
-        type(options, O::Text1, "C:\\New\\quake.exe");
+        type(options, O::QuakeBox, "C:\\New\\quake.exe");
         PostMessageA(options, WM_SYSCOMMAND, SC_CLOSE, 0);
         HWND box = program.wait_for_message_box();
         ASSERT_NE(box, nullptr);
@@ -129,8 +129,8 @@ TEST_F(Dialogs, CloseBoxWithoutEditsEndsAtOnce) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    type(options, O::Text8, "half-life.exe");  // emptied at once, and no edit
-    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text8)), "");
+    type(options, O::HalfLifeBox, "half-life.exe");  // emptied at once, and no edit
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::HalfLifeBox)), "");
     PostMessageA(options, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_FALSE(fs::exists(ini()));
@@ -141,11 +141,11 @@ TEST_F(Dialogs, CancelAndEscapeAfterEditsWriteNothing) {
         Program program(exe(), "");
         HWND options = open_options(program);
         ASSERT_NE(options, nullptr);
-        type(options, O::Text2, "C:\\QW\\qwcl.exe");
+        type(options, O::QuakeWorld22Box, "C:\\QW\\qwcl.exe");
         if (escape)
             driver::press_key(options, VK_ESCAPE);
         else
-            click(options, O::cmdCancel);
+            click(options, O::CancelButton);
         EXPECT_EQ(program.wait_for_exit(), 0);
         EXPECT_FALSE(fs::exists(ini()));
     }
@@ -159,7 +159,7 @@ TEST_F(Dialogs, EnterDoesNotSave) {
     Sleep(300);
     EXPECT_TRUE(program.running());
     EXPECT_FALSE(fs::exists(ini()));
-    click(options, O::cmdCancel);
+    click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
@@ -168,15 +168,15 @@ TEST_F(Dialogs, BrowseCancelKeepsTheBoxAndAChoiceIsLowerCased) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    type(options, O::Text1, "typed");
-    click(options, O::Command1);
+    type(options, O::QuakeBox, "typed");
+    click(options, O::QuakeBrowse);
     HWND picker = driver::wait_for_titled(program, "Location of Quake");
     ASSERT_NE(picker, nullptr);
     click(picker, IDCANCEL);
     ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(picker); }));
-    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text1)), "typed");
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::QuakeBox)), "typed");
 
-    click(options, O::Command1);
+    click(options, O::QuakeBrowse);
     picker = driver::wait_for_titled(program, "Location of Quake");
     ASSERT_NE(picker, nullptr);
     const std::string chosen = (root_.path() / "Games" / "QUAKE.EXE").make_preferred().string();
@@ -185,9 +185,9 @@ TEST_F(Dialogs, BrowseCancelKeepsTheBoxAndAChoiceIsLowerCased) {
     std::string lowered = chosen;
     for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_TRUE(driver::wait_until(
-        [&] { return driver::text_of(GetDlgItem(options, O::Text1)) == lowered; }))
-        << driver::text_of(GetDlgItem(options, O::Text1));
-    click(options, O::cmdCancel);
+        [&] { return driver::text_of(GetDlgItem(options, O::QuakeBox)) == lowered; }))
+        << driver::text_of(GetDlgItem(options, O::QuakeBox));
+    click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
@@ -195,14 +195,14 @@ TEST_F(Dialogs, HalfLifeBrowseShowsTheDisabledMessage) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    click(options, O::Command9);
+    click(options, O::HalfLifeBrowse);
     HWND box = program.wait_for_message_box();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Program::message_text(box), dialogs::kHalfLifeMessage);
     Program::press(box, IDOK);
     ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
     EXPECT_TRUE(program.running());
-    click(options, O::cmdCancel);
+    click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
@@ -211,8 +211,8 @@ TEST_F(Dialogs, FailedSaveKeepsTheDialogAndItsEdits) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    type(options, O::Text4, "C:\\Quake2\\quake2.exe");
-    click(options, O::cmdOK);
+    type(options, O::Quake2Box, "C:\\Quake2\\quake2.exe");
+    click(options, O::OkButton);
     HWND box = program.wait_for_message_box();
     ASSERT_NE(box, nullptr);
     EXPECT_NE(Program::message_text(box).find("could not save the game locations to " + ini()),
@@ -221,8 +221,8 @@ TEST_F(Dialogs, FailedSaveKeepsTheDialogAndItsEdits) {
     Program::press(box, IDOK);
     ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
     EXPECT_TRUE(program.running());
-    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Text4)), "C:\\Quake2\\quake2.exe");
-    click(options, O::cmdCancel);
+    EXPECT_EQ(driver::text_of(GetDlgItem(options, O::Quake2Box)), "C:\\Quake2\\quake2.exe");
+    click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
@@ -230,21 +230,22 @@ TEST_F(Dialogs, AboutOpensOnceAnimatesAndClosesWithEscape) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    click(options, O::Command6);
+    click(options, O::AboutButton);
     HWND about = driver::wait_for_titled(program, "About Reelrun");
     ASSERT_NE(about, nullptr);
     expect_layout(about, dialogs::AboutBox("", "").layout());
-    EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::lblVersion)), "Version 2.1");
-    EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::Label1)), REELRUN_HOME_PAGE);
+    EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::Version)), "Version 2.1");
+    EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::HomePageLink)),
+              REELRUN_HOME_PAGE);
     EXPECT_EQ(GetWindowLongA(about, GWL_STYLE) & WS_SYSMENU, 0);  // no close box
     // The logo changes frame by frame.
-    HWND logo = GetDlgItem(about, dialogs::AboutBox::Image1);
+    HWND logo = GetDlgItem(about, dialogs::AboutBox::Logo);
     auto frame = [&] { return SendMessageA(logo, STM_GETIMAGE, IMAGE_BITMAP, 0); };
     ASSERT_TRUE(driver::wait_until([&] { return frame() != 0; }));
     LRESULT first = frame();
     EXPECT_TRUE(driver::wait_until([&] { return frame() != first; }));
 
-    click(options, O::Command6);
+    click(options, O::AboutButton);
     Sleep(300);
     int abouts = 0;
     for (HWND w : program.windows())
@@ -256,7 +257,75 @@ TEST_F(Dialogs, AboutOpensOnceAnimatesAndClosesWithEscape) {
     EXPECT_TRUE(driver::wait_until([&] { return !IsWindowVisible(about); }));
     EXPECT_TRUE(IsWindowVisible(options));
     EXPECT_TRUE(program.running());
-    click(options, O::cmdCancel);
+    click(options, O::CancelButton);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// A message box keeps every window of the program behind it from taking input.
+TEST_F(Dialogs, MessageBoxDisablesTheWindowsBehindIt) {
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    click(options, O::AboutButton);
+    HWND about = driver::wait_for_titled(program, "About Reelrun");
+    ASSERT_NE(about, nullptr);
+    // Wine has no system information tool: its button says so in a message box.
+    click(about, dialogs::AboutBox::SystemInfoButton);
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), about);
+    EXPECT_FALSE(IsWindowEnabled(about));
+    EXPECT_FALSE(IsWindowEnabled(options));
+    Program::press(box, IDOK);
+    ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(driver::wait_until([&] { return IsWindowEnabled(about) && IsWindowEnabled(options); }));
+
+    click(options, O::HalfLifeBrowse);
+    box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(about));
+    EXPECT_FALSE(IsWindowEnabled(options));
+    Program::press(box, IDOK);
+    ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+    click(options, O::CancelButton);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// The home page opens for a release over the link, not on the press, and not for a press dragged
+// off the link. Wine opens addresses through the program named in its WineBrowser settings.
+TEST_F(Dialogs, LinkOpensTheHomePageOnReleaseOverIt) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string logger = URL_LOGGER;
+    RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(logger.c_str()),
+                   static_cast<DWORD>(logger.size() + 1));
+    RegCloseKey(key);
+    const std::string url_log = "C:\\opened-urls.log";
+    fs::remove(url_log);
+    auto opened = [&] { return fs::exists(url_log) ? read_file(url_log) : std::string(); };
+
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    click(options, O::AboutButton);
+    HWND about = driver::wait_for_titled(program, "About Reelrun");
+    ASSERT_NE(about, nullptr);
+    HWND link = GetDlgItem(about, dialogs::AboutBox::HomePageLink);
+    // Pressed, then dragged off and released far away: nothing opens.
+    PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
+    Sleep(1500);
+    EXPECT_EQ(opened(), "");
+    // Pressed and held: still nothing.
+    PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    Sleep(1500);
+    EXPECT_EQ(opened(), "");
+    PostMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(driver::wait_until([&] { return !opened().empty(); }));
+    EXPECT_EQ(opened(), std::string(REELRUN_HOME_PAGE) + "/\n");
+    click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
@@ -271,7 +340,7 @@ TEST_F(ModChooser, TypedModReachesQuakesCommandLine) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(program.windows("ReelrunSplash").empty());  // before the splash window
     expect_layout(chooser, dialogs::ModDialog("").layout());
-    HWND combo = GetDlgItem(chooser, dialogs::ModDialog::Combo1);
+    HWND combo = GetDlgItem(chooser, dialogs::ModDialog::ModBox);
     ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 5);
     // Read as wide text: the list's text crosses from the other process that way whole.
     wchar_t entry[64] = {};
@@ -279,7 +348,7 @@ TEST_F(ModChooser, TypedModReachesQuakesCommandLine) {
     EXPECT_STREQ(entry, L"rogue");
     SendMessageW(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
     EXPECT_STREQ(entry, L"");
-    type(chooser, dialogs::ModDialog::Combo1, "mymod");
+    type(chooser, dialogs::ModDialog::ModBox, "mymod");
     SetForegroundWindow(chooser);
     driver::press_key(chooser, VK_RETURN);
     EXPECT_EQ(program.wait_for_exit(), 0);
@@ -294,7 +363,7 @@ TEST_F(ModChooser, CancelEndsWithNothingStaged) {
     Program program(exe(), "-mod " + demo("a.dem", "progs/"));
     HWND chooser = driver::wait_for_titled(program, "Choose Mod");
     ASSERT_NE(chooser, nullptr);
-    click(chooser, dialogs::ModDialog::Command2);
+    click(chooser, dialogs::ModDialog::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_EQ(game_log(), "");
     EXPECT_EQ(listing(game), before);
@@ -304,10 +373,10 @@ TEST_F(ModChooser, OkWithoutATextStaysOpen) {
     Program program(exe(), "-mod " + demo("a.dem", "progs/"));
     HWND chooser = driver::wait_for_titled(program, "Choose Mod");
     ASSERT_NE(chooser, nullptr);
-    click(chooser, dialogs::ModDialog::Command1);
+    click(chooser, dialogs::ModDialog::OkButton);
     Sleep(300);
     EXPECT_TRUE(IsWindowVisible(chooser));
-    click(chooser, dialogs::ModDialog::Command2);
+    click(chooser, dialogs::ModDialog::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 

@@ -140,5 +140,66 @@ TEST_F(PlayQuakeWorld, OlderDemoIsPlayedByThe21ClientInItsOwnFolder) {
     EXPECT_EQ(listing(qw21), before21);
 }
 
+TEST_F(PlayQuakeWorld, OneFolderSpelledInOtherLettersIsOneFolder) {
+    fs::path qw = install("QW-2.2", "qw", "qwcl.exe", {"id1"});
+    fs::copy_file(FAKE_GAME_PATH, qw / "qwcl21.exe");
+    std::string upper = qw.make_preferred().string();
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    set_location("QW-2.1", upper + "\\qwcl21.exe");
+    auto before = listing(qw);
+    std::string bytes = "progs/\\*version\\2.10\\" + kQwTail;
+    Program program(exe(), demo("old.qwd", bytes));
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    std::string log = game_log();
+    EXPECT_NE(log.find("command line: qwcl21.exe +exec qwd_play.cfg -nojoy\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size() + 13) + " "),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(listing(qw), before);
+}
+
+// Demos from CDs, archives and downloads are often read-only; the staged copy must not be, or
+// neither the patch nor the clean-up could change it, and the next run could not replace it.
+TEST_F(PlayQuakeWorld, ReadOnlyDemoPlaysTwiceAndLeavesTheFolderClean) {
+    fs::path qw = install("QW-2.2", "qw", "qwcl.exe", {"id1"});
+    auto before = listing(qw);
+    std::string path = demo("a.qwd", "progs/\\*version\\2.20\\" + kQwTail);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (int run = 1; run <= 2; ++run) {
+        Program program(exe(), path);
+        EXPECT_EQ(program.wait_for_exit(), 0) << "run " << run;
+        EXPECT_EQ(listing(qw), before) << "run " << run;
+    }
+    EXPECT_NE(game_log().find("file: id1/tempdemo.qwd"), std::string::npos);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A game started through a small launcher program that starts the engine and exits at once.
+class PlayThroughALauncher : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_LAUNCHER", "1");
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "500");
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_LAUNCHER", nullptr);
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+    }
+};
+
+TEST_F(PlayThroughALauncher, CleanUpWaitsForTheEngine) {
+    fs::path game = install("HW", "hw", "hwcl.exe", {"data1"});
+    auto before = listing(game);
+    Program program(exe(), demo("a.qwd", "models/"));
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    std::string log = game_log();
+    EXPECT_NE(log.find("launcher: started the game and exited\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("file: data1/tempdemo.qwd"), std::string::npos) << log;
+    EXPECT_EQ(listing(game), before);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,4 +1,5 @@
 // The real reelrun.exe under Wine: the splash window, its reports and its silent exit.
+#include "dialogs/options_dialog.h"
 #include "e2e_fixture.h"
 
 namespace e2e {
@@ -30,6 +31,19 @@ TEST_F(Startup, SplashThenUndetectableDemoMessage) {
     EXPECT_FALSE(IsWindowVisible(splash));
     Program::press(box, IDOK);
     EXPECT_EQ(program.wait_for_exit(), 1);
+}
+
+TEST_F(Startup, TheSplashCannotBeClosedByTheUser) {
+    Program program(exe(), "");
+    HWND splash = program.wait_for_window("ReelrunSplash");
+    ASSERT_NE(splash, nullptr);
+    // Alt+F4 and a close request from outside, during the wait before the dispatch.
+    PostMessageA(splash, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageA(splash, WM_CLOSE, 0, 0);
+    HWND options = driver::wait_for_titled(program, "Reelrun Options (v 2.1)");
+    ASSERT_NE(options, nullptr) << "the dispatch still runs";
+    PostMessageA(options, WM_COMMAND, MAKEWPARAM(dialogs::OptionsDialog::CancelButton, BN_CLICKED), 0);
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 TEST_F(Startup, MissingDemoGivesTheReportWithTheSystemsError) {

@@ -1,9 +1,14 @@
 // Stands in for a game: writes what it was given and what it found to the report file named by
 // REELRUN_FAKE_GAME_LOG, then exits. The tests compare that report with what the game must see.
+// With REELRUN_FAKE_GAME_LAUNCHER set it acts as a game's small launcher instead: it starts the
+// game proper (a copy of itself) and exits at once; the copy looks at the game folder only after
+// a while, as an engine does once it has loaded.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "fake_game/raw_command_line.h"
 #include "test_support.h"
@@ -17,6 +22,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream log(log_path, std::ios::binary | std::ios::app);
+    if (std::getenv("REELRUN_FAKE_GAME_LAUNCHER") != nullptr) {
+        start_copy_of_self();
+        log << "launcher: started the game and exited\n";
+        return 0;
+    }
+    if (const char* delay = std::getenv("REELRUN_FAKE_GAME_DELAY_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     log << "exe: " << fs::path(argv[0]).filename().string() << '\n';
     log << "argv:";
     for (int i = 1; i < argc; ++i) log << ' ' << argv[i];

@@ -1,4 +1,4 @@
-// What only the system can tell the fake game about how it was started.
+// What only the system can tell or do for the fake game.
 #pragma once
 
 #include <string>
@@ -9,3 +9,6 @@ std::string raw_command_line();
 // Whether Reelrun's splash window is on the screen while the game runs: "visible topmost",
 // "visible", "hidden", "none", or "unknown" where it cannot be told.
 std::string splash_state();
+// Starts a copy of this program with the same command line, REELRUN_FAKE_GAME_LAUNCHER removed
+// from its environment, and does not wait for it: the fake game acting as a game's launcher.
+void start_copy_of_self();

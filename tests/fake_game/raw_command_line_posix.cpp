@@ -1,6 +1,12 @@
 // The fake game's view of its start on Linux.
+#include <spawn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "fake_game/raw_command_line.h"
 
@@ -16,3 +22,17 @@ std::string raw_command_line() {
 }
 
 std::string splash_state() { return "unknown"; }
+
+extern char** environ;
+
+void start_copy_of_self() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> words;
+    for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::unsetenv("REELRUN_FAKE_GAME_LAUNCHER");
+    pid_t pid = 0;
+    ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+}

@@ -11,3 +11,18 @@ std::string splash_state() {
     if (!IsWindowVisible(splash)) return "hidden";
     return (GetWindowLongA(splash, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "visible topmost" : "visible";
 }
+
+void start_copy_of_self() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string command_line = GetCommandLineA();
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_LAUNCHER", nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessA(path, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &started)) {
+        CloseHandle(started.hProcess);
+        CloseHandle(started.hThread);
+    }
+}
