@@ -156,17 +156,18 @@ std::string ScanQuakeWorldVersion(const std::string& path) {
     return scanner.finish();
 }
 
-void PatchLoopBlock(const std::string& demo_path, const std::string& block_path) {
+bool PatchLoopBlock(const std::string& demo_path, const std::string& block_path) {
     platform::File demo = platform::File::open_write(demo_path);
     char block[kLoopBlockSize];
     std::memset(block, ' ', sizeof block);
     platform::File::open_read(block_path).read_at(0, block, sizeof block);
     const std::uint64_t length = demo.length();
-    if (length < kLoopBlockCovers)
-        throw platform::Failure(131,
-                                "An attempt was made to move the file pointer before the "
-                                "beginning of the file.");
+    if (length < kFinalFrameSize) return false;
+    char end[kFinalFrameSize];
+    if (demo.read_at(length - kFinalFrameSize, end, sizeof end) != sizeof end) return false;
+    if (std::memcmp(end + 4, kFinalFrameAfterTime, sizeof kFinalFrameAfterTime) != 0) return false;
     demo.write_at(length - kLoopBlockCovers, block, sizeof block);
+    return true;
 }
 
 }  // namespace launchers

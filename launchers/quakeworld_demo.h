@@ -37,14 +37,26 @@ private:
     std::string result_;
 };
 
-// The 32-byte block that replaces a staged QuakeWorld demo's final message, so that the game
-// quits when the demo ends.
+// The 32-byte block that replaces the end of a staged QuakeWorld demo's final frame, so that the
+// game quits when the demo ends.
 inline constexpr std::size_t kLoopBlockSize = 32;
-// How many bytes at the demo's end the block covers: the demo's own final message.
+// How many bytes at the demo's end the block covers: the final frame from its length field on.
 inline constexpr std::size_t kLoopBlockCovers = 19;
 
+// The frame a QuakeWorld client writes last when it stops recording: the time (4 bytes, any), the
+// frame type 1 (a network message follows), the message's length 15 (4 bytes), and the message:
+// -1 (out of band), svc_disconnect (2) and "EndOfDemo" with its zero byte.
+inline constexpr std::size_t kFinalFrameSize = 24;
+inline constexpr char kFinalFrameAfterTime[] =
+    "\x01\x0f\x00\x00\x00\xff\xff\xff\xff\x02"
+    "EndOfDemo";
+static_assert(sizeof kFinalFrameAfterTime == kFinalFrameSize - 4, "the zero byte ends the text");
+
 // Writes the first 32 bytes of `block_path` (blanks where the file is shorter) over the last 19
-// bytes of `demo_path`, which ends 13 bytes longer. A demo shorter than 19 bytes is a Failure.
-void PatchLoopBlock(const std::string& demo_path, const std::string& block_path);
+// bytes of `demo_path`, which ends 13 bytes longer, when the demo ends with the standard final
+// frame; returns whether it did. Any other end (a demo cut short, or one whose client ends its
+// recordings differently) is left alone: the block's length field would otherwise land on bytes
+// that are not one, and the demo could no longer be played. A missing block file is a Failure.
+bool PatchLoopBlock(const std::string& demo_path, const std::string& block_path);
 
 }  // namespace launchers

@@ -26,7 +26,8 @@ struct LauncherCase {
     std::string template_name;
 };
 
-const std::string kQwTail(40, 'q');
+// 40 bytes that end as a recording client ends a QuakeWorld demo.
+const std::string kQwTail = std::string(16, 'q') + testing_support::quakeworld_final_frame();
 
 const LauncherCase kLaunchers[] = {
     {"Quake", "Quake1", "quake.exe", {"id1"}, "a.dem", "xx progs/player.mdl",
@@ -236,6 +237,40 @@ TEST_F(HexenII, ModChosenWithTheSwitchReachesTheGame) {
         << result.game_log;
 }
 
+// The scripts as shipped, staged by the launchers and followed by the stand-in by Quake II's rules.
+class ShippedQuake2Scripts : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        for (const char* name : {"dm2-cfg.txt", "cin-cfg.txt"})
+            fs::copy_file(fs::path(SUPPORT_DATA_DIR) / name, program_ / name,
+                          fs::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(ShippedQuake2Scripts, TheGameFindsTheStagedFileAndQuitsAtItsEnd) {
+    struct Case {
+        const char* key;
+        const char* folder;
+        std::string demo_name, bytes, played;
+    };
+    const Case cases[] = {
+        {"Quake2", "baseq2", "a.dm2", q2_demo("\0"s, "world/"), "baseq2/tempdemo.dm2"},
+        {"Quake2", "baseq2", "mod.dm2", q2_demo("ctf\0"s, "world/"), "baseq2/tempdemo.dm2"},
+        {"Quake2", "baseq2", "intro.cin", "cinematic", "baseq2/tempdemo.cin"},
+        {"Sin", "base", "a.dm2", q2_demo("\0"s, "sprites/"), "base/tempdemo.dm2"},
+    };
+    for (const Case& c : cases) {
+        install(c.key, c.key, "game.exe", {c.folder});
+        RunResult result = run(demo(c.demo_name, c.bytes).string());
+        EXPECT_EQ(result.status, 0) << c.demo_name << ": " << result.message();
+        EXPECT_NE(result.game_log.find("quake2 plays: " + c.played + " found\n"), std::string::npos)
+            << c.demo_name << "\n" << result.game_log;
+        EXPECT_NE(result.game_log.find("quake2 at the end: quit\n"), std::string::npos)
+            << c.demo_name << "\n" << result.game_log;
+    }
+}
+
 class ReadOnlyDemo : public LaunchFixture {};
 
 // Demos from CDs, archives and downloads are often read-only; the staged copy must not be.
@@ -364,13 +399,19 @@ TEST_F(QuakeWorld, Missing22ClientStopsEvenA21Demo) {
     EXPECT_EQ(result.game_log, "");
 }
 
-TEST_F(QuakeWorld, DemoShorterThan19BytesGetsTheReportAndNothingStays) {
+TEST_F(QuakeWorld, DemoWithoutTheStandardEndIsPlayedUnpatched) {
     fs::path qw22 = install("QW-2.2", "qw22", "qwcl.exe", {"id1"});
     auto before = listing(qw22);
-    RunResult result = run(demo("a.qwd", "progs/ 18 bytes.").string());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.message().find("Error # 131"), std::string::npos) << result.message();
-    EXPECT_EQ(listing(qw22), before);
+    const std::string head = "progs/\\*version\\2.20\\";
+    for (std::string bytes : {head, head + std::string(60, 'x')}) {
+        RunResult result = run(demo("a.qwd", bytes).string());
+        EXPECT_EQ(result.status, 0) << result.message();
+        EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size()) +
+                                       " " + std::to_string(checksum(bytes))),
+                  std::string::npos)
+            << result.game_log;
+        EXPECT_EQ(listing(qw22), before);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 namespace {
 
+using testing_support::quakeworld_final_frame;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
@@ -90,32 +91,65 @@ protected:
     std::string block_;
 };
 
-TEST_F(LoopBlock, ReplacesTheLast19BytesAndExtendsBy13) {
-    for (std::size_t length : {19u, 20u, 64u, 1000u}) {
+TEST_F(LoopBlock, ReplacesTheStandardFinalFrameFromItsLengthOnAndExtendsBy13) {
+    for (std::size_t before : {0u, 1u, 40u, 1000u}) {
         std::string demo;
-        for (std::size_t i = 0; i < length; ++i) demo += static_cast<char>('A' + i % 26);
+        for (std::size_t i = 0; i < before; ++i) demo += static_cast<char>('A' + i % 26);
+        demo += quakeworld_final_frame();
         write_file(dir_.path() / "tempdemo.qwd", demo);
-        launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin");
+        EXPECT_TRUE(launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin"));
         std::string patched = read_file(dir_.path() / "tempdemo.qwd");
-        ASSERT_EQ(patched.size(), length + 13);
-        EXPECT_EQ(patched.substr(0, length - 19), demo.substr(0, length - 19));
+        ASSERT_EQ(patched.size(), demo.size() + 13);
+        // Everything up to the final frame's time and type byte stays.
+        EXPECT_EQ(patched.substr(0, demo.size() - 19), demo.substr(0, demo.size() - 19));
         EXPECT_EQ(patched.substr(patched.size() - 32), block_);
     }
 }
 
 TEST_F(LoopBlock, ShortBlockFileIsFilledWithBlanks) {
     write_file(dir_.path() / "qwdloop.bin", "XY");
-    write_file(dir_.path() / "tempdemo.qwd", std::string(19, 'd'));
-    launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin");
-    EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"), "XY" + std::string(30, ' '));
+    write_file(dir_.path() / "tempdemo.qwd", quakeworld_final_frame());
+    EXPECT_TRUE(launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin"));
+    EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"),
+              quakeworld_final_frame().substr(0, 5) + "XY" + std::string(30, ' '));
 }
 
-TEST_F(LoopBlock, DemoShorterThan19BytesIsAFailureAndStaysUnchanged) {
-    write_file(dir_.path() / "tempdemo.qwd", std::string(18, 'd'));
-    EXPECT_THROW(launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin"),
-                 platform::Failure);
-    EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"), std::string(18, 'd'));
+struct EndCase {
+    const char* name;
+    std::string demo;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class OtherEnds : public LoopBlock, public ::testing::WithParamInterface<EndCase> {};
+
+// Only the standard final frame is replaced: written over anything else, the block's length field
+// would land on bytes that are not one and the demo could no longer be played.
+TEST_P(OtherEnds, AreLeftAsTheyAre) {
+    write_file(dir_.path() / "tempdemo.qwd", GetParam().demo);
+    EXPECT_FALSE(launchers::PatchLoopBlock(dir_ / "tempdemo.qwd", dir_ / "qwdloop.bin"));
+    EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"), GetParam().demo);
 }
+
+std::string with_byte(std::string text, std::size_t at, char byte) {
+    text[at] = byte;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoopBlock, OtherEnds,
+    ::testing::Values(
+        EndCase{"Empty", ""},
+        EndCase{"ShorterThanAFrame", quakeworld_final_frame().substr(1)},
+        EndCase{"CutShort", std::string(100, 'x') + quakeworld_final_frame().substr(0, 20)},
+        EndCase{"OtherMessage", std::string(100, 'x')},
+        EndCase{"CommandFrame", with_byte(quakeworld_final_frame(), 4, 0)},
+        EndCase{"OtherLength", with_byte(quakeworld_final_frame(), 5, 16)},
+        EndCase{"SequencedPacket", with_byte(quakeworld_final_frame(), 9, 0)},
+        EndCase{"OtherText", with_byte(quakeworld_final_frame(), 20, 'X')},
+        EndCase{"NoZeroByte", with_byte(quakeworld_final_frame(), 23, 'x')},
+        EndCase{"TrailingByte", quakeworld_final_frame() + "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoopBlock, MissingBlockFileIsAFailure) {
     write_file(dir_.path() / "tempdemo.qwd", std::string(40, 'd'));

@@ -73,4 +73,11 @@ inline std::map<std::string, std::string> listing(const fs::path& root) {
     return files;
 }
 
+// The frame a QuakeWorld client writes last when it stops recording, with the time 1.0.
+inline std::string quakeworld_final_frame() {
+    return std::string("\x00\x00\x80\x3f\x01\x0f\x00\x00\x00\xff\xff\xff\xff\x02"
+                       "EndOfDemo",
+                       24);
+}
+
 }  // namespace testing_support

@@ -16,17 +16,18 @@ STARTUP_SCRIPT = (
     b"stuffcmds\r\n"
 )
 
+# Quake II looks for a demo in demos/ and a cinematic in video/; the staged files lie one folder up
+# (Windows resolves ".." in a path by its text, so neither folder needs to exist). "map" and
+# "demomap" empty the nextserver variable, so it is set after them; the server runs it when the
+# demo or cinematic ends, and "quit" ends the game.
 TEMPLATES = {
     "dem-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
     "qwd-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
-    # Quake II runs the "nextserver" variable when a demo or cinematic ends.
     "dm2-cfg.txt": b"// Reelrun: play the staged demo, then quit.\r\n"
-                   b"set nextserver quit\r\ndemomap tempdemo.dm2\r\n",
-    "cin-cfg.txt": b"// Reelrun: play the staged cinematic, then quit. Cinematics are looked up\r\n"
-                   b"// in video/, the staged one lies one folder up.\r\n"
-                   b"set nextserver quit\r\nmap ../tempdemo.cin\r\n",
+                   b"demomap ../tempdemo.dm2\r\nset nextserver quit\r\n",
+    "cin-cfg.txt": b"// Reelrun: play the staged cinematic, then quit.\r\n"
+                   b"map ../tempdemo.cin\r\nset nextserver quit\r\n",
 }
-
 
 def pak(files):
     """A Quake pak: "PACK", directory offset, directory length; the file data; then 64-byte
@@ -42,14 +43,16 @@ def pak(files):
 
 
 def loop_block():
-    """Replaces a QuakeWorld demo's final frame from its second byte on (the last 19 bytes).
-    Frame: float time, byte 1 (a network message follows), int32 length, message. The time's low
-    byte stays the demo's own; the block's three high bytes of zero make the time tiny, so the
-    frame is read at once. Message (24 bytes): six svc_nop (1), svc_stufftext (9) "quit\\n", and
-    svc_disconnect (2) "EndOfDemo": the demo ends as recorded and the client then quits."""
-    message = bytes([1] * 6) + bytes([9]) + b"quit\n\0" + bytes([2]) + b"EndOfDemo\0"
-    assert len(message) == 24
-    block = b"\0\0\0" + bytes([1]) + struct.pack("<i", len(message)) + message
+    """Replaces a QuakeWorld demo's standard final frame from its length field on (the last 19
+    bytes; the frame's time and type byte 1 stay). Length (int32), then the message: a sequenced
+    packet, so that the client parses it as server commands: sequence and acknowledgement
+    0x40000000 (above any sequence a recording reaches, so it is never discarded as stale, and far
+    from overflowing), two svc_nop (1), svc_stufftext (9) "quit\\n", and svc_disconnect (2)
+    "EndOfDemo" as the demo's own end. The stuffed quit runs after the frame; a client that refuses
+    it still ends the demo on the disconnect."""
+    sequence = struct.pack("<ii", 0x40000000, 0x40000000)
+    message = sequence + bytes([1, 1, 9]) + b"quit\n\0" + bytes([2]) + b"EndOfDemo\0"
+    block = struct.pack("<i", len(message)) + message
     assert len(block) == 32
     return block
 

@@ -25,7 +25,8 @@ struct PlayCase {
 
 void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
 
-const std::string kQwTail(40, 'q');
+// 40 bytes that end as a recording client ends a QuakeWorld demo.
+const std::string kQwTail = std::string(16, 'q') + testing_support::quakeworld_final_frame();
 
 const PlayCase kCases[] = {
     {"Quake", "Quake1", "quake.exe", {"id1"}, "a.dem", "progs/",

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "fake_game/quake2_rules.h"
 #include "fake_game/raw_command_line.h"
 #include "test_support.h"
 
@@ -45,6 +46,21 @@ int main(int argc, char** argv) {
             log << "file: " << folder.path().filename().string() << '/'
                 << file.path().filename().string() << ' ' << bytes.size() << ' '
                 << testing_support::checksum(bytes) << '\n';
+        }
+    }
+    // A Quake II or Sin playback configuration: what the real game would play, and whether it
+    // would quit at the end.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string config = argv[i + 1];
+        if (std::string(argv[i]) != "+exec" || (config != "dm2_play.cfg" && config != "cin_play.cfg"))
+            continue;
+        for (const auto& folder : fs::directory_iterator(fs::current_path())) {
+            if (!fs::is_regular_file(folder.path() / config)) continue;
+            Quake2Playback playback = FollowQuake2Script(
+                folder.path(), testing_support::read_file(folder.path() / config));
+            log << "quake2 plays: " << folder.path().filename().string() << '/' << playback.opened
+                << (playback.found ? " found" : " missing") << '\n';
+            log << "quake2 at the end: " << playback.at_the_end << '\n';
         }
     }
     return 0;
