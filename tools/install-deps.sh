@@ -1,12 +1,14 @@
 #!/bin/sh
 # Installs what building and testing Reelrun needs, from Debian's packages, when it is missing.
 # As root it installs; otherwise it prints the command to run and stops.
-#   install-deps.sh [native] [windows]
+#   install-deps.sh [native] [windows] [engines]
 set -eu
-packages="cmake make g++ googletest libgtest-dev"
+packages="cmake make g++ googletest libgtest-dev python3"
 for part in "$@"; do
     case "$part" in
     windows) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 xvfb" ;;
+    # Real engines for the playback tests, drawing through Mesa into the virtual display.
+    engines) packages="$packages quakespasm ezquake xvfb coreutils libgl1-mesa-dri" ;;
     esac
 done
 missing=""

@@ -1,14 +1,13 @@
 #!/bin/sh
-# Runs every test: the native build under AddressSanitizer and UBSan, then the Windows build under
-# Wine in a virtual X display that this script starts and stops.
+# Runs every test: the native build under AddressSanitizer and UBSan (with Debian's Quake engines
+# playing what the program stages), then the Windows build under Wine, both in a virtual X display
+# that this script starts and stops.
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh native windows
+tools/install-deps.sh native windows engines
 
 cmake --preset native >/dev/null
 cmake --build --preset native
-ctest --preset native
-
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
@@ -19,4 +18,7 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(cat "$tmp/display")" ctest --preset windows
+export DISPLAY=":$(cat "$tmp/display")"
+
+ctest --preset native
+ctest --preset windows

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Writes the smallest game data with which Debian's Quake engines start, and demos for them to
+play, into a folder given on the command line. The games' own data is not free; these files hold
+only what the engines insist on at start-up, with the pictures at the sizes the games' pictures
+have, filled with a plain pattern.
+
+    make_game_data.py OUT
+
+OUT/id1/pak0.pak   the palette, colormap, console background, status-bar and menu pictures
+OUT/quake.dem      a Quake demo: a message that names "progs/", then the server's disconnect
+OUT/quakeworld.qwd a QuakeWorld 2.20 demo: server data, then the standard final frame
+"""
+import pathlib
+import struct
+import sys
+
+# The registered marker: Quake refuses paks other than the shareware one without it. The fixed
+# table of WinQuake/common.c, stored big-endian.
+POP = [
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x6600, 0x0000, 0x0000, 0x0000, 0x6600, 0x0000,
+    0x0000, 0x0066, 0x0000, 0x0000, 0x0000, 0x0000, 0x0067, 0x0000,
+    0x0000, 0x6665, 0x0000, 0x0000, 0x0000, 0x0000, 0x0065, 0x6600,
+    0x0063, 0x6561, 0x0000, 0x0000, 0x0000, 0x0000, 0x0061, 0x6563,
+    0x0064, 0x6561, 0x0000, 0x0000, 0x0000, 0x0000, 0x0061, 0x6564,
+    0x0064, 0x6564, 0x0000, 0x6469, 0x6969, 0x6400, 0x0064, 0x6564,
+    0x0063, 0x6568, 0x6200, 0x0064, 0x6864, 0x0000, 0x6268, 0x6563,
+    0x0000, 0x6567, 0x6963, 0x0064, 0x6764, 0x0063, 0x6967, 0x6500,
+    0x0000, 0x6266, 0x6769, 0x6a68, 0x6768, 0x6a69, 0x6766, 0x6200,
+    0x0000, 0x0062, 0x6566, 0x6666, 0x6666, 0x6666, 0x6562, 0x0000,
+    0x0000, 0x0000, 0x0062, 0x6364, 0x6664, 0x6362, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0062, 0x6662, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0061, 0x6661, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x6500, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x6400, 0x0000, 0x0000, 0x0000,
+]
+
+# Pictures of the status bar (gfx.wad) and of the menus (gfx/*.lmp), at the games' sizes.
+WAD_PICTURES = {}
+for digit in [str(n) for n in range(10)] + ["minus", "colon", "slash"]:
+    WAD_PICTURES["num_" + digit] = (24, 24)
+    WAD_PICTURES["anum_" + digit] = (24, 24)
+for name in ["face1", "face2", "face3", "face4", "face5", "face_p1", "face_p2", "face_p3",
+             "face_p4", "face_p5", "face_invis", "face_invul2", "face_inv2", "face_quad",
+             "sb_shells", "sb_nails", "sb_rocket", "sb_cells", "sb_armor1", "sb_armor2",
+             "sb_armor3", "disc"]:
+    WAD_PICTURES[name] = (24, 24)
+for name in ["sb_key1", "sb_key2", "sb_invis", "sb_invuln", "sb_suit", "sb_quad"]:
+    WAD_PICTURES[name] = (16, 16)
+for n in range(1, 5):
+    WAD_PICTURES["sb_sigil%d" % n] = (8, 16)
+for prefix in ["inv_", "inv2_"] + ["inva%d_" % n for n in range(1, 6)]:
+    for weapon in ["shotgun", "sshotgun", "nailgun", "snailgun", "rlaunch", "srlaunch"]:
+        WAD_PICTURES[prefix + weapon] = (24, 16)
+    WAD_PICTURES[prefix + "lightng"] = (48, 16)
+for name in ["sbar", "ibar", "scorebar"]:
+    WAD_PICTURES[name] = (320, 24)
+WAD_PICTURES["backtile"] = (64, 64)
+for name in ["ram", "net", "turtle"]:
+    WAD_PICTURES[name] = (32, 32)
+
+MENU_PICTURES = {
+    "qplaque": (32, 144), "ttl_main": (96, 24), "mainmenu": (240, 112), "ttl_sgl": (128, 24),
+    "sp_menu": (232, 64), "p_load": (112, 24), "p_save": (104, 24), "p_multi": (216, 24),
+    "mp_menu": (232, 64), "bigbox": (72, 72), "menuplyr": (48, 56), "p_option": (144, 24),
+    "ttl_cstm": (200, 24), "vidmodes": (144, 24), "help0": (320, 200), "help1": (320, 200),
+    "help2": (320, 200), "help3": (320, 200), "help4": (320, 200), "help5": (320, 200),
+    "box_tl": (8, 8), "box_ml": (8, 8), "box_bl": (8, 8), "box_tm": (16, 8), "box_mm": (16, 8),
+    "box_mm2": (16, 8), "box_bm": (16, 8), "box_tr": (8, 8), "box_mr": (8, 8), "box_br": (8, 8),
+    "complete": (192, 24), "inter": (160, 144), "ranking": (184, 24), "finale": (288, 24),
+    "loading": (144, 24), "pause": (128, 24), "sell": (320, 200), "dim_modm": (112, 24),
+    "dim_drct": (112, 24), "dim_ipx": (112, 24), "dim_tcp": (112, 24), "dim_mult": (112, 24),
+    "netmen1": (112, 32), "netmen2": (112, 32), "netmen3": (112, 32), "netmen4": (112, 32),
+    "netmen5": (112, 32), "conback": (320, 200),
+}
+for n in range(1, 7):
+    MENU_PICTURES["menudot%d" % n] = (16, 24)
+
+
+def picture(width, height, shade=15):
+    """A picture in Quake's format: width and height (int32), then one palette index a pixel."""
+    return struct.pack("<ii", width, height) + bytes([shade]) * (width * height)
+
+
+def wad(lumps):
+    """A WAD2 file: "WAD2", lump count, directory offset; the lumps; then 32-byte directory
+    entries (offset, size on disk, size, type, compression, two pad bytes, 16-byte name)."""
+    body = b""
+    directory = b""
+    offset = 12
+    for name, kind, data in lumps:
+        directory += struct.pack("<iiibbxx16s", offset, len(data), len(data), kind, 0,
+                                 name.encode("ascii"))
+        body += data
+        offset += len(data)
+    return b"WAD2" + struct.pack("<ii", len(lumps), 12 + len(body)) + body + directory
+
+
+def pak(files):
+    """A pak: "PACK", directory offset, directory length; the files; 64-byte directory entries."""
+    body = b""
+    directory = b""
+    offset = 12
+    for name, data in files:
+        directory += struct.pack("<56sii", name.encode("ascii"), offset, len(data))
+        body += data
+        offset += len(data)
+    return b"PACK" + struct.pack("<ii", 12 + len(body), len(directory)) + body + directory
+
+
+def quake_data():
+    palette = bytes(i // 3 if i % 3 == 0 else (i * 7) % 256 for i in range(768))
+    colormap = bytes(i % 256 for i in range(64 * 256)) + b"\0"
+    lumps = [("conchars", ord("D"), bytes([15]) * (128 * 128))]
+    lumps += [(name, ord("B"), picture(w, h)) for name, (w, h) in WAD_PICTURES.items()]
+    files = [
+        ("gfx.wad", wad(lumps)),
+        ("gfx/palette.lmp", palette),
+        ("gfx/colormap.lmp", colormap),
+        ("gfx/pop.lmp", b"".join(struct.pack(">H", value) for value in POP)),
+    ]
+    files += [("gfx/%s.lmp" % name, picture(w, h)) for name, (w, h) in MENU_PICTURES.items()]
+    return pak(files)
+
+
+def quake_demo():
+    """A Quake demo: the CD track line, then blocks of length, view angles and message. The one
+    message prints a text that holds "progs/", which tells Reelrun the demo is Quake's; the
+    second is the server's disconnect, which ends the demo."""
+    def block(message):
+        return struct.pack("<i3f", len(message), 0, 0, 0) + message
+    svc_print, svc_disconnect = 8, 2
+    return (b"-1\n" + block(bytes([svc_print]) + b"Reelrun test demo: progs/\n\0") +
+            block(bytes([svc_disconnect])))
+
+
+def quakeworld_demo():
+    """A QuakeWorld demo as a 2.20 client records it: frames of time, type 1 (a network message)
+    and length; a sequenced packet with the server data (protocol 28), the full server info and a
+    print that holds "progs/"; then the final frame a client writes when it stops recording."""
+    def frame(time, message):
+        return struct.pack("<fbi", time, 1, len(message)) + message
+    svc_serverdata, svc_stufftext, svc_print, svc_disconnect = 11, 9, 8, 2
+    serverdata = (bytes([svc_serverdata]) + struct.pack("<ii", 28, 1) + b"qw\0" + bytes([0]) +
+                  b"Reelrun test\0" + struct.pack("<10f", 800, 100, 320, 500, 10, 0.7, 10, 4, 1, 1))
+    info = bytes([svc_stufftext]) + b'fullserverinfo "\\*version\\2.20\\maxclients\\8"\n\0'
+    text = bytes([svc_print, 2]) + b"Reelrun test demo: progs/\n\0"
+    first = struct.pack("<ii", 1, 1) + serverdata + info + text
+    final = struct.pack("<i", -1) + bytes([svc_disconnect]) + b"EndOfDemo\0"
+    return frame(0.5, first) + frame(1.0, final)
+
+
+def main():
+    out = pathlib.Path(sys.argv[1])
+    (out / "id1").mkdir(parents=True, exist_ok=True)
+    (out / "id1" / "pak0.pak").write_bytes(quake_data())
+    (out / "quake.dem").write_bytes(quake_demo())
+    (out / "quakeworld.qwd").write_bytes(quakeworld_demo())
+
+
+if __name__ == "__main__":
+    main()
