@@ -6,7 +6,7 @@ set -eu
 packages="cmake make g++ googletest libgtest-dev python3"
 for part in "$@"; do
     case "$part" in
-    windows) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 xvfb" ;;
+    windows) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 xvfb nsis" ;;
     # Real engines for the playback tests, drawing through Mesa into the virtual display.
     engines) packages="$packages quakespasm ezquake xvfb coreutils libgl1-mesa-dri" ;;
     esac

@@ -90,17 +90,45 @@ FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND own
     return form;
 }
 
+HFONT FormWindow::make_font(bool underline) const {
+    return CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+}
+
+int FormWindow::scaled_height(const dialogs::Control& c) const {
+    // A combo box's height includes its drop-down list.
+    return scale(c.height) + (c.kind == dialogs::Kind::Combo ? scale(kComboListHeight) : 0);
+}
+
+void FormWindow::change_dpi(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    HFONT old_font = font_, old_underlined = underlined_;
+    font_ = make_font(false);
+    underlined_ = old_underlined != nullptr ? make_font(true) : nullptr;
+    for (const auto& c : logic_->layout().controls) {
+        HWND child = GetDlgItem(window_, c.id);
+        SetWindowPos(child, nullptr, scale(c.left), scale(c.top), scale(c.width), scaled_height(c),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        const bool underlined = c.id == underlined_id_ && underlined_ != nullptr;
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(underlined ? underlined_ : font_),
+                     TRUE);
+    }
+    DeleteObject(old_font);
+    if (old_underlined != nullptr) DeleteObject(old_underlined);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
 void FormWindow::create_controls() {
-    font_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                        DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+    font_ = make_font(false);
     tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 window_, nullptr, GetModuleHandleA(nullptr), nullptr);
     for (const auto& c : logic_->layout().controls) {
         const char* window_class = "STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE, ex_style = 0;
-        int height = scale(c.height);
         switch (c.kind) {
             case dialogs::Kind::Label:
                 style |= SS_NOPREFIX | ((c.flags & dialogs::kWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP);
@@ -128,11 +156,10 @@ void FormWindow::create_controls() {
             case dialogs::Kind::Combo:
                 window_class = "COMBOBOX";
                 style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
-                height += scale(kComboListHeight);
                 break;
         }
         HWND child = CreateWindowExA(ex_style, window_class, c.text, style, scale(c.left),
-                                     scale(c.top), scale(c.width), height, window_,
+                                     scale(c.top), scale(c.width), scaled_height(c), window_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                      GetModuleHandleA(nullptr), nullptr);
         SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -287,6 +314,10 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             EndPaint(window_, &paint);
             return 0;
         }
+        case WM_DPICHANGED:
+            // Moved to a screen of another scaling: the same layout at that scaling.
+            change_dpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+            return 0;
         case WM_NCHITTEST: {
             LRESULT hit = DefWindowProcA(window_, message, wparam, lparam);
             if (hit == HTCAPTION && logic_->layout().frame == dialogs::Frame::Unmovable)
@@ -323,10 +354,8 @@ void FormWindow::set_colour(int id, std::uint32_t rgb) {
 }
 
 void FormWindow::set_underline(int id) {
-    LOGFONTA description{};
-    GetObjectA(font_, sizeof description, &description);
-    description.lfUnderline = TRUE;
-    if (underlined_ == nullptr) underlined_ = CreateFontIndirectA(&description);
+    if (underlined_ == nullptr) underlined_ = make_font(true);
+    underlined_id_ = id;
     SendMessageA(GetDlgItem(window_, id), WM_SETFONT, reinterpret_cast<WPARAM>(underlined_), TRUE);
 }
 

@@ -53,6 +53,9 @@ private:
                                               LPARAM lparam, UINT_PTR, DWORD_PTR form);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void create_controls();
+    HFONT make_font(bool underline) const;
+    int scaled_height(const dialogs::Control& c) const;
+    void change_dpi(int dpi, const RECT& suggested);
     int scale(int pixels) const;
     const dialogs::Control* control(int id) const;
     void send(int id, dialogs::Event event);
@@ -63,6 +66,7 @@ private:
     int dpi_ = 96;
     HFONT font_ = nullptr;
     HFONT underlined_ = nullptr;
+    int underlined_id_ = 0;
     HCURSOR loaded_cursor_ = nullptr;
     bool use_loaded_cursor_ = false;
     std::uint32_t link_colour_ = 0;

@@ -46,6 +46,42 @@ TEST_F(Startup, TheSplashCannotBeClosedByTheUser) {
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+// What Explorer shows in the file's properties, and what Windows reads before it starts it.
+TEST_F(Startup, VersionAndManifestAreEmbedded) {
+    const std::string path = exe();
+    DWORD ignored = 0;
+    std::string info(GetFileVersionInfoSizeA(path.c_str(), &ignored), '\0');
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    auto text = [&](const char* name) {
+        char* value = nullptr;
+        UINT size = 0;
+        const std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &size))
+            return std::string();
+        return std::string(value);
+    };
+    EXPECT_EQ(text("ProductName"), "Reelrun");
+    EXPECT_EQ(text("FileVersion"), "2.1");
+    EXPECT_EQ(text("ProductVersion"), "2.1");
+    EXPECT_NE(text("LegalCopyright"), "");
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &size));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(1, 2));
+
+    HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    HRSRC manifest = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(manifest, nullptr);
+    const std::string xml(static_cast<const char*>(LockResource(LoadResource(image, manifest))),
+                          SizeofResource(image, manifest));
+    FreeLibrary(image);
+    for (const char* setting : {"Microsoft.Windows.Common-Controls", "PerMonitorV2", "asInvoker",
+                                "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+        EXPECT_NE(xml.find(setting), std::string::npos) << setting;
+}
+
 TEST_F(Startup, MissingDemoGivesTheReportWithTheSystemsError) {
     Program program(exe(), (root_.path() / "missing.dem").make_preferred().string());
     HWND box = program.wait_for_message_box();

@@ -1,0 +1,227 @@
+// The setup program under Wine, as a user without administrator rights runs it: a silent install
+// into the user's programs folder, the Start menu, the Uninstall list and the demo file types, a
+// demo opened the way Explorer opens it, and a silent uninstall that takes back exactly that.
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+using driver::Program;
+
+const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Reelrun";
+
+struct FileType {
+    const char* extension;
+    const char* prog_id;
+    const char* friendly_name;
+};
+
+constexpr FileType kFileTypes[] = {
+    {".dem", "Reelrun.QuakeDemo", "Quake demo"},
+    {".qwd", "Reelrun.QuakeWorldDemo", "QuakeWorld demo"},
+    {".dm2", "Reelrun.Quake2Demo", "Quake II demo"},
+    {".cin", "Reelrun.Quake2Cinematic", "Quake II cinematic"},
+};
+
+std::string known_folder(int csidl) {
+    char path[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+// A value under HKEY_CURRENT_USER; nullopt when the key or value is not there.
+std::optional<std::string> user_value(const std::string& key, const char* name = "") {
+    char data[1024] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY, nullptr, data, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(data);
+}
+
+bool user_key_exists(const std::string& key) {
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+std::string shortcut_target(const std::string& link) {
+    IShellLinkA* shortcut = nullptr;
+    std::string target;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&shortcut)))) {
+        IPersistFile* file = nullptr;
+        std::wstring wide(link.begin(), link.end());
+        if (SUCCEEDED(shortcut->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+            SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
+            char path[MAX_PATH] = {};
+            shortcut->GetPath(path, MAX_PATH, nullptr, 0);
+            target = path;
+        }
+        if (file != nullptr) file->Release();
+        shortcut->Release();
+    }
+    return target;
+}
+
+class Installer : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        CoInitialize(nullptr);
+        install_dir_ = fs::path(known_folder(CSIDL_LOCAL_APPDATA)) / "Programs" / "Reelrun";
+        start_menu_ = fs::path(known_folder(CSIDL_PROGRAMS)) / "Reelrun";
+        ASSERT_FALSE(fs::exists(install_dir_)) << "left by an earlier run";
+    }
+    void TearDown() override {
+        // Whatever a failed test left behind goes, so that the next starts from nothing.
+        std::error_code ignored;
+        fs::remove_all(install_dir_, ignored);
+        fs::remove_all(start_menu_, ignored);
+        RegDeleteTreeA(HKEY_CURRENT_USER, kUninstallKey);
+        CoUninitialize();
+    }
+
+    void run_setup() {
+        Program setup(SETUP_PATH, "/S");
+        ASSERT_EQ(setup.wait_for_exit(driver::milliseconds(60000)), 0);
+    }
+    // The uninstaller copies itself aside and returns at once; it is done when the folder goes.
+    void run_uninstaller() {
+        Program uninstall((install_dir_ / "uninstall.exe").string(), "/S");
+        EXPECT_EQ(uninstall.wait_for_exit(driver::milliseconds(60000)), 0);
+        EXPECT_TRUE(driver::wait_until(
+            [&] { return !fs::exists(install_dir_ / "uninstall.exe"); }, driver::milliseconds(60000)));
+    }
+
+    fs::path install_dir_, start_menu_;
+};
+
+TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
+    run_setup();
+    // The program folder as the build lays it out.
+    for (const auto& entry : fs::recursive_directory_iterator(APP_DIR)) {
+        if (!entry.is_regular_file()) continue;
+        fs::path installed = install_dir_ / fs::relative(entry.path(), APP_DIR);
+        ASSERT_TRUE(fs::exists(installed)) << installed;
+        EXPECT_EQ(read_file(installed), read_file(entry.path())) << installed;
+    }
+    const std::string exe = (install_dir_ / "reelrun.exe").make_preferred().string();
+    EXPECT_EQ(shortcut_target((start_menu_ / "Reelrun Options.lnk").string()), exe);
+    EXPECT_EQ(shortcut_target((start_menu_ / "Uninstall Reelrun.lnk").string()),
+              (install_dir_ / "uninstall.exe").make_preferred().string());
+    EXPECT_EQ(user_value(kUninstallKey, "DisplayName"), "Reelrun");
+    EXPECT_EQ(user_value(kUninstallKey, "DisplayVersion"), "2.1");
+    EXPECT_EQ(user_value(kUninstallKey, "Publisher"), "Reelrun");
+    EXPECT_EQ(user_value(kUninstallKey, "DisplayIcon"), exe + ",0");
+    EXPECT_TRUE(user_value(kUninstallKey, "EstimatedSize").has_value());
+    for (const FileType& type : kFileTypes) {
+        const std::string classes = "Software\\Classes\\";
+        EXPECT_EQ(user_value(classes + type.extension), type.prog_id) << type.extension;
+        EXPECT_TRUE(user_value(classes + type.extension + "\\OpenWithProgids", type.prog_id));
+        EXPECT_EQ(user_value(classes + type.prog_id), type.friendly_name);
+        EXPECT_EQ(user_value(classes + type.prog_id + "\\DefaultIcon"), exe + ",0");
+        EXPECT_EQ(user_value(classes + type.prog_id + "\\shell\\open\\command"),
+                  "\"" + exe + "\" \"%1\"");
+    }
+
+    run_uninstaller();
+    EXPECT_FALSE(fs::exists(install_dir_));
+    EXPECT_FALSE(fs::exists(start_menu_));
+    EXPECT_FALSE(user_key_exists(kUninstallKey));
+    EXPECT_FALSE(user_key_exists("Software\\Reelrun"));
+    for (const FileType& type : kFileTypes) {
+        EXPECT_FALSE(user_key_exists(std::string("Software\\Classes\\") + type.extension));
+        EXPECT_FALSE(user_key_exists(std::string("Software\\Classes\\") + type.prog_id));
+    }
+}
+
+TEST_F(Installer, AnotherProgramsFileTypeKeepsItsHandler) {
+    const std::string key = "Software\\Classes\\.dm2";
+    RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, "OtherPlayer.dm2", 16);
+    run_setup();
+    EXPECT_EQ(user_value(key), "OtherPlayer.dm2");
+    EXPECT_TRUE(user_value(key + "\\OpenWithProgids", "Reelrun.Quake2Demo"));
+    EXPECT_EQ(user_value("Software\\Classes\\.dem"), "Reelrun.QuakeDemo");
+
+    run_uninstaller();
+    EXPECT_EQ(user_value(key), "OtherPlayer.dm2");
+    EXPECT_FALSE(user_key_exists(key + "\\OpenWithProgids"));
+    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+}
+
+// Windows shows the user's classes (HKCU\Software\Classes) merged over the machine's in
+// HKEY_CLASSES_ROOT, where the shell looks a file type up; Wine 8 shows only the machine's. This
+// copies what the installer registered for the user to where Wine's shell finds it, and takes it
+// away again.
+class UserClassesSeenByWine {
+public:
+    UserClassesSeenByWine() {
+        for (const FileType& type : kFileTypes) copy(type.extension), copy(type.prog_id);
+    }
+    ~UserClassesSeenByWine() {
+        for (const FileType& type : kFileTypes) {
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string("Software\\Classes\\") + type.extension).c_str());
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string("Software\\Classes\\") + type.prog_id).c_str());
+        }
+    }
+
+private:
+    static void copy(const std::string& name) {
+        const std::string key = "Software\\Classes\\" + name;
+        HKEY from, to;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &from) != ERROR_SUCCESS) return;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &to, nullptr) == ERROR_SUCCESS) {
+            RegCopyTreeA(from, nullptr, to);
+            RegCloseKey(to);
+        }
+        RegCloseKey(from);
+    }
+};
+
+// Opened as Explorer opens a double-clicked file, from a folder whose path has blanks.
+TEST_F(Installer, DoubleClickedDemoPlays) {
+    run_setup();
+    UserClassesSeenByWine merged_view;
+    fs::path game = install("Quake1", "game", "quake.exe", {"id1"});
+    WritePrivateProfileStringA("Reelrun", "Quake1", (game / "quake.exe").make_preferred().string().c_str(),
+                               (install_dir_ / "reelrun.ini").string().c_str());
+    write_file(game / "id1" / "pak0.pak", "PACK game");
+    const auto before = listing(game);
+    const std::string demo_path = demo("my demos/first demo.dem", "progs/");
+
+    SHELLEXECUTEINFOA open{};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    open.lpVerb = "open";
+    open.lpFile = demo_path.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(ShellExecuteExA(&open)) << driver::system_message(GetLastError());
+    ASSERT_NE(open.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(open.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD status = 99;
+    GetExitCodeProcess(open.hProcess, &status);
+    CloseHandle(open.hProcess);
+    EXPECT_EQ(status, 0u);
+    const std::string log = game_log();
+    EXPECT_NE(log.find("command line: quake.exe +exec dem_play.cfg -nojoy -noipx\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("file: id1/tempdemo.dem"), std::string::npos) << log;
+    EXPECT_EQ(listing(game), before);
+
+    run_uninstaller();
+    // The user's settings stay after an uninstall, and with them the folder.
+    EXPECT_TRUE(fs::exists(install_dir_ / "reelrun.ini"));
+    EXPECT_FALSE(fs::exists(install_dir_ / "reelrun.exe"));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,123 @@
+; Reelrun's installer: a per-user install without administrator rights into the user's local
+; programs folder (the program keeps reelrun.ini beside itself, so the folder must be writable),
+; Start menu shortcuts, an uninstaller in the user's Uninstall list, and optionally the demo file
+; types. Built by tools/installer/make_installer.sh, which passes:
+;   APP_DIR   the program folder as the build lays it out
+;   ICON      the program's icon file
+;   SIZE_KB   the installed size, for the Uninstall list
+;   OUT_FILE  the setup program to write
+;   FILES_NSH, REMOVE_NSH  the generated lists of the program folder's files
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+!include "LogicLib.nsh"
+
+!define PRODUCT "Reelrun"
+!define VERSION "2.1"
+!define PUBLISHER "Reelrun"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Reelrun"
+; Which extensions this installer made Reelrun the handler of, so that the uninstaller takes back
+; exactly those.
+!define CLAIMS_KEY "Software\Reelrun\Installer\ClaimedExtensions"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUT_FILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Reelrun"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+VIProductVersion "2.1.0.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 the Reelrun developers"
+
+Page components
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+; One demo type: its ProgID with a friendly name, the program's icon and the open command, and
+; the ProgID listed under the extension's "Open with" programs. The extension's own handler is set
+; only when no program has claimed it yet.
+!macro Associate EXT PROGID FRIENDLY
+    WriteRegStr HKCU "Software\Classes\${PROGID}" "" "${FRIENDLY}"
+    WriteRegStr HKCU "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\reelrun.exe,0"
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\reelrun.exe" "%1"'
+    WriteRegNone HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}"
+    ; The user's own classes first: HKCR shows them merged on Windows, not always elsewhere.
+    ReadRegStr $0 HKCU "Software\Classes\${EXT}" ""
+    ${If} $0 == ""
+        ReadRegStr $0 HKCR "${EXT}" ""
+    ${EndIf}
+    ${If} $0 == ""
+        WriteRegStr HKCU "Software\Classes\${EXT}" "" "${PROGID}"
+        WriteRegStr HKCU "${CLAIMS_KEY}" "${EXT}" "${PROGID}"
+    ${EndIf}
+!macroend
+
+!macro Disassociate EXT PROGID
+    ReadRegStr $0 HKCU "${CLAIMS_KEY}" "${EXT}"
+    ReadRegStr $1 HKCU "Software\Classes\${EXT}" ""
+    ${If} $0 == "${PROGID}"
+    ${AndIf} $1 == "${PROGID}"
+        DeleteRegValue HKCU "Software\Classes\${EXT}" ""
+    ${EndIf}
+    DeleteRegValue HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}"
+    DeleteRegKey /ifempty HKCU "Software\Classes\${EXT}\OpenWithProgids"
+    DeleteRegKey /ifempty HKCU "Software\Classes\${EXT}"
+    DeleteRegKey HKCU "Software\Classes\${PROGID}"
+!macroend
+
+Section "Reelrun (required)" SectionProgram
+    SectionIn RO
+    !include "${FILES_NSH}"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+
+    CreateDirectory "$SMPROGRAMS\Reelrun"
+    CreateShortcut "$SMPROGRAMS\Reelrun\Reelrun Options.lnk" "$INSTDIR\reelrun.exe" "" \
+        "$INSTDIR\reelrun.exe" 0
+    CreateShortcut "$SMPROGRAMS\Reelrun\Uninstall Reelrun.lnk" "$INSTDIR\uninstall.exe"
+
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\reelrun.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+SectionEnd
+
+Section "Open demo files (.dem, .qwd, .dm2, .cin) with Reelrun" SectionFileTypes
+    !insertmacro Associate ".dem" "Reelrun.QuakeDemo" "Quake demo"
+    !insertmacro Associate ".qwd" "Reelrun.QuakeWorldDemo" "QuakeWorld demo"
+    !insertmacro Associate ".dm2" "Reelrun.Quake2Demo" "Quake II demo"
+    !insertmacro Associate ".cin" "Reelrun.Quake2Cinematic" "Quake II cinematic"
+    ; SHCNE_ASSOCCHANGED, SHCNF_IDLIST: Explorer shows the new types at once.
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+SectionEnd
+
+Section "Uninstall"
+    !insertmacro Disassociate ".dem" "Reelrun.QuakeDemo"
+    !insertmacro Disassociate ".qwd" "Reelrun.QuakeWorldDemo"
+    !insertmacro Disassociate ".dm2" "Reelrun.Quake2Demo"
+    !insertmacro Disassociate ".cin" "Reelrun.Quake2Cinematic"
+    DeleteRegKey HKCU "Software\Reelrun\Installer"
+    DeleteRegKey /ifempty HKCU "Software\Reelrun"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+
+    Delete "$SMPROGRAMS\Reelrun\Reelrun Options.lnk"
+    Delete "$SMPROGRAMS\Reelrun\Uninstall Reelrun.lnk"
+    RMDir "$SMPROGRAMS\Reelrun"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+
+    ; Only the files this installer put there: the settings the user saved stay.
+    !include "${REMOVE_NSH}"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+SectionEnd
