@@ -35,6 +35,13 @@ inline constexpr std::array<SettingsKey, kGameCount> kSettingsKeys{{
     {Game::SIN, "Sin"},
 }};
 
+// The settings key of a game, which also names its run journal.
+constexpr const char* SettingsKeyOf(Game game) {
+    for (const SettingsKey& entry : kSettingsKeys)
+        if (entry.game == game) return entry.key;
+    return "";
+}
+
 using GameInstalls = std::array<GameInstall, kGameCount>;
 
 // Derives `Exe` and `Dir` from `Path` at its last `separator`. A path without one leaves both as

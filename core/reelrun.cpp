@@ -7,6 +7,7 @@
 #include "core/command_line.h"
 #include "core/detect.h"
 #include "launchers/launchers.h"
+#include "launchers/run_journal.h"
 #include "platform/platform.h"
 
 namespace core {
@@ -53,9 +54,21 @@ Reelrun::Reelrun(std::string program_dir, std::string command_line, Dialogs& dia
       dialogs_(dialogs) {}
 
 void Reelrun::start_up() {
+    recover_interrupted_runs();
     prepare_launch();
     load_settings();
     platform::splash_set_timer(kDispatchDelayMs);
+}
+
+void Reelrun::recover_interrupted_runs() {
+    try {
+        const std::string left = launchers::RecoverInterruptedRuns(program_dir_);
+        if (!left.empty()) platform::show_message(left);
+    } catch (const platform::Failure& failure) {
+        // The journal stays for the next start, and the launch of its game tries again.
+        platform::show_message("Reelrun could not put right what a run that was cut off left in "
+                               "a game's folder:\r" + std::string(failure.what()));
+    }
 }
 
 void Reelrun::prepare_launch() {

@@ -34,7 +34,8 @@ public:
     GameInstall& install(Game game) { return installs[static_cast<std::size_t>(game)]; }
     const std::string& program_dir() const { return program_dir_; }
 
-    // Before the splash window is shown: the mod question, the staged-demo test, the settings.
+    // Before the splash window is shown: putting right what runs cut off from outside left in the
+    // games' folders, the mod question, the staged-demo test, the settings.
     void start_up();
     // The dispatcher, on the first tick of the splash window's timer.
     void dispatch();
@@ -42,6 +43,7 @@ public:
     void load_settings();
 
 private:
+    void recover_interrupted_runs();
     void prepare_launch();
     void detect_demo_type();
 

@@ -9,15 +9,44 @@ namespace launchers {
 
 GameDirChanges::~GameDirChanges() { undo(); }
 
+void GameDirChanges::save() {
+    if (journal_.empty()) return;
+    if (changes_.empty()) {
+        if (platform::file_exists(journal_)) platform::delete_file(journal_);
+    } else {
+        platform::write_file_atomically(journal_, FormatJournal(changes_));
+    }
+}
+
 void GameDirChanges::copy(const std::string& from, const std::string& to) {
-    // Recorded first: a copy that fails half way may still leave a partial file behind.
-    changes_.push_back({to, ""});
+    // Recorded first, with what is about to be copied: a copy cut off half way leaves a file that
+    // differs from the record, which the recovery then leaves alone.
+    JournalEntry entry;
+    entry.path = to;
+    if (!journal_.empty()) {
+        const Fingerprint print = FingerprintOf(from);
+        entry.size = print.size;
+        entry.checksum = print.checksum;
+    }
+    changes_.push_back(entry);
+    save();
     platform::copy_file(from, to);
 }
 
 void GameDirChanges::rename(const std::string& from, const std::string& to) {
-    platform::rename_file(from, to);
-    changes_.push_back({to, from});
+    JournalEntry entry;
+    entry.kind = JournalEntry::Kind::Renamed;
+    entry.path = to;
+    entry.original = from;
+    changes_.push_back(entry);
+    save();
+    try {
+        platform::rename_file(from, to);
+    } catch (...) {
+        changes_.pop_back();
+        save();
+        throw;
+    }
 }
 
 void GameDirChanges::move(const std::string& from, const std::string& to) {
@@ -25,39 +54,62 @@ void GameDirChanges::move(const std::string& from, const std::string& to) {
     remove(from);
 }
 
+void GameDirChanges::refresh(const std::string& path) {
+    if (journal_.empty()) return;
+    for (JournalEntry& entry : changes_) {
+        if (entry.path != path) continue;
+        const Fingerprint print = FingerprintOf(path);
+        entry.size = print.size;
+        entry.checksum = print.checksum;
+    }
+    save();
+}
+
 void GameDirChanges::remove(const std::string& path) {
     platform::delete_file(path);
     forget(path);
+    save();
 }
 
 void GameDirChanges::rename_back(const std::string& renamed) {
     auto it = std::find_if(changes_.begin(), changes_.end(),
-                           [&](const Change& c) { return c.path == renamed; });
+                           [&](const JournalEntry& c) { return c.path == renamed; });
     if (it == changes_.end()) return;
     platform::rename_file(it->path, it->original);
     changes_.erase(it);
+    save();
 }
 
 void GameDirChanges::forget(const std::string& path) {
     changes_.erase(std::remove_if(changes_.begin(), changes_.end(),
-                                  [&](const Change& c) { return c.path == path; }),
+                                  [&](const JournalEntry& c) { return c.path == path; }),
                    changes_.end());
 }
 
 void GameDirChanges::undo() noexcept {
+    std::vector<JournalEntry> left;
     while (!changes_.empty()) {
-        Change change = changes_.back();
+        JournalEntry change = changes_.back();
         changes_.pop_back();
         try {
-            if (change.original.empty()) {
+            if (change.kind == JournalEntry::Kind::Created) {
                 if (platform::file_exists(change.path)) platform::delete_file(change.path);
             } else {
                 platform::rename_file(change.path, change.original);
             }
         } catch (...) {
-            // Keep undoing the rest; the report names the failure that started this.
+            // Keep undoing the rest; the report names the failure that started this. The journal
+            // keeps what could not be undone, for the next start to try again.
+            left.insert(left.begin(), change);
         }
     }
+    changes_ = std::move(left);
+    try {
+        save();
+    } catch (...) {
+        // A journal that lists changes already undone is dropped by the next start.
+    }
+    changes_.clear();
 }
 
 }  // namespace launchers

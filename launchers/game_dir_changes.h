@@ -1,9 +1,13 @@
 // Every change a launch makes to a game's folders, recorded as it is made, so that a failure can
-// put the folders back exactly as they were before the message is shown.
+// put the folders back exactly as they were before the message is shown. Kept on disk as well
+// (a run journal) once the launch names the journal's file, so that a run cut off from outside is
+// put right by the next start.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "launchers/run_journal.h"
 
 namespace launchers {
 
@@ -15,6 +19,10 @@ public:
     // Puts everything back unless the launch finished its own clean-up.
     ~GameDirChanges();
 
+    // From now on every change is written to the journal `path` before it is made, and the
+    // journal is deleted once no change is left.
+    void keep_journal(std::string path) { journal_ = std::move(path); }
+
     // Copies `from` to `to`; `to` is this run's file from now on.
     void copy(const std::string& from, const std::string& to);
     // Renames a file of the game's aside; undone by renaming it back. When the rename fails (the
@@ -22,6 +30,8 @@ public:
     void rename(const std::string& from, const std::string& to);
     // Moves one of this run's files to another folder.
     void move(const std::string& from, const std::string& to);
+    // One of this run's files was changed in place (patched): its record follows.
+    void refresh(const std::string& path);
     // The normal clean-up: removes one of this run's files, or renames a file of the game's back.
     void remove(const std::string& path);
     void rename_back(const std::string& renamed);
@@ -31,12 +41,11 @@ public:
     void undo() noexcept;
 
 private:
-    struct Change {
-        std::string path;      // a file this run created, or the name a game file was given
-        std::string original;  // for a rename: the game file's own name
-    };
     void forget(const std::string& path);
-    std::vector<Change> changes_;
+    // Writes the journal as the changes now stand, or deletes it when none is left.
+    void save();
+    std::vector<JournalEntry> changes_;
+    std::string journal_;
 };
 
 }  // namespace launchers

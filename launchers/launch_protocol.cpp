@@ -1,6 +1,7 @@
 // The common launch steps.
 #include "launchers/launch_protocol.h"
 
+#include "launchers/run_journal.h"
 #include "platform/platform.h"
 
 namespace launchers {
@@ -20,7 +21,21 @@ void Launch::check_set_up(core::Game record) {
     if (app_.install(record).Dir.empty()) abandon(kNotSetUpMessage);
 }
 
+void Launch::claim_game() {
+    const std::string folder = JournalFolder(app_.program_dir());
+    const std::string name = core::SettingsKeyOf(plan_.record);
+    platform::make_directory(folder);
+    auto claim = platform::ProcessLock::try_acquire(ClaimPath(folder, name));
+    if (!claim) abandon(kAlreadyPlayingMessage);
+    claim_.emplace(std::move(*claim));
+    // A run of this game cut off after this program's start-up looked (it was running then).
+    const std::string left = LeftBehindMessage(ReplayJournal(JournalPath(folder, name)));
+    if (!left.empty()) platform::show_message(left);
+    changes_.keep_journal(JournalPath(folder, name));
+}
+
 void Launch::stage() {
+    claim_game();
     const std::string config = support(plan_.extension + "-cfg.txt");
     if (plan_.template_first) {
         changes_.copy(config, staged_config());

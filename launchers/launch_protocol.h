@@ -2,12 +2,17 @@
 // configuration, enter the game's folder, play and wait, then hide the splash, clean up and end.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/reelrun.h"
+#include "platform/platform.h"
 #include "launchers/game_dir_changes.h"
 
 namespace launchers {
+
+inline constexpr const char* kAlreadyPlayingMessage =
+    "A demo of this game is already playing. Reelrun can play this one once that game has ended.";
 
 inline constexpr const char* kNotSetUpMessage =
     "You have not setup reelrun for demos of this type. Please run 'Reelrun Options' from the "
@@ -29,8 +34,10 @@ public:
     // Step 1. Ends the program with the not-set-up message when the game has no folder; whatever
     // this launch staged so far is removed first.
     void check_set_up(core::Game record);
-    // Step 2: copies the demo to "tempdemo.<ext>" and the template "<ext>-cfg.txt" to
-    // "<ext>_play.cfg" in the staging folder, in the plan's order.
+    // Step 2: claims the game for this run (ending the program with a message when another
+    // instance is playing a demo of it), puts right what a cut-off run of the game left, then
+    // copies the demo to "tempdemo.<ext>" and the template "<ext>-cfg.txt" to "<ext>_play.cfg" in
+    // the staging folder, in the plan's order, each change written to the game's run journal.
     void stage();
     // Step 3: makes `record`'s folder the current directory.
     void enter(core::Game record);
@@ -60,8 +67,12 @@ public:
     void also_rename_back(const std::string& path) { extra_removals_.push_back({path, true}); }
 
 private:
+    void claim_game();
+
     core::Reelrun& app_;
     LaunchPlan plan_;
+    // Held until the changes are undone or cleaned up (members go in reverse order).
+    std::optional<platform::ProcessLock> claim_;
     GameDirChanges changes_;
     struct Removal {
         std::string path;

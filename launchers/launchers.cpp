@@ -83,8 +83,9 @@ void PlayQuakeWorld(core::Reelrun& app) {
     launch.stage();
     launch.enter(Game::QW22);
     app.quakeworld_version = ScanQuakeWorldVersion(launch.staged_demo());
-    PatchLoopBlock(launch.staged_demo(),
-                   launch.support(std::string("data") + platform::separator() + "qwdloop.bin"));
+    if (PatchLoopBlock(launch.staged_demo(),
+                       launch.support(std::string("data") + platform::separator() + "qwdloop.bin")))
+        launch.changes().refresh(launch.staged_demo());
     Game client = Game::QW22;
     if (app.quakeworld_version != "2.21" && app.quakeworld_version != "2.20") {
         client = Game::QW21;

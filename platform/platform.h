@@ -85,6 +85,35 @@ private:
     std::intptr_t handle_;
 };
 
+// ---- Records that must survive a crash (files.cpp)
+
+// Creates the folder `path` when it is not there (its parent must be).
+void make_directory(const std::string& path);
+// Replaces the file `path` with `bytes` so that a crash at any moment leaves either the old file
+// or the new one whole: writes a temporary file beside it, flushes it to the disk, then renames it
+// over the old one.
+void write_file_atomically(const std::string& path, const std::string& bytes);
+// The names (without folder) of the files in `dir` whose names end with `suffix`; none when the
+// folder is not there.
+std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix);
+
+// A claim that one process at a time can hold on a lock file's name. The system gives it up when
+// the holder ends in any way, also when it is killed, so a claim that can be had again means its
+// last holder is gone.
+class ProcessLock {
+public:
+    // The claim, or nothing while another process holds it. A folder that is not there or cannot
+    // be written is a Failure.
+    static std::optional<ProcessLock> try_acquire(const std::string& path);
+    ProcessLock(ProcessLock&& other) noexcept;
+    ProcessLock& operator=(ProcessLock&&) = delete;
+    ~ProcessLock();
+
+private:
+    explicit ProcessLock(std::intptr_t handle) : handle_(handle) {}
+    std::intptr_t handle_;
+};
+
 // ---- INI files (ini.cpp)
 
 // Reads one key the way every key of the program is read: a missing file, section or key gives

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,60 @@ void File::write_at(std::uint64_t offset, const char* buffer, std::size_t size) 
         if (n < 0) throw_errno();
         done += static_cast<std::size_t>(n);
     }
+}
+
+void make_directory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw_errno();
+}
+
+void write_file_atomically(const std::string& path, const std::string& bytes) {
+    fault_point();
+    const std::string temporary = path + ".new";
+    {
+        Descriptor file(open_or_throw(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw_errno();
+            done += static_cast<std::size_t>(n);
+        }
+        if (::fsync(file.fd) != 0) throw_errno();
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) throw_errno();
+}
+
+std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
+    if (!folder) return names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (name.ends_with(suffix) && ::stat((dir + "/" + name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
+    // flock belongs to the open file, which the system closes when the process ends however it
+    // ends; the descriptor is not inherited by the programs this process starts.
+    int fd = open_or_throw(path, O_RDWR | O_CREAT, 0644);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return std::nullopt;
+        throw_errno(error);
+    }
+    return ProcessLock(fd);
+}
+
+ProcessLock::ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+ProcessLock::~ProcessLock() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace platform

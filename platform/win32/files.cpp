@@ -169,4 +169,62 @@ void File::write_at(std::uint64_t offset, const char* buffer, std::size_t size) 
     if (written != size) throw_last_error(ERROR_WRITE_FAULT);
 }
 
+void make_directory(const std::string& path) {
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        throw_last_error();
+}
+
+void write_file_atomically(const std::string& path, const std::string& bytes) {
+    fault_point();
+    const std::string temporary = path + ".new";
+    {
+        Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) throw_last_error();
+        DWORD written = 0;
+        if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                       nullptr) ||
+            written != bytes.size() || !FlushFileBuffers(file.get()))
+            throw_last_error();
+    }
+    if (!MoveFileExA(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw_last_error();
+}
+
+std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.ends_with(suffix))
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
+    // Shared with no one, and gone with the last handle: the system closes that handle when the
+    // process ends, however it ends.
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) return std::nullopt;
+        throw_last_error(error);
+    }
+    return ProcessLock(reinterpret_cast<std::intptr_t>(lock));
+}
+
+ProcessLock::ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+
+ProcessLock::~ProcessLock() {
+    if (native(handle_) != INVALID_HANDLE_VALUE) CloseHandle(native(handle_));
+}
+
 }  // namespace platform

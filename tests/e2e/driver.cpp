@@ -165,6 +165,11 @@ void Program::press(HWND dialog, int button_id) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, button_id)));
 }
 
+void Program::terminate() {
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, INFINITE);
+}
+
 bool Program::running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
 
 int Program::wait_for_exit(milliseconds patience) {

@@ -58,6 +58,8 @@ public:
     static void press(HWND dialog, int button_id);
 
     bool running() const;
+    // Ends the program at once, as the task manager does; what it started runs on.
+    void terminate();
     // Waits for the program to end and returns its exit status; -1 when it did not end in time.
     int wait_for_exit(milliseconds patience = kPatience);
     // Whether any visible window of the program was seen while waiting for its end.

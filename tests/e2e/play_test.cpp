@@ -7,6 +7,7 @@ namespace {
 
 using driver::Program;
 using namespace std::string_literals;
+constexpr auto npos = std::string::npos;
 
 std::string q2_demo(const std::string& field, const std::string& rest) {
     return "\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01"s + field + rest;
@@ -118,6 +119,34 @@ TEST_P(Play, MissingExecutableGetsTheReportAndTheGameIsLeftClean) {
     EXPECT_EQ(program.wait_for_exit(), 1);
 }
 
+// The program ended from outside while its game runs, as the task manager ends it: the next start
+// puts the game's folder back as it was before the run.
+TEST_P(Play, RunCutOffFromOutsideIsPutRightByTheNextStart) {
+    const PlayCase& c = GetParam();
+    fs::path game = install_case();
+    const auto before = listing(game);
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "2000");
+    {
+        Program program(exe(), demo(c.demo_name, c.demo_bytes));
+        ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != npos; }));
+        program.terminate();
+    }
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+    ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != std::string::npos; }))
+        << "the game ends by itself";
+    ASSERT_NE(listing(game), before) << "the cut-off run left its files";
+
+    Program again(exe(), "");
+    HWND options = driver::wait_for_titled(again, "Reelrun Options (v 2.1)");
+    ASSERT_NE(options, nullptr) << "no message: everything was put right";
+    EXPECT_EQ(listing(game), before);
+    if (c.key == "Hexen2") {
+        EXPECT_EQ(read_file(game / c.folders[0] / "hexen.rc"), "own rc");
+    }
+    PostMessageA(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(again.wait_for_exit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllGames, Play, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -175,6 +204,28 @@ TEST_F(PlayQuakeWorld, ReadOnlyDemoPlaysTwiceAndLeavesTheFolderClean) {
     }
     EXPECT_NE(game_log().find("file: id1/tempdemo.qwd"), std::string::npos);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A second instance asked to play a demo of a game that is playing now changes nothing and says so.
+TEST_F(PlayQuakeWorld, SecondDemoOfAPlayingGameWaitsItsTurn) {
+    fs::path hw = install("HW", "hw", "hwcl.exe", {"data1"});
+    const auto before = listing(hw);
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "5000");
+    Program first(exe(), demo("a.qwd", "models/"));
+    ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != npos; }));
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+    const auto while_playing = listing(hw);
+    Program second(exe(), demo("b.qwd", "models/ another"));
+    HWND box = second.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box),
+              "A demo of this game is already playing. Reelrun can play this one once that game "
+              "has ended.");
+    EXPECT_EQ(listing(hw), while_playing);
+    Program::press(box, IDOK);
+    EXPECT_EQ(second.wait_for_exit(), 1);
+    EXPECT_EQ(first.wait_for_exit(), 0);
+    EXPECT_EQ(listing(hw), before);
 }
 
 // A game started through a small launcher program that starts the engine and exits at once.

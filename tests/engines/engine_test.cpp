@@ -12,63 +12,13 @@
 #include <chrono>
 #include <thread>
 
+#include "native_program.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace testing_support;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// The native program, started with a demo, its output (and the engine's) sent to a file.
-class Program {
-public:
-    Program(const fs::path& exe, const std::string& demo, const fs::path& output) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::string path = exe.string(), argument = demo;
-        char* argv[] = {path.data(), argument.data(), nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The exit status, or -1 when the program did not end in time.
-    int wait_for_exit(std::chrono::seconds patience) {
-        const auto until = Clock::now() + patience;
-        int status = 0;
-        while (Clock::now() < until) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
-
-bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::seconds patience) {
-    const auto until = Clock::now() + patience;
-    while (Clock::now() < until) {
-        if (fs::exists(file) && read_file(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
 
 // The game's data folder as a listing; the engines save their own settings there on the way out.
 std::map<std::string, std::string> data_folder(const fs::path& game) {

@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
         log << "launcher: started the game and exited\n";
         return 0;
     }
-    if (const char* delay = std::getenv("REELRUN_FAKE_GAME_DELAY_MS"))
+    if (const char* delay = std::getenv("REELRUN_FAKE_GAME_DELAY_MS")) {
+        log << "waiting" << std::endl;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    }
     log << "exe: " << fs::path(argv[0]).filename().string() << '\n';
     log << "argv:";
     for (int i = 1; i < argc; ++i) log << ' ' << argv[i];

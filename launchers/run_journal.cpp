@@ -1,0 +1,169 @@
+// Writing, reading and replaying run journals.
+#include "launchers/run_journal.h"
+
+#include <charconv>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace launchers {
+
+namespace {
+
+constexpr std::string_view kHeader = "reelrun journal 1";
+constexpr std::string_view kJournalSuffix = ".journal";
+constexpr std::size_t kBlockSize = 256 * 1024;
+
+std::string hex(std::uint64_t value) {
+    char text[17];
+    auto end = std::to_chars(text, text + sizeof text, value, 16).ptr;
+    return std::string(text, end);
+}
+
+bool parse_number(std::string_view text, std::uint64_t& value, int base) {
+    if (text.empty()) return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string_view> split(std::string_view line, char separator) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = line.find(separator, start);
+        fields.push_back(line.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return fields;
+        start = end + 1;
+    }
+}
+
+std::string read_whole(const std::string& path) {
+    platform::File file = platform::File::open_read(path);
+    std::string text(static_cast<std::size_t>(file.length()), '\0');
+    text.resize(file.read(text.data(), text.size()));
+    return text;
+}
+
+// Undoes one change if it is still ours to undo; a line for the user when it is left as it is.
+std::optional<std::string> undo(const JournalEntry& entry) {
+    try {
+        if (!platform::file_exists(entry.path)) return std::nullopt;  // never made, or gone
+        if (entry.kind == JournalEntry::Kind::Created) {
+            if (FingerprintOf(entry.path) != Fingerprint{entry.size, entry.checksum})
+                return entry.path + " (changed since Reelrun put it there)";
+            platform::delete_file(entry.path);
+        } else {
+            if (platform::file_exists(entry.original))
+                return entry.path + " (its own name " + entry.original + " is taken)";
+            platform::rename_file(entry.path, entry.original);
+        }
+        return std::nullopt;
+    } catch (const platform::Failure& failure) {
+        return entry.path + " (" + failure.what() + ")";
+    }
+}
+
+}  // namespace
+
+Fingerprint FingerprintOf(const std::string& path) {
+    platform::File file = platform::File::open_read(path);
+    std::unique_ptr<char[]> buffer(new char[kBlockSize]);
+    Fingerprint print{0, 14695981039346656037ull};
+    for (;;) {
+        const std::size_t got = file.read(buffer.get(), kBlockSize);
+        if (got == 0) return print;
+        print.size += got;
+        for (std::size_t i = 0; i < got; ++i)
+            print.checksum = (print.checksum ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    }
+}
+
+std::string FormatJournal(const std::vector<JournalEntry>& entries) {
+    std::string text(kHeader);
+    text += '\n';
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind == JournalEntry::Kind::Created)
+            text += "created\t" + std::to_string(entry.size) + '\t' + hex(entry.checksum) + '\t' +
+                    entry.path + '\n';
+        else
+            text += "renamed\t" + entry.path + '\t' + entry.original + '\n';
+    }
+    return text;
+}
+
+std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
+    std::vector<std::string_view> lines = split(text, '\n');
+    // Every line ends in a line feed, so the last piece is empty; without it the text is cut.
+    if (lines.size() < 2 || lines.front() != kHeader || !lines.back().empty()) return std::nullopt;
+    std::vector<JournalEntry> entries;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        std::vector<std::string_view> fields = split(lines[i], '\t');
+        JournalEntry entry;
+        if (fields.size() == 4 && fields[0] == "created") {
+            if (!parse_number(fields[1], entry.size, 10) ||
+                !parse_number(fields[2], entry.checksum, 16) || fields[3].empty())
+                return std::nullopt;
+            entry.path = fields[3];
+        } else if (fields.size() == 3 && fields[0] == "renamed") {
+            if (fields[1].empty() || fields[2].empty()) return std::nullopt;
+            entry.kind = JournalEntry::Kind::Renamed;
+            entry.path = fields[1];
+            entry.original = fields[2];
+        } else {
+            return std::nullopt;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string JournalFolder(const std::string& program_dir) {
+    return program_dir + platform::separator() + "journal";
+}
+
+std::string JournalPath(const std::string& folder, const std::string& name) {
+    return folder + platform::separator() + name + std::string(kJournalSuffix);
+}
+
+std::string ClaimPath(const std::string& folder, const std::string& name) {
+    return folder + platform::separator() + name + ".lock";
+}
+
+std::vector<std::string> ReplayJournal(const std::string& path) {
+    if (!platform::file_exists(path)) return {};
+    std::vector<std::string> left;
+    std::optional<std::vector<JournalEntry>> entries = ParseJournal(read_whole(path));
+    if (!entries) {
+        left.push_back(path + " (a record Reelrun cannot read; nothing was changed)");
+    } else {
+        for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry)
+            if (auto line = undo(*entry)) left.push_back(*line);
+    }
+    platform::delete_file(path);
+    return left;
+}
+
+std::string LeftBehindMessage(const std::vector<std::string>& left) {
+    if (left.empty()) return "";
+    std::string message =
+        "Reelrun found files in a game's folder from a run that was cut off, and put back what "
+        "it could. It left these as they are:";
+    for (const std::string& line : left) message += "\r" + line;
+    return message;
+}
+
+std::string RecoverInterruptedRuns(const std::string& program_dir) {
+    const std::string folder = JournalFolder(program_dir);
+    std::vector<std::string> left;
+    for (const std::string& file : platform::files_ending_with(folder, std::string(kJournalSuffix))) {
+        const std::string name = file.substr(0, file.size() - kJournalSuffix.size());
+        // Held by a running instance: its run is not over, whatever the journal says.
+        auto claim = platform::ProcessLock::try_acquire(ClaimPath(folder, name));
+        if (!claim) continue;
+        for (std::string& line : ReplayJournal(JournalPath(folder, name)))
+            left.push_back(std::move(line));
+    }
+    return LeftBehindMessage(left);
+}
+
+}  // namespace launchers

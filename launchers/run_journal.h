@@ -1,0 +1,57 @@
+// The record on disk of what a launch has changed in game folders, kept up to date while it runs,
+// so that a run cut off from outside (ended from the task manager, a power cut, a log-off) is put
+// right by the next start of the program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace launchers {
+
+// One change still in place.
+struct JournalEntry {
+    enum class Kind { Created, Renamed };
+    Kind kind = Kind::Created;
+    std::string path;           // the file the run created, or the name it gave a game's file
+    std::string original;       // renamed: the game file's own name
+    std::uint64_t size = 0;     // created: the size and checksum of what was copied there
+    std::uint64_t checksum = 0;
+};
+
+// A file's size and a checksum of its bytes (64-bit FNV-1a). Unreadable is a platform::Failure.
+struct Fingerprint {
+    std::uint64_t size = 0;
+    std::uint64_t checksum = 0;
+    bool operator==(const Fingerprint&) const = default;
+};
+Fingerprint FingerprintOf(const std::string& path);
+
+// The journal's text: a first line naming the format, then one line an entry, fields separated
+// by tabs (which Windows file names cannot hold).
+std::string FormatJournal(const std::vector<JournalEntry>& entries);
+// The entries of a journal's text; nothing when the text is not a journal of this format.
+std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text);
+
+// Where the journals and the claims on the games are kept: the folder "journal" beside the
+// settings file.
+std::string JournalFolder(const std::string& program_dir);
+
+// The journal and the lock file of the game whose settings key is `name`.
+std::string JournalPath(const std::string& folder, const std::string& name);
+std::string ClaimPath(const std::string& folder, const std::string& name);
+
+// Puts right what the journal at `path` records, newest change first, and deletes it; the caller
+// holds the game's claim. A file the run created is deleted only if it is still what was copied
+// there; a renamed game file gets its name back only if that name is free. Returns a line for each
+// change left as it is, saying what and where.
+std::vector<std::string> ReplayJournal(const std::string& path);
+// The message that tells the user what was left; empty when nothing was.
+std::string LeftBehindMessage(const std::vector<std::string>& left);
+// Replays every journal of the program whose game no running instance holds; the message for the
+// user, or empty.
+std::string RecoverInterruptedRuns(const std::string& program_dir);
+
+}  // namespace launchers

@@ -1,0 +1,87 @@
+// The native program run as a process of its own, as a user starts it, for the tests that end it
+// from outside or run a real engine under it.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+// The program started with a command line (empty: none), its output and its game's sent to a file.
+class Program {
+public:
+    Program(const std::filesystem::path& exe, const std::string& command_line,
+            const std::filesystem::path& output) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::string path = exe.string(), argument = command_line;
+        char* argv[] = {path.data(), argument.empty() ? nullptr : argument.data(), nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status, or -1 when the program did not end in time.
+    int wait_for_exit(std::chrono::seconds patience) {
+        using Clock = std::chrono::steady_clock;
+        const auto until = Clock::now() + patience;
+        int status = 0;
+        while (Clock::now() < until) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+    // Ends the program at once, as the task manager does; what it started runs on.
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        exited_ = true;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+// Waits until `file` holds `text`; false when it did not in time.
+inline bool wait_for_text(const std::filesystem::path& file, const std::string& text,
+                          std::chrono::seconds patience) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + patience;
+    while (Clock::now() < until) {
+        if (std::filesystem::exists(file) && read_file(file).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+}  // namespace testing_support

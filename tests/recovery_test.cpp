@@ -1,0 +1,181 @@
+// Runs cut off from outside: the native program is ended while its game runs, as the task manager
+// ends it, and the next start puts the game's folder back as it was. And a second instance beside
+// a running one changes nothing of that run.
+#include <gtest/gtest.h>
+
+#include "native_program.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+struct GameCase {
+    const char* name;
+    std::string key;
+    std::string exe;
+    std::string data_folder;
+    std::string demo_name;
+    std::string demo_bytes;
+};
+
+void PrintTo(const GameCase& c, std::ostream* out) { *out << c.name; }
+
+std::string q2_demo(const std::string& field, const std::string& rest) {
+    return "\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01"s + field + rest;
+}
+
+// Every launcher that changes a game's folder.
+const GameCase kGames[] = {
+    {"Quake", "Quake1", "quake", "id1", "a.dem", "progs/"},
+    {"HexenII", "Hexen2", "h2", "data1", "a.dem", "models/"},
+    {"QuakeWorld", "QW-2.2", "qwcl", "id1", "a.qwd",
+     "progs/\\*version\\2.20\\" + std::string(16, 'q') + quakeworld_final_frame()},
+    {"HexenWorld", "HW", "hwcl", "data1", "a.qwd", "models/"},
+    {"Quake2", "Quake2", "quake2", "baseq2", "a.dm2", q2_demo("\0"s, "world/")},
+    {"Cinematic", "Quake2", "quake2", "baseq2", "intro.cin", "cinematic"},
+    {"Sin", "Sin", "sin", "base", "a.dm2", q2_demo("\0"s, "sprites/")},
+};
+
+class Recovery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(APP_DIR, root_.path() / "reelrun", fs::copy_options::recursive);
+        log_ = root_.path() / "game.log";
+        ::setenv("REELRUN_FAKE_GAME_LOG", log_.c_str(), 1);
+        ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "1500", 1);
+    }
+    void TearDown() override { ::unsetenv("REELRUN_FAKE_GAME_DELAY_MS"); }
+
+    fs::path install(const GameCase& c) {
+        const fs::path game = root_.path() / c.key;
+        fs::create_directories(game / c.data_folder);
+        fs::copy_file(FAKE_GAME_PATH, game / c.exe, fs::copy_options::overwrite_existing);
+        if (c.key == "Hexen2") write_file(game / c.data_folder / "hexen.rc", "the game's own");
+        if (c.key == "Quake1") write_file(game / c.data_folder / "pak0.pak", "PACK game");
+        write_file(root_.path() / "reelrun" / "reelrun.ini",
+                   "[Reelrun]\n" + c.key + "=" + (game / c.exe).string() + "\n");
+        return game;
+    }
+    std::string demo(const GameCase& c) const {
+        const fs::path path = root_.path() / "demos" / c.demo_name;
+        write_file(path, c.demo_bytes);
+        return path.string();
+    }
+    fs::path exe() const { return root_.path() / "reelrun" / "reelrun"; }
+    fs::path output(const char* name) const { return root_.path() / name; }
+
+    // Starts a play and ends the program while the game runs; returns once the game has ended.
+    void play_and_cut_off(const std::string& demo_path) {
+        Program program(exe(), demo_path, output("first.txt"));
+        ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
+        program.kill();
+        ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends by itself";
+    }
+
+    // Starts the program without a demo: it puts right what it finds, then ends.
+    std::string start_again() {
+        Program program(exe(), "", output("second.txt"));
+        EXPECT_EQ(program.wait_for_exit(30s), 0);
+        return read_file(output("second.txt"));
+    }
+
+    TempDir root_;
+    fs::path log_;
+};
+
+class CutOff : public Recovery, public ::testing::WithParamInterface<GameCase> {};
+
+TEST_P(CutOff, TheNextStartPutsTheGameFolderBack) {
+    const GameCase& c = GetParam();
+    const fs::path game = install(c);
+    const auto before = listing(game);
+    play_and_cut_off(demo(c));
+    ASSERT_NE(listing(game), before) << "the cut-off run left its files";
+
+    const std::string said = start_again();
+    EXPECT_EQ(listing(game), before) << said;
+    EXPECT_EQ(said.find("left these as they are"), std::string::npos) << said;
+    if (c.key == "Hexen2") {
+        EXPECT_EQ(read_file(game / c.data_folder / "hexen.rc"), "the game's own");
+    }
+    // The record of that run is gone with it.
+    for (const auto& entry : fs::directory_iterator(root_.path() / "reelrun" / "journal"))
+        EXPECT_NE(entry.path().extension(), ".journal") << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLauncher, CutOff, ::testing::ValuesIn(kGames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Recovery, AFileTheUserChangedSinceIsLeftAndNamed) {
+    const GameCase& c = kGames[1];  // Hexen II: a created file and a renamed one
+    const fs::path game = install(c);
+    play_and_cut_off(demo(c));
+    const fs::path rc = game / c.data_folder / "hexen.rc";
+    write_file(rc, "the user's own, written since");
+
+    const std::string said = start_again();
+    EXPECT_EQ(read_file(rc), "the user's own, written since");
+    EXPECT_EQ(read_file(game / c.data_folder / "hexen.bak"), "the game's own");
+    EXPECT_NE(said.find("left these as they are"), std::string::npos) << said;
+    EXPECT_NE(said.find(rc.string() + " (changed since"), std::string::npos) << said;
+    EXPECT_NE(said.find((game / c.data_folder / "hexen.bak").string() + " (its own name"),
+              std::string::npos)
+        << said;
+    // The staged demo and configuration were still Reelrun's: they went.
+    EXPECT_FALSE(fs::exists(game / c.data_folder / "tempdemo.dem"));
+    EXPECT_FALSE(fs::exists(game / c.data_folder / "dem_play.cfg"));
+}
+
+// While one instance plays, a second one started in any way leaves that run's files alone.
+TEST_F(Recovery, ASecondInstanceLeavesARunningPlayAlone) {
+    const GameCase& c = kGames[1];
+    const fs::path game = install(c);
+    const auto before = listing(game);
+    ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "4000", 1);
+    Program first(exe(), demo(c), output("first.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s));
+    const auto while_playing = listing(game);
+
+    struct Second {
+        const char* how;
+        std::string command_line;
+        int status;
+        const char* says;
+    };
+    const Second seconds[] = {
+        {"without a demo", "", 0, ""},
+        {"with an undetectable file", (root_.path() / "notes.txt").string(), 1, "Cannot detect"},
+        {"with a demo of the same game", demo(c), 1, "A demo of this game is already playing."},
+    };
+    write_file(root_.path() / "notes.txt", "not a demo");
+    for (const Second& second : seconds) {
+        Program program(exe(), second.command_line, output("second.txt"));
+        EXPECT_EQ(program.wait_for_exit(30s), second.status) << second.how;
+        EXPECT_NE(read_file(output("second.txt")).find(second.says), std::string::npos)
+            << second.how << ": " << read_file(output("second.txt"));
+        EXPECT_EQ(listing(game), while_playing) << second.how;
+    }
+    EXPECT_EQ(first.wait_for_exit(30s), 0);
+    EXPECT_EQ(listing(game), before);
+}
+
+TEST_F(Recovery, DemosOfOtherGamesPlaySideBySide) {
+    const fs::path quake = install(kGames[0]);
+    const fs::path hexen = root_.path() / "Hexen2";
+    fs::create_directories(hexen / "data1");
+    fs::copy_file(FAKE_GAME_PATH, hexen / "h2");
+    write_file(hexen / "data1" / "hexen.rc", "own");
+    write_file(root_.path() / "reelrun" / "reelrun.ini",
+               "[Reelrun]\nQuake1=" + (quake / "quake").string() + "\nHexen2=" +
+                   (hexen / "h2").string() + "\n");
+    Program first(exe(), demo(kGames[0]), output("first.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s));
+    Program second(exe(), demo(kGames[1]), output("second.txt"));
+    EXPECT_EQ(second.wait_for_exit(30s), 0) << read_file(output("second.txt"));
+    EXPECT_EQ(first.wait_for_exit(30s), 0) << read_file(output("first.txt"));
+}
+
+}  // namespace

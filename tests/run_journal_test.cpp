@@ -1,0 +1,128 @@
+// The run journal: its text, what a reader accepts, and the rules by which a journal left by a run
+// that was cut off is put right.
+#include <gtest/gtest.h>
+
+#include "launchers/run_journal.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using launchers::JournalEntry;
+using namespace testing_support;
+
+JournalEntry created(std::string path, std::uint64_t size, std::uint64_t checksum) {
+    JournalEntry entry;
+    entry.path = std::move(path);
+    entry.size = size;
+    entry.checksum = checksum;
+    return entry;
+}
+
+JournalEntry renamed(std::string path, std::string original) {
+    JournalEntry entry;
+    entry.kind = JournalEntry::Kind::Renamed;
+    entry.path = std::move(path);
+    entry.original = std::move(original);
+    return entry;
+}
+
+TEST(JournalText, ReadsBackWhatWasWritten) {
+    const std::vector<JournalEntry> entries{
+        created("C:\\Games\\Hexen II\\data1\\tempdemo.dem", 1234, 0xfedcba9876543210ull),
+        renamed("C:\\Games\\Hexen II\\data1\\hexen.bak", "C:\\Games\\Hexen II\\data1\\hexen.rc"),
+    };
+    const std::string text = launchers::FormatJournal(entries);
+    auto read = launchers::ParseJournal(text);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].path, entries[0].path);
+    EXPECT_EQ((*read)[0].size, 1234u);
+    EXPECT_EQ((*read)[0].checksum, 0xfedcba9876543210ull);
+    EXPECT_EQ((*read)[1].kind, JournalEntry::Kind::Renamed);
+    EXPECT_EQ((*read)[1].original, entries[1].original);
+    EXPECT_TRUE(launchers::ParseJournal(launchers::FormatJournal({})).has_value());
+}
+
+struct TextCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class NotAJournal : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(NotAJournal, IsRefusedWhole) { EXPECT_FALSE(launchers::ParseJournal(GetParam().text)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, NotAJournal,
+    ::testing::Values(TextCase{"Empty", ""}, TextCase{"OtherHeader", "reelrun journal 2\n"},
+                      TextCase{"CutShort", "reelrun journal 1\ncreated\t1\tff\tC:\\a"},
+                      TextCase{"SizeNotANumber", "reelrun journal 1\ncreated\tx\tff\tC:\\a\n"},
+                      TextCase{"SizeTooLarge",
+                               "reelrun journal 1\ncreated\t99999999999999999999\tff\tC:\\a\n"},
+                      TextCase{"NoPath", "reelrun journal 1\ncreated\t1\tff\t\n"},
+                      TextCase{"ExtraField", "reelrun journal 1\ncreated\t1\tff\tC:\\a\tx\n"},
+                      TextCase{"RenameWithoutOriginal", "reelrun journal 1\nrenamed\tC:\\a\n"},
+                      TextCase{"OtherKind", "reelrun journal 1\ndeleted\tC:\\a\n"},
+                      TextCase{"CarriageReturns", "reelrun journal 1\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Replay : public ::testing::Test {
+protected:
+    std::string path(const char* name) const { return dir_ / name; }
+    std::vector<std::string> replay(const std::vector<JournalEntry>& entries) {
+        platform::write_file_atomically(path("Hexen2.journal"), launchers::FormatJournal(entries));
+        auto left = launchers::ReplayJournal(path("Hexen2.journal"));
+        EXPECT_FALSE(fs::exists(path("Hexen2.journal")));
+        return left;
+    }
+    JournalEntry ours(const char* name, const std::string& bytes) {
+        write_file(path(name), bytes);
+        const launchers::Fingerprint print = launchers::FingerprintOf(path(name));
+        return created(path(name), print.size, print.checksum);
+    }
+    TempDir dir_;
+};
+
+TEST_F(Replay, OurFilesGoAndTheGamesFileGetsItsNameBack) {
+    write_file(path("hexen.bak"), "the game's own");
+    const std::vector<JournalEntry> entries{renamed(path("hexen.bak"), path("hexen.rc")),
+                                            ours("hexen.rc", "ours")};
+    EXPECT_TRUE(replay(entries).empty());
+    EXPECT_EQ(read_file(path("hexen.rc")), "the game's own");
+    EXPECT_FALSE(fs::exists(path("hexen.bak")));
+}
+
+TEST_F(Replay, ChangedFilesAndTakenNamesAreLeftAndNamed) {
+    write_file(path("hexen.bak"), "the game's own");
+    std::vector<JournalEntry> entries{renamed(path("hexen.bak"), path("hexen.rc")),
+                                      ours("hexen.rc", "ours")};
+    write_file(path("hexen.rc"), "changed by the user");
+    const auto left = replay(entries);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0], path("hexen.rc") + " (changed since Reelrun put it there)");
+    EXPECT_EQ(left[1], path("hexen.bak") + " (its own name " + path("hexen.rc") + " is taken)");
+    EXPECT_EQ(read_file(path("hexen.rc")), "changed by the user");
+    EXPECT_EQ(read_file(path("hexen.bak")), "the game's own");
+}
+
+TEST_F(Replay, ChangesNeverMadeAreDroppedQuietly) {
+    // The run was cut off after writing the journal and before the change.
+    EXPECT_TRUE(replay({renamed(path("hexen.bak"), path("hexen.rc")),
+                        created(path("tempdemo.dem"), 4, 1)})
+                    .empty());
+    EXPECT_FALSE(fs::exists(path("hexen.rc")));
+}
+
+TEST_F(Replay, AnUnreadableJournalChangesNothing) {
+    write_file(path("tempdemo.dem"), "x");
+    write_file(path("Hexen2.journal"), "reelrun journal 1\ngarbage\n");
+    const auto left = launchers::ReplayJournal(path("Hexen2.journal"));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].find("cannot read"), std::string::npos);
+    EXPECT_TRUE(fs::exists(path("tempdemo.dem")));
+}
+
+}  // namespace
