@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what building and testing Reelrun needs, from Debian's packages, when it is missing.
 # As root it installs; otherwise it prints the command to run and stops.
-#   install-deps.sh [native] [windows] [engines]
+#   install-deps.sh [native] [windows] [engines] [fuzz]
 set -eu
 packages="cmake make g++ googletest libgtest-dev python3"
 for part in "$@"; do
@@ -9,6 +9,8 @@ for part in "$@"; do
     windows) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 xvfb nsis" ;;
     # Real engines for the playback tests, drawing through Mesa into the virtual display.
     engines) packages="$packages quakespasm ezquake xvfb coreutils libgl1-mesa-dri" ;;
+    # libFuzzer and the sanitizers' runtime come with clang.
+    fuzz) packages="$packages clang-14 libclang-rt-14-dev" ;;
     esac
 done
 missing=""

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Runs every test: the native build under AddressSanitizer and UBSan (with Debian's Quake engines
-# playing what the program stages), then the Windows build under Wine, both in a virtual X display
-# that this script starts and stops.
+# playing what the program stages), a short run of each fuzz target, then the Windows build under
+# Wine, in a virtual X display that this script starts and stops.
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh native windows engines
+tools/install-deps.sh native windows engines fuzz
 
 cmake --preset native >/dev/null
 cmake --build --preset native
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
@@ -21,4 +23,5 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 
 ctest --preset native
+ctest --preset fuzz
 ctest --preset windows

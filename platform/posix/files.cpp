@@ -218,7 +218,9 @@ std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     return ProcessLock(fd);
 }
 
-ProcessLock::ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+ProcessLock::ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
 
 ProcessLock::~ProcessLock() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));

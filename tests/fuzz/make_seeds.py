@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs, taken from the tests' fixtures, into OUT/<target>/.
+
+    make_seeds.py OUT
+"""
+import pathlib
+import struct
+import sys
+
+FINAL_FRAME = b"\x00\x00\x80\x3f\x01\x0f\x00\x00\x00\xff\xff\xff\xff\x02EndOfDemo\x00"
+
+
+def q2_demo(field, rest):
+    return b"\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01" + field + rest
+
+
+SEEDS = {
+    "fuzz_detect": [
+        b"progs/", b"models/", b"x" * 99 + b"models/" + b"progs/",
+        q2_demo(b"ctf\0", b"world/"), q2_demo(b"\0", b"sprites/"), b"environment/ models/weapons",
+        b"models/items models/objects", b"/" * 64,
+    ],
+    "fuzz_quakeworld_demo": [
+        b"progs/\\*version\\2.20\\" + b"q" * 16 + FINAL_FRAME, FINAL_FRAME,
+        b"\\*version\\2.10\\\r\\*version\\2.21\\", b"abc\\*version", b"**version\\2.20\\",
+        b"\\*version\\2.20\n\\\r\n",
+    ],
+    "fuzz_recorded_game_dir": [
+        q2_demo(b"\0ctf\0xxxxx", b""), q2_demo(b"x\0yyyyyyyy", b""), q2_demo(b"12345678\0", b""),
+        q2_demo(b"123456789", b""), b"short",
+    ],
+    "fuzz_ini": [
+        b"[Reelrun]\r\nQuake1=C:\\Quake\\quake.exe\r\nQW-2.2=\"C:\\QW\\qwcl.exe\"\r\n",
+        b"[Quake]\nModDir1=ctf\nModDir3=rogue\n", b"[reelrun]\n  quake1 = x ; y\n[Other]\nSin=z\n",
+        b"Quake1=before any section\n[Reelrun\n",
+    ],
+    "fuzz_command_line": [
+        b"", b"-mod", b"-mod ", b"-mod C:\\demos\\a.dem", b"\"C:\\my demos\\a.dem\"",
+        b"C:\\Quake\\id1\\TEMPDEMO.DEM", b"-modX\"C:\\a.qwd\"", b"\"",
+    ],
+    "fuzz_journal": [
+        b"reelrun journal 1\n",
+        b"reelrun journal 1\ncreated\t1234\tfedcba9876543210\tC:\\Games\\Hexen II\\data1\\hexen.rc\n"
+        b"renamed\tC:\\Games\\Hexen II\\data1\\hexen.bak\tC:\\Games\\Hexen II\\data1\\hexen.rc\n",
+        b"reelrun journal 1\ncreated\t1\tff\tC:\\a",
+    ],
+}
+
+
+def main():
+    out = pathlib.Path(sys.argv[1])
+    for target, seeds in SEEDS.items():
+        folder = out / target
+        folder.mkdir(parents=True, exist_ok=True)
+        for number, seed in enumerate(seeds):
+            (folder / ("seed%02d" % number)).write_bytes(seed)
+
+
+if __name__ == "__main__":
+    main()
