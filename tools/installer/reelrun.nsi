@@ -118,6 +118,8 @@ Section "Uninstall"
 
     ; Only the files this installer put there: the settings the user saved stay.
     !include "${REMOVE_NSH}"
+    ; Where the program keeps the record of a run while it plays: empty between runs.
+    RMDir "$INSTDIR\journal"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
 SectionEnd
