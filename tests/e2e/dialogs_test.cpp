@@ -66,6 +66,15 @@ protected:
         EXPECT_FALSE(IsWindowVisible(splash));
         return options;
     }
+    // Starts without a demo and opens the About box from the Options dialog: both windows.
+    std::pair<HWND, HWND> open_options_and_about(Program& program) {
+        HWND options = open_options(program);
+        if (options == nullptr) return {nullptr, nullptr};
+        click(options, O::AboutButton);
+        HWND about = driver::wait_for_titled(program, "About Reelrun");
+        EXPECT_NE(about, nullptr);
+        return {options, about};
+    }
 };
 
 TEST_F(Dialogs, OptionsLayoutFocusAndStoredLocations) {
@@ -228,10 +237,7 @@ TEST_F(Dialogs, FailedSaveKeepsTheDialogAndItsEdits) {
 
 TEST_F(Dialogs, AboutOpensOnceAnimatesAndClosesWithEscape) {
     Program program(exe(), "");
-    HWND options = open_options(program);
-    ASSERT_NE(options, nullptr);
-    click(options, O::AboutButton);
-    HWND about = driver::wait_for_titled(program, "About Reelrun");
+    auto [options, about] = open_options_and_about(program);
     ASSERT_NE(about, nullptr);
     expect_layout(about, dialogs::AboutBox("", "").layout());
     EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::Version)), "Version 2.1");
@@ -264,10 +270,7 @@ TEST_F(Dialogs, AboutOpensOnceAnimatesAndClosesWithEscape) {
 // A message box keeps every window of the program behind it from taking input.
 TEST_F(Dialogs, MessageBoxDisablesTheWindowsBehindIt) {
     Program program(exe(), "");
-    HWND options = open_options(program);
-    ASSERT_NE(options, nullptr);
-    click(options, O::AboutButton);
-    HWND about = driver::wait_for_titled(program, "About Reelrun");
+    auto [options, about] = open_options_and_about(program);
     ASSERT_NE(about, nullptr);
     // Wine has no system information tool: its button says so in a message box.
     click(about, dialogs::AboutBox::SystemInfoButton);
@@ -307,10 +310,7 @@ TEST_F(Dialogs, LinkOpensTheHomePageOnReleaseOverIt) {
     auto opened = [&] { return fs::exists(url_log) ? read_file(url_log) : std::string(); };
 
     Program program(exe(), "");
-    HWND options = open_options(program);
-    ASSERT_NE(options, nullptr);
-    click(options, O::AboutButton);
-    HWND about = driver::wait_for_titled(program, "About Reelrun");
+    auto [options, about] = open_options_and_about(program);
     ASSERT_NE(about, nullptr);
     HWND link = GetDlgItem(about, dialogs::AboutBox::HomePageLink);
     // Pressed, then dragged off and released far away: nothing opens.

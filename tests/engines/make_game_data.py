@@ -14,6 +14,11 @@ import pathlib
 import struct
 import sys
 
+# The pak writer of the support files (imported without leaving compiled files in the tree).
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
+from make_support_files import pak  # noqa: E402
+
 # The registered marker: Quake refuses paks other than the shareware one without it. The fixed
 # table of WinQuake/common.c, stored big-endian.
 POP = [
@@ -94,18 +99,6 @@ def wad(lumps):
         body += data
         offset += len(data)
     return b"WAD2" + struct.pack("<ii", len(lumps), 12 + len(body)) + body + directory
-
-
-def pak(files):
-    """A pak: "PACK", directory offset, directory length; the files; 64-byte directory entries."""
-    body = b""
-    directory = b""
-    offset = 12
-    for name, data in files:
-        directory += struct.pack("<56sii", name.encode("ascii"), offset, len(data))
-        body += data
-        offset += len(data)
-    return b"PACK" + struct.pack("<ii", 12 + len(body), len(directory)) + body + directory
 
 
 def quake_data():
