@@ -91,7 +91,7 @@ void PlayQuakeWorld(core::Reelrun& app) {
         client = Game::QW21;
         launch.check_set_up(Game::QW21);
         // The 2.1 client plays from its own folder. The folders are compared as the file system
-        // sees them: "C:\\Quake" and "c:\\quake\\" are one folder, and a copy onto itself fails.
+        // sees them: "C:\Quake" and "c:\quake" are one folder, and a copy onto itself fails.
         if (!platform::same_directory(app.install(Game::QW21).Dir, app.install(Game::QW22).Dir))
             launch.move_staging_to(Game::QW21);
     }
