@@ -14,7 +14,9 @@ mkdir -p build/fuzz/crashes build/fuzz/logs
 run() {
     target=$1
     mkdir -p "build/fuzz/fuzz-corpus/$target"
-    if nice "$bin/$target" -runs="$runs" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+    # Inputs of up to 512 bytes: enough for every line and record format these readers know, and
+    # several times faster here than libFuzzer's default of 4096 (each input is written to a file).
+    if nice "$bin/$target" -runs="$runs" -max_len=512 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
         -artifact_prefix="build/fuzz/crashes/$target-" \
         "build/fuzz/fuzz-corpus/$target" "build/fuzz/fuzz-seeds/$target" \
         >"build/fuzz/logs/$target.log" 2>&1; then result=clean; else result=CRASH; fi
