@@ -12,7 +12,7 @@
 namespace platform {
 
 // A failed system operation, carrying the system's own error number and its one-line text
-// (GetLastError and FormatMessageA on Windows, errno and strerror on Linux).
+// (GetLastError and FormatMessageW on Windows, errno and strerror on Linux).
 class Failure : public std::runtime_error {
 public:
     Failure(long number, const std::string& description)
@@ -117,9 +117,11 @@ private:
 // ---- INI files (ini.cpp)
 
 // Reads one key the way every key of the program is read: a missing file, section or key gives
-// the empty text, and a value is cut to its first 254 characters.
+// the empty text; a value comes back whole, however long. On Windows the file may be in the ANSI
+// form (the system's code page) or the Unicode form (UTF-16LE after a byte-order mark).
 std::string ini_read(const std::string& section, const std::string& key, const std::string& file);
-// Writes one key, creating the file and the section when needed.
+// Writes one key, creating the file and the section when needed. On Windows, a file in the ANSI
+// form moves to the Unicode form, every other key kept, when the code page cannot hold the value.
 void ini_write(const std::string& section, const std::string& key, const std::string& value,
                const std::string& file);
 

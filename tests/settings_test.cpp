@@ -4,6 +4,7 @@
 
 #include "core/game_install.h"
 #include "platform/platform.h"
+#include "platform/utf16.h"
 #include "test_support.h"
 
 namespace {
@@ -47,10 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"OtherSection", "[Other]\r\nSin=x\r\n[Reelrun]\r\nQuake2=y\r\n", "Sin", ""},
         IniCase{"EmptyValue", "[Reelrun]\r\nSin=\r\n", "Sin", ""},
         IniCase{"MissingKey", "[Reelrun]\r\nSin=x\r\n", "Hexen2", ""},
-        IniCase{"LongValueCut", "[Reelrun]\r\nSin=" + std::string(300, 'v') + "\r\n", "Sin",
-                std::string(254, 'v')},
         IniCase{"ValueOf254Whole", "[Reelrun]\r\nSin=" + std::string(254, 'w') + "\r\n", "Sin",
-                std::string(254, 'w')}),
+                std::string(254, 'w')},
+        // A path deep in folders: far beyond the 254 characters of the old fixed buffer.
+        IniCase{"LongPathWhole", "[Reelrun]\r\nSin=C:\\" + std::string(5000, 'v') + "\r\n",
+                "Sin", "C:\\" + std::string(5000, 'v')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ini, MissingFileReadsEmpty) {
@@ -74,6 +76,78 @@ TEST(Ini, WritesANewFileInOrderAndReadsItBack) {
     }
     EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", file), "changed");
     EXPECT_EQ(platform::ini_read("Reelrun", "Sin", file), "v-Sin");
+}
+
+// Any path a user can have: Cyrillic, Japanese and beyond the Basic Multilingual Plane.
+TEST(Ini, UnicodeValuesReadBackAndEveryOtherKeyStays) {
+    TempDir dir;
+    const std::string file = dir / "reelrun.ini";
+    write_file(file, "[Reelrun]\r\nQuake1=C:\\Quake\\quake.exe\r\n[Quake]\r\nModDir1=ctf\r\n");
+    const std::string cyrillic = "C:\\\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B\\quake2.exe";
+    const std::string emoji = "D:\\\xE6\xB1\xBA\xE5\x8B\x9D\xF0\x9F\x8E\xAE\\sin.exe";
+    platform::ini_write("Reelrun", "Quake2", cyrillic, file);
+    platform::ini_write("Reelrun", "Sin", emoji, file);
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake2", file), cyrillic);
+    EXPECT_EQ(platform::ini_read("Reelrun", "Sin", file), emoji);
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", file), "C:\\Quake\\quake.exe");
+    EXPECT_EQ(platform::ini_read("Quake", "ModDir1", file), "ctf");
+}
+
+// The two forms of the Windows profile functions: an ANSI file in the system's code page (1252
+// here), and the Unicode form, UTF-16LE after a byte-order mark.
+class IniFileForms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (platform::separator() != '\\') GTEST_SKIP() << "Linux files have one form: bytes";
+    }
+    static std::string unicode_form(const std::string& utf8) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : platform::utf8_to_utf16(utf8)) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    }
+    TempDir dir_;
+    const std::string file_ = dir_ / "reelrun.ini";
+    const std::string quebec_ = "C:\\Jeux\\Qu\xC3\xA9" "bec\\quake.exe";  // UTF-8
+    const std::string cyrillic_ = "C:\\\xD0\x98\xD0\xB3\xD1\x80\xD1\x8B\\quake.exe";
+};
+
+TEST_F(IniFileForms, AnsiFileIsReadInTheCodePage) {
+    write_file(file_, "[Reelrun]\r\nQuake1=C:\\Jeux\\Qu\xE9" "bec\\quake.exe\r\n");
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", file_), quebec_);
+}
+
+TEST_F(IniFileForms, UnicodeFileIsRead) {
+    write_file(file_, unicode_form("[Reelrun]\r\nQuake1=" + cyrillic_ + "\r\n"));
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", file_), cyrillic_);
+}
+
+TEST_F(IniFileForms, AnsiFileStaysAnsiWhileTheCodePageHoldsTheValue) {
+    write_file(file_, "[Reelrun]\r\nSin=C:\\Sin\\sin.exe\r\n");
+    platform::ini_write("Reelrun", "Quake1", quebec_, file_);
+    const std::string bytes = testing_support::read_file(file_);
+    EXPECT_FALSE(bytes.starts_with("\xFF\xFE"));
+    EXPECT_NE(bytes.find("Quake1=C:\\Jeux\\Qu\xE9" "bec\\quake.exe"), std::string::npos) << bytes;
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", file_), quebec_);
+}
+
+TEST_F(IniFileForms, AnsiFileMovesToUnicodeFormForAValueBeyondTheCodePage) {
+    write_file(file_, "; my notes\r\n[Reelrun]\r\nQuake1=C:\\Jeux\\Qu\xE9" "bec\\quake.exe\r\n"
+                      "[Quake]\r\nModDir1=ctf\r\n");
+    platform::ini_write("Reelrun", "Quake2", cyrillic_, file_);
+    const std::string bytes = testing_support::read_file(file_);
+    EXPECT_TRUE(bytes.starts_with(unicode_form("; my notes\r\n"))) << bytes;
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake2", file_), cyrillic_);
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", file_), quebec_);
+    EXPECT_EQ(platform::ini_read("Quake", "ModDir1", file_), "ctf");
+}
+
+TEST_F(IniFileForms, NewFileTakesUnicodeFormForAValueBeyondTheCodePage) {
+    platform::ini_write("Reelrun", "Quake1", cyrillic_, file_);
+    EXPECT_TRUE(testing_support::read_file(file_).starts_with("\xFF\xFE"));
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", file_), cyrillic_);
 }
 
 struct SplitCase {

@@ -1,7 +1,8 @@
-// INI files on Linux, following the rules of GetPrivateProfileStringA and
-// WritePrivateProfileStringA: names match without regard to case, blanks around names and values
-// are dropped, one pair of matching quotes around a value is removed, the first of repeated keys
-// counts, and lines end in CR LF or LF.
+// INI files on Linux, following the rules of the Windows profile functions
+// (GetPrivateProfileStringW and WritePrivateProfileStringW) on bytes taken as they are: names
+// match without regard to case, blanks around names and values are dropped, one pair of matching
+// quotes around a value is removed, the first of repeated keys counts, lines end in CR LF or LF,
+// and a value comes back whole.
 #include <strings.h>
 
 #include <fstream>
@@ -13,9 +14,6 @@
 namespace platform {
 
 namespace {
-
-// The read buffer of every key is 255 characters, one of them the terminating zero.
-constexpr std::size_t kMaxValue = 254;
 
 std::string trim(const std::string& text) {
     const char* blanks = " \t\r";
@@ -71,7 +69,7 @@ std::string ini_read(const std::string& section, const std::string& key, const s
         } else if (inside && key_line(line, k, v) && same_name(k, key)) {
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.substr(1, v.size() - 2);
-            return v.substr(0, kMaxValue);
+            return v;
         }
     }
     return "";

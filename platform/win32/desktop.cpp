@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/splash_window.h"
 
 namespace platform {
 
 namespace {
-constexpr const char* kTitle = "Reelrun";
+constexpr const wchar_t* kTitle = L"Reelrun";
 constexpr UINT_PTR kDispatchTimer = 1;
 
 
@@ -32,7 +33,7 @@ int modal_box(const std::string& text, UINT flags) {
     // The box disables and enables its owner itself.
     std::erase(disabled, owner);
     for (HWND window : disabled) EnableWindow(window, FALSE);
-    const int answer = MessageBoxA(owner, text.c_str(), kTitle, flags);
+    const int answer = MessageBoxW(owner, win32::wide(text).c_str(), kTitle, flags);
     for (HWND window : disabled) EnableWindow(window, TRUE);
     // The owner is active again; without one, the first window that takes input is.
     if (owner == nullptr && !disabled.empty()) SetActiveWindow(disabled.front());

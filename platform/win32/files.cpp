@@ -6,32 +6,56 @@
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 
 char separator() { return '\\'; }
 
+namespace {
+
+using win32::narrow;
+using win32::system_path;
+
+// The path the system's call wrote into a buffer that grows until the whole path fits.
+template <typename Call>
+std::wstring grown_path(Call call) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) throw_last_error();
+        if (n < buffer.size()) return buffer.substr(0, n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace
+
 std::string program_dir() {
-    char buffer[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    if (n == 0 || n >= sizeof buffer) throw_last_error();
-    std::string path(buffer, n);
-    return path.substr(0, path.rfind('\\'));
+    // A program started by its long form reports it: the folder is shown without the prefix,
+    // which system_path adds again where it is needed.
+    std::wstring path = grown_path([](wchar_t* buffer, DWORD size) {
+        DWORD n = GetModuleFileNameW(nullptr, buffer, size);
+        return n == size ? size : n;  // cut short: grow
+    });
+    const std::u16string shown = without_long_path_prefix(std::u16string(path.begin(), path.end()));
+    path.assign(shown.begin(), shown.end());
+    return narrow(path.substr(0, path.rfind(L'\\')));
 }
 
 void set_current_dir(const std::string& dir) {
     fault_point();
     // A full path names its drive too, so this also makes that drive the current one.
-    if (!SetCurrentDirectoryA(dir.c_str())) throw_last_error();
+    if (!SetCurrentDirectoryW(system_path(dir).c_str())) throw_last_error();
 }
 
 namespace {
 
 // The volume and file index that identify a folder, whatever path reached it.
 std::optional<BY_HANDLE_FILE_INFORMATION> folder_identity(const std::string& path) {
-    // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileA open a folder.
+    // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileW open a folder.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE folder = CreateFileA(path.c_str(), 0, share, nullptr, OPEN_EXISTING,
+    HANDLE folder = CreateFileW(system_path(path).c_str(), 0, share, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
@@ -51,54 +75,55 @@ bool same_directory(const std::string& a, const std::string& b) {
 }
 
 std::string current_dir() {
-    char buffer[MAX_PATH * 4];
-    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
-    if (n == 0 || n >= sizeof buffer) throw_last_error();
-    return std::string(buffer, n);
+    return narrow(grown_path([](wchar_t* buffer, DWORD size) {
+        // Too small a buffer gives the size needed, terminating zero included.
+        return GetCurrentDirectoryW(size, buffer);
+    }));
 }
 
 void copy_file(const std::string& from, const std::string& to) {
     fault_point();
-    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) throw_last_error();
-    // CopyFileA carries the read-only attribute over (demos from CDs, archives and downloads
+    const std::wstring target = system_path(to);
+    if (!CopyFileW(system_path(from).c_str(), target.c_str(), FALSE)) throw_last_error();
+    // CopyFileW carries the read-only attribute over (demos from CDs, archives and downloads
     // have it); a read-only copy could be neither patched nor deleted after play.
-    DWORD attributes = GetFileAttributesA(to.c_str());
+    DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) throw_last_error();
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-        if (!SetFileAttributesA(to.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes))
+        if (!SetFileAttributesW(target.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes))
             throw_last_error();
     }
 }
 
 void rename_file(const std::string& from, const std::string& to) {
     fault_point();
-    if (!MoveFileA(from.c_str(), to.c_str())) throw_last_error();
+    if (!MoveFileW(system_path(from).c_str(), system_path(to).c_str())) throw_last_error();
 }
 
 void delete_file(const std::string& path) {
     fault_point();
-    if (!DeleteFileA(path.c_str())) throw_last_error();
+    if (!DeleteFileW(system_path(path).c_str())) throw_last_error();
 }
 
 std::string find_file_name(const std::string& path) {
     fault_point();
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(system_path(path).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return "";
     FindClose(search);
-    return found.cFileName;
+    return narrow(found.cFileName);
 }
 
 bool file_exists(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 namespace {
 
 HANDLE open_or_throw(const std::string& path, DWORD access, DWORD disposition) {
-    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(system_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw_last_error();
     return h;
@@ -170,7 +195,7 @@ void File::write_at(std::uint64_t offset, const char* buffer, std::size_t size) 
 }
 
 void make_directory(const std::string& path) {
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(system_path(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw_last_error();
 }
 
@@ -178,7 +203,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
     fault_point();
     const std::string temporary = path + ".new";
     {
-        Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        Handle file(CreateFileW(system_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) throw_last_error();
         DWORD written = 0;
@@ -187,21 +212,21 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
             written != bytes.size() || !FlushFileBuffers(file.get()))
             throw_last_error();
     }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(),
+    if (!MoveFileExW(system_path(temporary).c_str(), system_path(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw_last_error();
 }
 
 std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(system_path(dir + "\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = narrow(found.cFileName);
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.ends_with(suffix))
             names.push_back(name);
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
@@ -209,7 +234,7 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     // Shared with no one, and gone with the last handle: the system closes that handle when the
     // process ends, however it ends.
-    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    HANDLE lock = CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();

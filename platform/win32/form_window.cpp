@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include "platform/win32/splash_window.h"
+#include "platform/win32/wide.h"
 
 namespace platform::win32 {
 
@@ -22,13 +23,13 @@ COLORREF colour_ref(std::uint32_t rgb) {
 void register_class() {
     static bool registered = false;
     if (registered) return;
-    WNDCLASSA window_class{};
-    window_class.lpfnWndProc = DefWindowProcA;
-    window_class.hInstance = GetModuleHandleA(nullptr);
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = kFormClass;
-    RegisterClassA(&window_class);
+    RegisterClassW(&window_class);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     registered = true;
@@ -71,10 +72,10 @@ FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND own
     AdjustWindowRectEx(&frame, style, FALSE, ex_style);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    form->window_ = CreateWindowExA(ex_style, kFormClass, "", style, x, y, w, h, owner, nullptr,
-                                    GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(form->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    SetWindowLongPtrA(form->window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    form->window_ = CreateWindowExW(ex_style, kFormClass, L"", style, x, y, w, h, owner, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(form->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    SetWindowLongPtrW(form->window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     form->create_controls();
     form->logic_->on_load(*form);
     ShowWindow(form->window_, SW_SHOWNORMAL);
@@ -91,9 +92,9 @@ FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND own
 }
 
 HFONT FormWindow::make_font(bool underline) const {
-    return CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE,
+    return CreateFontW(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+                       DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
 }
 
 int FormWindow::scaled_height(const dialogs::Control& c) const {
@@ -111,7 +112,7 @@ void FormWindow::change_dpi(int dpi, const RECT& suggested) {
         SetWindowPos(child, nullptr, scale(c.left), scale(c.top), scale(c.width), scaled_height(c),
                      SWP_NOZORDER | SWP_NOACTIVATE);
         const bool underlined = c.id == underlined_id_ && underlined_ != nullptr;
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(underlined ? underlined_ : font_),
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(underlined ? underlined_ : font_),
                      TRUE);
     }
     DeleteObject(old_font);
@@ -123,11 +124,11 @@ void FormWindow::change_dpi(int dpi, const RECT& suggested) {
 
 void FormWindow::create_controls() {
     font_ = make_font(false);
-    tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+    tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                window_, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     for (const auto& c : logic_->layout().controls) {
-        const char* window_class = "STATIC";
+        const wchar_t* window_class = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE, ex_style = 0;
         switch (c.kind) {
             case dialogs::Kind::Label:
@@ -140,43 +141,44 @@ void FormWindow::create_controls() {
                 style |= SS_BITMAP;
                 break;
             case dialogs::Kind::Edit:
-                window_class = "EDIT";
+                window_class = L"EDIT";
                 style |= WS_TABSTOP | ES_AUTOHSCROLL;
                 ex_style = WS_EX_CLIENTEDGE;
                 break;
             case dialogs::Kind::Button:
-                window_class = "BUTTON";
+                window_class = L"BUTTON";
                 style |= WS_TABSTOP |
                          ((c.flags & dialogs::kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
                 break;
             case dialogs::Kind::Group:
-                window_class = "BUTTON";
+                window_class = L"BUTTON";
                 style |= BS_GROUPBOX;
                 break;
             case dialogs::Kind::Combo:
-                window_class = "COMBOBOX";
+                window_class = L"COMBOBOX";
                 style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
                 break;
         }
-        HWND child = CreateWindowExA(ex_style, window_class, c.text, style, scale(c.left),
+        HWND child = CreateWindowExW(ex_style, window_class, wide(c.text).c_str(), style, scale(c.left),
                                      scale(c.top), scale(c.width), scaled_height(c), window_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                                     GetModuleHandleA(nullptr), nullptr);
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+                                     GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         if (c.kind == dialogs::Kind::Edit || c.kind == dialogs::Kind::Link)
             SetWindowSubclass(child, control_procedure, 0, reinterpret_cast<DWORD_PTR>(this));
         if (c.tooltip != nullptr) {
-            TOOLINFOA tool{};
+            std::wstring tip = wide(c.tooltip);
+            TOOLINFOW tool{};
             tool.cbSize = sizeof tool;
             tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
             tool.hwnd = window_;
             tool.uId = reinterpret_cast<UINT_PTR>(child);
-            tool.lpszText = const_cast<char*>(c.tooltip);
-            SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+            tool.lpszText = tip.data();
+            SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
             // A combo box's text field is a window of its own.
             if (HWND field = GetWindow(child, GW_CHILD)) {
                 tool.uId = reinterpret_cast<UINT_PTR>(field);
-                SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+                SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
             }
         }
     }
@@ -188,12 +190,12 @@ void FormWindow::send(int id, dialogs::Event event) {
 }
 
 LRESULT CALLBACK FormWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (form == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr) return DefWindowProcW(window, message, wparam, lparam);
     if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete form;
-        return DefWindowProcA(window, message, wparam, lparam);
+        return DefWindowProcW(window, message, wparam, lparam);
     }
     return form->handle(message, wparam, lparam);
 }
@@ -252,12 +254,12 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             } else if (code == CBN_SELCHANGE) {
                 // The text field takes the chosen entry only after this notice.
                 HWND combo = GetDlgItem(window_, id);
-                LRESULT chosen = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+                LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
                 if (chosen != CB_ERR) {
-                    std::string entry(static_cast<std::size_t>(
-                                          SendMessageA(combo, CB_GETLBTEXTLEN, chosen, 0)) + 1, '\0');
-                    SendMessageA(combo, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry.data()));
-                    SetWindowTextA(combo, entry.c_str());
+                    std::wstring entry(static_cast<std::size_t>(
+                                           SendMessageW(combo, CB_GETLBTEXTLEN, chosen, 0)) + 1, L'\0');
+                    SendMessageW(combo, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry.data()));
+                    SetWindowTextW(combo, entry.c_str());
                 }
                 send(id, dialogs::Event::Change);
             } else if (control(id) != nullptr && control(id)->kind == dialogs::Kind::Link) {
@@ -319,7 +321,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             change_dpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
             return 0;
         case WM_NCHITTEST: {
-            LRESULT hit = DefWindowProcA(window_, message, wparam, lparam);
+            LRESULT hit = DefWindowProcW(window_, message, wparam, lparam);
             if (hit == HTCAPTION && logic_->layout().frame == dialogs::Frame::Unmovable)
                 return HTNOWHERE;
             return hit;
@@ -327,24 +329,24 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         default:
             break;
     }
-    return DefWindowProcA(window_, message, wparam, lparam);
+    return DefWindowProcW(window_, message, wparam, lparam);
 }
 
-void FormWindow::set_title(const std::string& title) { SetWindowTextA(window_, title.c_str()); }
+void FormWindow::set_title(const std::string& title) { SetWindowTextW(window_, wide(title).c_str()); }
 
 std::string FormWindow::text(int id) const {
     HWND child = GetDlgItem(window_, id);
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(child)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(child, text.data(), static_cast<int>(text.size()))));
-    return text;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+    return narrow(text);
 }
 
 void FormWindow::set_text(int id, const std::string& text) {
-    SetWindowTextA(GetDlgItem(window_, id), text.c_str());
+    SetWindowTextW(GetDlgItem(window_, id), wide(text).c_str());
 }
 
 void FormWindow::add_item(int id, const std::string& item) {
-    SendMessageA(GetDlgItem(window_, id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    SendMessageW(GetDlgItem(window_, id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
 }
 
 void FormWindow::set_colour(int id, std::uint32_t rgb) {
@@ -356,11 +358,11 @@ void FormWindow::set_colour(int id, std::uint32_t rgb) {
 void FormWindow::set_underline(int id) {
     if (underlined_ == nullptr) underlined_ = make_font(true);
     underlined_id_ = id;
-    SendMessageA(GetDlgItem(window_, id), WM_SETFONT, reinterpret_cast<WPARAM>(underlined_), TRUE);
+    SendMessageW(GetDlgItem(window_, id), WM_SETFONT, reinterpret_cast<WPARAM>(underlined_), TRUE);
 }
 
 bool FormWindow::load_cursor(int, const std::string& path) {
-    loaded_cursor_ = LoadCursorFromFileA(path.c_str());
+    loaded_cursor_ = LoadCursorFromFileW(system_path(path).c_str());
     return loaded_cursor_ != nullptr;
 }
 
@@ -377,13 +379,13 @@ bool FormWindow::show_picture(int id, const std::string& path) {
     HBITMAP& picture = pictures_[path];
     if (picture == nullptr)
         picture = static_cast<HBITMAP>(
-            LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+            LoadImageW(nullptr, system_path(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     if (picture == nullptr) {
         pictures_.erase(path);
         return false;
     }
     // The control hands back the picture it showed before, which is one of ours.
-    SendMessageA(GetDlgItem(window_, id), STM_SETIMAGE, IMAGE_BITMAP,
+    SendMessageW(GetDlgItem(window_, id), STM_SETIMAGE, IMAGE_BITMAP,
                  reinterpret_cast<LPARAM>(picture));
     return true;
 }
@@ -398,25 +400,27 @@ void FormWindow::set_timer(int milliseconds) {
 std::string FormWindow::choose_file(const std::string& title, const std::string& initial_name,
                                     const std::string& filter, int filter_index,
                                     const std::string& initial_dir) {
-    // The filter's '|' separators become the zero bytes the dialog expects, ending in two.
-    std::string filters = filter;
-    for (char& c : filters)
-        if (c == '|') c = '\0';
-    filters.append(2, '\0');
-    char file[MAX_PATH * 4] = {};
-    initial_name.copy(file, sizeof file - 1);
-    OPENFILENAMEA request{};
+    // The filter's '|' separators become the zeros the dialog expects, ending in two.
+    std::wstring filters = wide(filter);
+    for (wchar_t& c : filters)
+        if (c == L'|') c = L'\0';
+    filters.append(2, L'\0');
+    // Room for the longest path the system allows.
+    std::wstring file = wide(initial_name);
+    file.resize(32768, L'\0');
+    const std::wstring folder = wide(initial_dir), caption = wide(title);
+    OPENFILENAMEW request{};
     request.lStructSize = sizeof request;
     request.hwndOwner = window_;
     request.lpstrFilter = filters.c_str();
     request.nFilterIndex = static_cast<DWORD>(filter_index);
-    request.lpstrFile = file;
-    request.nMaxFile = sizeof file;
-    request.lpstrInitialDir = initial_dir.c_str();
-    request.lpstrTitle = title.c_str();
+    request.lpstrFile = file.data();
+    request.nMaxFile = static_cast<DWORD>(file.size());
+    request.lpstrInitialDir = folder.c_str();
+    request.lpstrTitle = caption.c_str();
     request.Flags = OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&request)) return "";
-    return file;
+    if (!GetOpenFileNameW(&request)) return "";
+    return narrow(file.c_str());
 }
 
 void FormWindow::hide() { ShowWindow(window_, SW_HIDE); }
@@ -426,7 +430,7 @@ void FormWindow::close() {
     KillTimer(window_, kTimerId);
     closing_ = true;
     ShowWindow(window_, SW_HIDE);
-    PostMessageA(window_, kDestroyLater, 0, 0);
+    PostMessageW(window_, kDestroyLater, 0, 0);
 }
 
 void FormWindow::bring_to_front() {
@@ -437,11 +441,10 @@ void FormWindow::bring_to_front() {
 bool FormWindow::pre_translate(MSG& message) {
     if (message.hwnd == nullptr) return false;
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    char name[32];
-    if (root == nullptr || GetClassNameA(root, name, sizeof name) == 0 ||
-        std::string(name) != kFormClass)
+    wchar_t name[32];
+    if (root == nullptr || GetClassNameW(root, name, 32) == 0 || std::wstring(name) != kFormClass)
         return false;
-    return IsDialogMessageA(root, &message) != 0;
+    return IsDialogMessageW(root, &message) != 0;
 }
 
 }  // namespace platform::win32

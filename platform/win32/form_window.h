@@ -12,7 +12,7 @@
 
 namespace platform::win32 {
 
-inline constexpr const char* kFormClass = "ReelrunForm";
+inline constexpr const wchar_t* kFormClass = L"ReelrunForm";
 
 class FormWindow : public dialogs::FormView {
 public:

@@ -4,6 +4,7 @@
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 
@@ -15,15 +16,18 @@ struct Started {
 };
 
 // Starts a program shown normally with the focus.
-Started start(const std::string& application, std::string command_line, DWORD flags = 0) {
+Started start(const std::string& application, const std::string& command_line,
+              DWORD flags = 0) {
     fault_point();
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags,
-                        nullptr, nullptr, &startup, &started))
+    // The command line must be writable for CreateProcessW.
+    std::wstring arguments = win32::wide(command_line);
+    if (!CreateProcessW(win32::system_path(application).c_str(), arguments.data(), nullptr,
+                        nullptr, FALSE, flags, nullptr, nullptr, &startup, &started))
         throw_last_error();
     return Started{Handle(started.hProcess), Handle(started.hThread), started.dwProcessId};
 }
@@ -32,16 +36,16 @@ Started start(const std::string& application, std::string command_line, DWORD fl
 
 std::string command_line() {
     // The text after the program's name, which may be quoted.
-    const char* text = GetCommandLineA();
-    if (*text == '"') {
+    const wchar_t* text = GetCommandLineW();
+    if (*text == L'"') {
         ++text;
-        while (*text != '\0' && *text != '"') ++text;
-        if (*text == '"') ++text;
+        while (*text != L'\0' && *text != L'"') ++text;
+        if (*text == L'"') ++text;
     } else {
-        while (*text != '\0' && *text != ' ' && *text != '\t') ++text;
+        while (*text != L'\0' && *text != L' ' && *text != L'\t') ++text;
     }
-    while (*text == ' ' || *text == '\t') ++text;
-    return text;
+    while (*text == L' ' || *text == L'\t') ++text;
+    return win32::narrow(text);
 }
 
 namespace {
@@ -51,7 +55,7 @@ namespace {
 class ProcessTree {
 public:
     ProcessTree()
-        : job_(CreateJobObjectA(nullptr, nullptr)),
+        : job_(CreateJobObjectW(nullptr, nullptr)),
           port_(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1)) {}
 
     // Puts a suspended process into the job; false when the system refuses (no job, or a job of

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/resources.h"
+#include "platform/win32/wide.h"
 
 namespace platform::win32 {
 
@@ -46,7 +47,7 @@ LRESULT CALLBACK splash_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             // the program running with no window: the splash goes only when the program hides it.
             return 0;
         default:
-            return DefWindowProcA(window, message, wparam, lparam);
+            return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 
@@ -60,7 +61,7 @@ void run_guarded(const std::function<void()>& handler) {
     } catch (const std::exception& failure) {
         std::string text = "Run-time error: ";
         text += failure.what();
-        MessageBoxA(nullptr, text.c_str(), "Reelrun", MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, wide(text).c_str(), L"Reelrun", MB_OK | MB_ICONERROR);
         ExitProcess(1);
     }
 }
@@ -68,14 +69,14 @@ void run_guarded(const std::function<void()>& handler) {
 HWND create_splash_window(HINSTANCE instance, std::function<void()> on_timer) {
     the_timer_handler = std::move(on_timer);
     the_picture = static_cast<HBITMAP>(
-        LoadImageA(instance, MAKEINTRESOURCEA(kSplashBitmap), IMAGE_BITMAP, 0, 0, 0));
-    WNDCLASSA window_class{};
+        LoadImageW(instance, MAKEINTRESOURCEW(kSplashBitmap), IMAGE_BITMAP, 0, 0, 0));
+    WNDCLASSW window_class{};
     window_class.lpfnWndProc = splash_procedure;
     window_class.hInstance = instance;
     window_class.hCursor = LoadCursor(nullptr, IDC_WAIT);
-    window_class.hIcon = LoadIcon(instance, MAKEINTRESOURCE(kProgramIcon));
+    window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kProgramIcon));
     window_class.lpszClassName = kSplashClass;
-    RegisterClassA(&window_class);
+    RegisterClassW(&window_class);
 
     // Scaled from 96 dpi so that the picture keeps its size on the screen.
     HDC screen = GetDC(nullptr);
@@ -87,7 +88,7 @@ HWND create_splash_window(HINSTANCE instance, std::function<void()> on_timer) {
     AdjustWindowRectEx(&frame, style, FALSE, ex_style);
     int w = frame.right - frame.left, h = frame.bottom - frame.top;
     int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    the_splash = CreateWindowExA(ex_style, kSplashClass, "Reelrun", style, x, y, w, h, nullptr,
+    the_splash = CreateWindowExW(ex_style, kSplashClass, L"Reelrun", style, x, y, w, h, nullptr,
                                  nullptr, instance, nullptr);
     return the_splash;
 }

@@ -7,7 +7,7 @@
 
 namespace platform::win32 {
 
-inline constexpr const char* kSplashClass = "ReelrunSplash";
+inline constexpr const wchar_t* kSplashClass = L"ReelrunSplash";
 
 // Creates the splash window hidden: borderless, topmost-capable, no taskbar entry, centred, its
 // client area 515 x 127 at 96 dpi, the splash picture as background, the hourglass pointer.

@@ -13,10 +13,10 @@ namespace platform::win32 {
 
 bool pump_message() {
     MSG message;
-    if (GetMessageA(&message, nullptr, 0, 0) <= 0) return false;
+    if (GetMessageW(&message, nullptr, 0, 0) <= 0) return false;
     if (!FormWindow::pre_translate(message)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return true;
 }

@@ -8,8 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file = WriteFuzzInput(data, size, "ini");
-    if (platform::ini_read(core::kSettingsSection, "QW-2.2", file).size() > 254) __builtin_trap();
-    if (platform::ini_read("Quake", "ModDir1", file).size() > 254) __builtin_trap();
+    // A value is a part of one line of the file.
+    if (platform::ini_read(core::kSettingsSection, "QW-2.2", file).size() > size) __builtin_trap();
+    if (platform::ini_read("Quake", "ModDir1", file).size() > size) __builtin_trap();
     platform::ini_write(core::kSettingsSection, "Quake1", "C:\\Quake\\quake.exe", file);
     if (platform::ini_read(core::kSettingsSection, "Quake1", file) != "C:\\Quake\\quake.exe")
         __builtin_trap();
