@@ -13,6 +13,12 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
+// A UTF-8 text as a path. On Windows a path made from a plain std::string would read it in the
+// system's code page, and lose every character outside it.
+inline fs::path utf8_path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
 // A fresh folder, removed with everything in it when the test ends.
 class TempDir {
 public:
@@ -30,7 +36,7 @@ public:
     const fs::path& path() const { return path_; }
     // The platform's own spelling of a path inside the folder.
     std::string operator/(const std::string& relative) const {
-        return (path_ / fs::path(relative)).make_preferred().string();
+        return (path_ / utf8_path(relative)).make_preferred().string();
     }
     std::string str() const { return fs::path(path_).make_preferred().string(); }
 

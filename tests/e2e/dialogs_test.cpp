@@ -46,16 +46,18 @@ void click(HWND window, int id) {
 }
 
 void type(HWND window, int id, const std::string& text) {
-    SendMessageA(GetDlgItem(window, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    driver::set_text(GetDlgItem(window, id), text);
 }
 
 class Dialogs : public ProgramFixture {
 protected:
     std::string ini() const { return app_ / "reelrun.ini"; }
+    // A saved location as the system's own profile function reads it.
     std::string saved(const char* key) const {
-        char value[256] = {};
-        GetPrivateProfileStringA("Reelrun", key, "", value, sizeof value, ini().c_str());
-        return value;
+        wchar_t value[4096] = {};
+        GetPrivateProfileStringW(L"Reelrun", driver::wide(key).c_str(), L"", value, 4096,
+                                 driver::wide(ini()).c_str());
+        return driver::utf8(value);
     }
     // Starts without a demo and returns the Options dialog.
     HWND open_options(Program& program) {

@@ -7,12 +7,31 @@
 
 namespace driver {
 
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return L"";
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
+    return text;
+}
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return "";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n,
+                        nullptr, nullptr);
+    return bytes;
+}
+
 std::string system_message(DWORD error) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                  FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                             nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = n > 0 ? std::string(text, n) : "";
+                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = n > 0 ? utf8(std::wstring(text, n)) : "";
     if (text != nullptr) LocalFree(text);
     while (!message.empty() && (message.back() == ' ' || message.back() == '\r' || message.back() == '\n'))
         message.pop_back();
@@ -21,19 +40,24 @@ std::string system_message(DWORD error) {
 
 std::string text_of(HWND window) {
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
-    std::string text(length + 1, '\0');
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+    std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
                         SMTO_ABORTIFHUNG, 2000, &copied);
     text.resize(copied);
-    return text;
+    return utf8(text);
+}
+
+void set_text(HWND window, const std::string& text) {
+    const std::wstring wide_text = wide(text);
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide_text.c_str()));
 }
 
 std::string class_of(HWND window) {
-    char name[256];
-    int n = GetClassNameA(window, name, sizeof name);
-    return std::string(name, n > 0 ? n : 0);
+    wchar_t name[256];
+    int n = GetClassNameW(window, name, 256);
+    return utf8(std::wstring(name, n > 0 ? n : 0));
 }
 
 SIZE client_size(HWND window) {
@@ -109,11 +133,12 @@ bool save_screenshot(HWND window, const std::string& path) {
 }
 
 Program::Program(const std::string& exe, const std::string& arguments, const std::string& dir) {
-    std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    STARTUPINFOA startup{};
+    std::wstring command = wide("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));
+    const std::wstring program = wide(exe), folder = wide(dir);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &startup, &info_))
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir.empty() ? nullptr : folder.c_str(), &startup, &info_))
         throw std::runtime_error("cannot start " + exe + ": " + system_message(GetLastError()));
 }
 

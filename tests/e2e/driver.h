@@ -13,11 +13,17 @@ namespace driver {
 using std::chrono::milliseconds;
 inline constexpr milliseconds kPatience{15000};
 
-// The system's own text for an error number, as FormatMessageA gives it.
+// Texts are UTF-8 in the tests, as in the program; the system takes and gives UTF-16.
+std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
+
+// The system's own text for an error number, as FormatMessageW gives it.
 std::string system_message(DWORD error);
 
 // The text of any window, also of another process's controls.
 std::string text_of(HWND window);
+// Sets a window's text, also of another process's controls (an edit box's parent hears EN_CHANGE).
+void set_text(HWND window, const std::string& text);
 std::string class_of(HWND window);
 // Client-area size in pixels.
 SIZE client_size(HWND window);

@@ -34,7 +34,7 @@ protected:
     // A game folder with the fake game as `exe`, entered in the settings under `key`.
     fs::path install(const std::string& key, const std::string& folder, const std::string& exe,
                      const std::vector<std::string>& data_folders) {
-        fs::path dir = root_.path() / folder;
+        fs::path dir = root_.path() / testing_support::utf8_path(folder);
         for (const auto& sub : data_folders) fs::create_directories(dir / sub);
         fs::copy_file(FAKE_GAME_PATH, dir / exe, fs::copy_options::overwrite_existing);
         set_location(key, (dir / exe).make_preferred().string());
@@ -42,7 +42,7 @@ protected:
     }
 
     std::string demo(const std::string& name, const std::string& bytes) {
-        fs::path path = root_.path() / "demos" / name;
+        fs::path path = root_.path() / "demos" / testing_support::utf8_path(name);
         write_file(path, bytes);
         return path.make_preferred().string();
     }
