@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what building and testing Reelrun needs, from Debian's packages, when it is missing.
 # As root it installs; otherwise it prints the command to run and stops.
-#   install-deps.sh [native] [windows] [engines] [fuzz]
+#   install-deps.sh [native] [windows] [engines] [fuzz] [pictures]
 set -eu
 packages="cmake make g++ googletest libgtest-dev python3"
 for part in "$@"; do
@@ -11,6 +11,8 @@ for part in "$@"; do
     engines) packages="$packages quakespasm ezquake xvfb coreutils libgl1-mesa-dri" ;;
     # libFuzzer and the sanitizers' runtime come with clang.
     fuzz) packages="$packages clang-14 libclang-rt-14-dev" ;;
+    # Pictures of the windows: BMP to PNG.
+    pictures) packages="$packages imagemagick" ;;
     esac
 done
 missing=""

@@ -3,8 +3,7 @@
 # into build/screenshots/ (and, with --docs, into docs/ for the README).
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh windows
-command -v convert >/dev/null || apt-get install -y -qq imagemagick >/dev/null
+tools/install-deps.sh windows pictures
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target reelrun screenshots keepalive >/dev/null
 
@@ -20,7 +19,8 @@ mkdir -p "$out"
 tools/wine-run build/windows/tests/e2e/screenshots.exe "$(winepath -w build/windows/app/reelrun.exe)" \
     "$(winepath -w "$out")"
 for bmp in "$out"/*.bmp; do
-    convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+    /usr/bin/convert "$bmp" "${bmp%.bmp}.png"
+    rm "$bmp"
 done
 [ "${1:-}" = "--docs" ] && cp "$out"/*.png docs/
 ls "$out"

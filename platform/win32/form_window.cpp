@@ -92,9 +92,12 @@ FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND own
 }
 
 HFONT FormWindow::make_font(bool underline) const {
+    // "MS Shell Dlg" is the dialog font's logical name: Windows maps it to the TrueType twin of
+    // MS Sans Serif, which (unlike the bitmap font of that name) borrows the glyphs of Cyrillic,
+    // Chinese, Japanese, ... paths from the system's linked fonts.
     return CreateFontW(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+                       DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg");
 }
 
 int FormWindow::scaled_height(const dialogs::Control& c) const {

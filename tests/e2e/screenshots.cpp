@@ -59,6 +59,20 @@ int main(int argc, char** argv) {
         }
     }
     {
+        // Paths as users have them: a Cyrillic user name, a Greek folder.
+        Program options(exe, "");
+        HWND window = titled(options, "Reelrun Options (v 2.1)");
+        if (window != nullptr) {
+            driver::set_text(GetDlgItem(window, 101),
+                             "C:\\Users\\\xD0\x90\xD0\xBD\xD0\xBD\xD0\xB0\\Games\\"
+                             "Quake\\quake.exe");
+            driver::set_text(GetDlgItem(window, 104),
+                             "D:\\\xCE\xA0\xCE\xB1\xCE\xB9\xCF\x87\xCE\xBD\xCE\xAF\xCE\xB4\xCE\xB9\xCE\xB1"
+                             "\\Quake2\\quake2.exe");
+        }
+        ok &= shoot(window, dir, "options-unicode");
+    }
+    {
         Program mod(exe, "-mod " + demo);
         ok &= shoot(titled(mod, "Choose Mod"), dir, "choose-mod");
     }
