@@ -6,6 +6,19 @@
 
 namespace dialogs {
 
+// The form's vocabulary, from the platform contract.
+using platform::Kind;
+using platform::Control;
+using platform::Layout;
+using platform::Frame;
+using platform::Event;
+using platform::FormView;
+using platform::Line;
+using platform::kDefaultButton;
+using platform::kCancelButton;
+using platform::kWrap;
+using platform::kNoTabStop;
+
 namespace {
 
 using A = AboutBox;

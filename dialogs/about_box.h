@@ -2,11 +2,11 @@
 // button. It only ever closes itself.
 #pragma once
 
-#include "dialogs/form.h"
+#include "platform/form.h"
 
 namespace dialogs {
 
-class AboutBox : public FormLogic {
+class AboutBox : public platform::FormLogic {
 public:
     enum Id {
         Logo = 101, Title, Version, Description, HomePageLink, Disclaimer, OkButton,
@@ -15,9 +15,9 @@ public:
 
     AboutBox(std::string program_dir, std::string home_page);
 
-    const Layout& layout() const override;
-    void on_load(FormView& view) override;
-    void on_event(int id, Event event) override;
+    const platform::Layout& layout() const override;
+    void on_load(platform::FormView& view) override;
+    void on_event(int id, platform::Event event) override;
 
     // The number of the next frame to show.
     int next_frame() const { return next_frame_; }
@@ -27,7 +27,7 @@ private:
 
     std::string program_dir_;
     std::string home_page_;
-    FormView* view_ = nullptr;
+    platform::FormView* view_ = nullptr;
     int next_frame_ = 0;
 };
 

@@ -5,6 +5,15 @@
 
 namespace dialogs {
 
+// The form's vocabulary, from the platform contract.
+using platform::Kind;
+using platform::Control;
+using platform::Layout;
+using platform::Frame;
+using platform::Event;
+using platform::FormView;
+using platform::kWrap;
+
 namespace {
 
 constexpr Control kControls[] = {

@@ -2,19 +2,19 @@
 // "mods.ini". OK with a text hides it and gives the answer; every other way out ends the program.
 #pragma once
 
-#include "dialogs/form.h"
+#include "platform/form.h"
 
 namespace dialogs {
 
-class ModDialog : public FormLogic {
+class ModDialog : public platform::FormLogic {
 public:
     enum Id { Prompt = 101, ModBox, OkButton, CancelButton };
 
     explicit ModDialog(std::string program_dir);
 
-    const Layout& layout() const override;
-    void on_load(FormView& view) override;
-    void on_event(int id, Event event) override;
+    const platform::Layout& layout() const override;
+    void on_load(platform::FormView& view) override;
+    void on_event(int id, platform::Event event) override;
 
     // True once OK has accepted a text; game_dir() is then that text.
     bool done() const { return done_; }
@@ -24,7 +24,7 @@ private:
     void accept();
 
     std::string program_dir_;
-    FormView* view_ = nullptr;
+    platform::FormView* view_ = nullptr;
     bool done_ = false;
     std::string game_dir_;
 };

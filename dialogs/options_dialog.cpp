@@ -8,6 +8,15 @@
 
 namespace dialogs {
 
+// The form's vocabulary, from the platform contract.
+using platform::Kind;
+using platform::Control;
+using platform::Layout;
+using platform::Frame;
+using platform::Event;
+using platform::FormView;
+using platform::kCancelButton;
+
 namespace {
 
 using O = OptionsDialog;
@@ -87,7 +96,7 @@ const LocationRow* row_of_browse(int id) {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(core::Reelrun& app, std::function<void()> open_about)
+OptionsDialog::OptionsDialog(core::Session& app, std::function<void()> open_about)
     : app_(app), open_about_(std::move(open_about)) {}
 
 const Layout& OptionsDialog::layout() const { return kLayout; }

@@ -4,14 +4,14 @@
 
 #include <functional>
 
-#include "core/reelrun.h"
-#include "dialogs/form.h"
+#include "core/session.h"
+#include "platform/form.h"
 
 namespace dialogs {
 
-class OptionsDialog : public FormLogic {
+class OptionsDialog : public platform::FormLogic {
 public:
-    // Control ids: a location box per game (101 on), its Browse button (201 on), the About, OK
+    // platform::Control ids: a location box per game (101 on), its Browse button (201 on), the About, OK
     // and Cancel buttons.
     enum Id {
         QuakeBox = 101, QuakeWorld22Box, QuakeWorld21Box, Quake2Box, Hexen2Box, HexenWorldBox,
@@ -22,11 +22,11 @@ public:
     };
 
     // `open_about` opens the About box, or brings it to the front when it is open.
-    OptionsDialog(core::Reelrun& app, std::function<void()> open_about);
+    OptionsDialog(core::Session& app, std::function<void()> open_about);
 
-    const Layout& layout() const override;
-    void on_load(FormView& view) override;
-    void on_event(int id, Event event) override;
+    const platform::Layout& layout() const override;
+    void on_load(platform::FormView& view) override;
+    void on_event(int id, platform::Event event) override;
 
     bool OptionsChanged() const { return OptionsChanged_; }
     // The result of the last file-open dialog, lower-cased, or empty.
@@ -41,9 +41,9 @@ private:
     void Closing();
     std::string settings_path() const;
 
-    core::Reelrun& app_;
+    core::Session& app_;
     std::function<void()> open_about_;
-    FormView* view_ = nullptr;
+    platform::FormView* view_ = nullptr;
     bool OptionsChanged_ = false;
     std::string TextBox_;
 };

@@ -6,7 +6,7 @@
 
 namespace launchers {
 
-Launch::Launch(core::Reelrun& app, LaunchPlan plan) : app_(app), plan_(std::move(plan)) {}
+Launch::Launch(core::Session& app, LaunchPlan plan) : app_(app), plan_(std::move(plan)) {}
 
 std::string Launch::staged(const std::string& name) const {
     const char sep = platform::separator();

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/reelrun.h"
+#include "core/session.h"
 #include "platform/platform.h"
 #include "launchers/game_dir_changes.h"
 
@@ -29,7 +29,7 @@ struct LaunchPlan {
 // A launch in progress: the paths of one plan and the changes made so far.
 class Launch {
 public:
-    Launch(core::Reelrun& app, LaunchPlan plan);
+    Launch(core::Session& app, LaunchPlan plan);
 
     // Step 1. Ends the program with the not-set-up message when the game has no folder; whatever
     // this launch staged so far is removed first.
@@ -57,7 +57,7 @@ public:
     // A support file beside the program.
     std::string support(const std::string& relative) const;
 
-    core::Reelrun& app() { return app_; }
+    core::Session& app() { return app_; }
     GameDirChanges& changes() { return changes_; }
     // Moves the staged demo and configuration to another game's data folder (same subfolder).
     void move_staging_to(core::Game record);
@@ -69,7 +69,7 @@ public:
 private:
     void claim_game();
 
-    core::Reelrun& app_;
+    core::Session& app_;
     LaunchPlan plan_;
     // Held until the changes are undone or cleaned up (members go in reverse order).
     std::optional<platform::ProcessLock> claim_;

@@ -2,7 +2,7 @@
 #include "launchers/launchers.h"
 
 #include "core/lower_case.h"
-#include "core/reelrun.h"
+#include "core/session.h"
 #include "launchers/launch_protocol.h"
 #include "launchers/quakeworld_demo.h"
 #include "launchers/recorded_game_dir.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr int kPakSlots = 9;
 
 // HexenWorld and Quake II cinematics: the common steps and nothing else.
-[[noreturn]] void play_plain(core::Reelrun& app, const LaunchPlan& plan, const std::string& args) {
+[[noreturn]] void play_plain(core::Session& app, const LaunchPlan& plan, const std::string& args) {
     Launch launch(app, plan);
     launch.check_set_up(plan.record);
     launch.stage();
@@ -27,7 +27,7 @@ constexpr int kPakSlots = 9;
 }
 
 // Quake II and Sin: the game directory the demo was recorded in goes to "+game".
-[[noreturn]] void play_recorded_game_dir(core::Reelrun& app, const LaunchPlan& plan) {
+[[noreturn]] void play_recorded_game_dir(core::Session& app, const LaunchPlan& plan) {
     Launch launch(app, plan);
     launch.check_set_up(plan.record);
     launch.stage();
@@ -39,7 +39,7 @@ constexpr int kPakSlots = 9;
 
 }  // namespace
 
-void PlayQuake(core::Reelrun& app) {
+void PlayQuake(core::Session& app) {
     Launch launch(app, {Game::Q, "id1", "dem", true});
     launch.check_set_up(Game::Q);
     launch.stage();
@@ -60,7 +60,7 @@ void PlayQuake(core::Reelrun& app) {
                    ". Reelrun needs one of them free while the demo plays.");
 }
 
-void PlayHexen2(core::Reelrun& app) {
+void PlayHexen2(core::Session& app) {
     // The mission pack's executable reads its data from "portals".
     const bool mission_pack = app.install(Game::H2).Exe.ends_with("mp.exe");
     Launch launch(app, {Game::H2, mission_pack ? "portals" : "data1", "dem", true});
@@ -76,7 +76,7 @@ void PlayHexen2(core::Reelrun& app) {
     launch.finish();
 }
 
-void PlayQuakeWorld(core::Reelrun& app) {
+void PlayQuakeWorld(core::Session& app) {
     // The version is only known once the demo is staged, so staging always uses the 2.2 client.
     Launch launch(app, {Game::QW22, "id1", "qwd", true});
     launch.check_set_up(Game::QW22);
@@ -100,16 +100,16 @@ void PlayQuakeWorld(core::Reelrun& app) {
     launch.finish();
 }
 
-void PlayHexenWorld(core::Reelrun& app) {
+void PlayHexenWorld(core::Session& app) {
     play_plain(app, {Game::HW, "data1", "qwd", true}, " +exec qwd_play.cfg -nojoy");
 }
 
-void PlayQuake2(core::Reelrun& app) { play_recorded_game_dir(app, {Game::Q2, "baseq2", "dm2", false}); }
+void PlayQuake2(core::Session& app) { play_recorded_game_dir(app, {Game::Q2, "baseq2", "dm2", false}); }
 
-void PlayCinematic(core::Reelrun& app) {
+void PlayCinematic(core::Session& app) {
     play_plain(app, {Game::Q2, "baseq2", "cin", false}, " +exec cin_play.cfg");
 }
 
-void PlaySin(core::Reelrun& app) { play_recorded_game_dir(app, {Game::SIN, "base", "dm2", false}); }
+void PlaySin(core::Session& app) { play_recorded_game_dir(app, {Game::SIN, "base", "dm2", false}); }
 
 }  // namespace launchers

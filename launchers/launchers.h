@@ -3,17 +3,17 @@
 #pragma once
 
 namespace core {
-class Reelrun;
+class Session;
 }
 
 namespace launchers {
 
-void PlayQuake(core::Reelrun& app);       // "Q1"
-void PlayHexen2(core::Reelrun& app);      // "H2"
-void PlayQuakeWorld(core::Reelrun& app);  // "QW"
-void PlayHexenWorld(core::Reelrun& app);  // "HW"
-void PlayQuake2(core::Reelrun& app);      // "Q2"
-void PlayCinematic(core::Reelrun& app);   // "CIN"
-void PlaySin(core::Reelrun& app);         // "SIN"
+void PlayQuake(core::Session& app);       // "Q1"
+void PlayHexen2(core::Session& app);      // "H2"
+void PlayQuakeWorld(core::Session& app);  // "QW"
+void PlayHexenWorld(core::Session& app);  // "HW"
+void PlayQuake2(core::Session& app);      // "Q2"
+void PlayCinematic(core::Session& app);   // "CIN"
+void PlaySin(core::Session& app);         // "SIN"
 
 }  // namespace launchers

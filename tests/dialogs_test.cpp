@@ -14,7 +14,7 @@ namespace {
 
 using namespace testing_support;
 using dialogs::AboutBox;
-using dialogs::Event;
+using platform::Event;
 using dialogs::ModDialog;
 using dialogs::OptionsDialog;
 using O = OptionsDialog;
@@ -34,14 +34,14 @@ class Options : public LaunchFixture {
 protected:
     void SetUp() override {
         LaunchFixture::SetUp();
-        app_ = std::make_unique<core::Reelrun>(program_.string(), "", dialogs_);
+        app_ = std::make_unique<core::Session>(program_.string());
         dialog_ = std::make_unique<OptionsDialog>(*app_, [this] { ++about_opened_; });
         form_ = std::make_unique<MemoryForm>(*dialog_);
     }
     std::string ini() const { return (program_ / "reelrun.ini").string(); }
     std::string saved(const char* key) const { return platform::ini_read("Reelrun", key, ini()); }
 
-    std::unique_ptr<core::Reelrun> app_;
+    std::unique_ptr<core::Session> app_;
     std::unique_ptr<OptionsDialog> dialog_;
     std::unique_ptr<MemoryForm> form_;
     int about_opened_ = 0;
@@ -209,7 +209,7 @@ TEST_F(Mods, ListKeepsTheFileOrderWithBlankEntries) {
     MemoryForm form(dialog);
     form.load();
     EXPECT_EQ(form.title, "Choose Mod");
-    std::vector<std::string> expected{"ctf", "", std::string(254, 'm'), "", ""};
+    std::vector<std::string> expected{"ctf", "", std::string(300, 'm'), "", ""};
     EXPECT_EQ(form.items[ModDialog::ModBox], expected);
     EXPECT_EQ(form.text(ModDialog::ModBox), "");
 }

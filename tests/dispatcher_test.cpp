@@ -21,7 +21,7 @@ TEST_F(Dispatcher, UndetectableDemoHidesTheSplashThenTellsTheUser) {
 
 TEST_F(Dispatcher, UnknownExtensionIsUndetectable) {
     RunResult result = run(demo("notes.txt", "progs/").string());
-    EXPECT_EQ(result.message(), core::kUndetectableMessage);
+    EXPECT_EQ(result.message(), app::kUndetectableMessage);
 }
 
 TEST_F(Dispatcher, MissingDemoGetsTheUnexpectedErrorReport) {
@@ -68,9 +68,9 @@ TEST_F(Dispatcher, ModSwitchWithoutAPathGetsTheReport) {
 }
 
 TEST(UnexpectedErrorText, NumberIsSignedWithABlank) {
-    EXPECT_EQ(core::UnexpectedErrorText(9, "d").substr(0, 44),
+    EXPECT_EQ(app::UnexpectedErrorText(9, "d").substr(0, 44),
               "An unexpected error has occurred:\rError # 9 ");
-    EXPECT_NE(core::UnexpectedErrorText(-5, "d").find("Error #-5 was"), std::string::npos);
+    EXPECT_NE(app::UnexpectedErrorText(-5, "d").find("Error #-5 was"), std::string::npos);
 }
 
 }  // namespace

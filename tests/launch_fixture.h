@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "core/reelrun.h"
+#include "app/reelrun.h"
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
 #include "platform/posix/desktop_journal.h"
@@ -17,7 +17,7 @@
 namespace testing_support {
 
 // The dialogs as a user would answer them: a mod directory for the Mod chooser.
-class AnsweringDialogs : public core::Dialogs {
+class AnsweringDialogs : public app::Dialogs {
 public:
     std::string mod_answer = "mymod";
     bool options_opened = false;
@@ -85,7 +85,7 @@ protected:
         fs::remove(log_);
         RunResult result;
         try {
-            core::Reelrun app(program_.string(), command_line, dialogs_);
+            app::Reelrun app(program_.string(), command_line, dialogs_);
             app.start_up();
             app.dispatch();
             last_game_dir_ = app.game_dir;

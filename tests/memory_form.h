@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/form.h"
+#include "platform/form.h"
 
 namespace testing_support {
 
-class MemoryForm : public dialogs::FormView {
+class MemoryForm : public platform::FormView {
 public:
-    explicit MemoryForm(dialogs::FormLogic& logic) : logic_(logic) {
+    explicit MemoryForm(platform::FormLogic& logic) : logic_(logic) {
         for (const auto& control : logic.layout().controls) texts[control.id] = control.text;
     }
 
     // The user's side.
     void load() { logic_.on_load(*this); }
     void type(int id, const std::string& text) { set_text(id, text); }
-    void click(int id) { logic_.on_event(id, dialogs::Event::Click); }
-    void send(int id, dialogs::Event event) { logic_.on_event(id, event); }
+    void click(int id) { logic_.on_event(id, platform::Event::Click); }
+    void send(int id, platform::Event event) { logic_.on_event(id, event); }
 
     // What the window holds and was asked.
     std::string title;
@@ -53,7 +53,7 @@ public:
             // As a Windows edit box does, and no deeper than a real window would go.
             if (++depth_ > 8) throw std::runtime_error("endless chain of change events");
             ++changes_sent;
-            logic_.on_event(id, dialogs::Event::Change);
+            logic_.on_event(id, platform::Event::Change);
             --depth_;
         }
     }
@@ -87,10 +87,10 @@ private:
     bool is_edit(int id) const {
         for (const auto& control : logic_.layout().controls)
             if (control.id == id)
-                return control.kind == dialogs::Kind::Edit || control.kind == dialogs::Kind::Combo;
+                return control.kind == platform::Kind::Edit || control.kind == platform::Kind::Combo;
         return false;
     }
-    dialogs::FormLogic& logic_;
+    platform::FormLogic& logic_;
     int depth_ = 0;
 };
 

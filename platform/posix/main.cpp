@@ -1,41 +1,25 @@
-// Entry point of the Linux build: the same start-up and dispatch as on Windows, with messages on
-// standard error, so the launch path can be run and tested natively. It has no dialogs.
+// Entry point of the Linux build: the arguments become the command line, then the program's
+// start-up and dispatch run as on Windows, with messages on standard error, so that the launch
+// path can be run and tested natively. It has no windows.
 #include <iostream>
 #include <thread>
 
-#include "core/reelrun.h"
+#include "app/console_dialogs.h"
+#include "app/reelrun.h"
 #include "platform/platform.h"
 #include "platform/posix/desktop_journal.h"
-
-namespace {
-
-class ConsoleDialogs : public core::Dialogs {
-public:
-    std::string ChooseMod() override {
-        std::cerr << "Reelrun: What mod directory do you want to use? ";
-        std::string answer;
-        if (!std::getline(std::cin, answer) || answer.empty()) platform::end_program(0);
-        return answer;
-    }
-    void OpenOptions() override {
-        std::cerr << "Reelrun: the Options dialog is only in the Windows program; edit "
-                     "reelrun.ini beside this program instead.\n";
-        platform::end_program(0);
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string command_line;
     for (int i = 1; i < argc; ++i) command_line += (i > 1 ? " " : "") + std::string(argv[i]);
     platform::posix::set_command_line(command_line);
-    ConsoleDialogs dialogs;
+    app::ConsoleDialogs dialogs;
     try {
-        core::Reelrun app(platform::program_dir(), platform::command_line(), dialogs);
-        app.start_up();
+        app::Reelrun program(platform::program_dir(), platform::command_line(), dialogs);
+        program.start_up();
+        // The splash window's timer, which this build has not got.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        app.dispatch();
+        program.dispatch();
         // Only a launcher that returns gets here; nothing is left to do.
         return 0;
     } catch (const platform::ProgramEnd& end) {

@@ -37,7 +37,7 @@ void register_class() {
 
 }  // namespace
 
-FormWindow::FormWindow(std::unique_ptr<dialogs::FormLogic> logic) : logic_(std::move(logic)) {}
+FormWindow::FormWindow(std::unique_ptr<platform::FormLogic> logic) : logic_(std::move(logic)) {}
 
 FormWindow::~FormWindow() {
     if (font_ != nullptr) DeleteObject(font_);
@@ -49,23 +49,23 @@ FormWindow::~FormWindow() {
 
 int FormWindow::scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
-const dialogs::Control* FormWindow::control(int id) const {
+const platform::Control* FormWindow::control(int id) const {
     for (const auto& c : logic_->layout().controls)
         if (c.id == id) return &c;
     return nullptr;
 }
 
-FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND owner,
+FormWindow* FormWindow::open(std::unique_ptr<platform::FormLogic> logic, HWND owner,
                              bool taskbar_entry) {
     register_class();
     auto* form = new FormWindow(std::move(logic));
-    const dialogs::Layout& layout = form->logic_->layout();
+    const platform::Layout& layout = form->logic_->layout();
     HDC screen = GetDC(nullptr);
     form->dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
 
     DWORD style = WS_POPUP | WS_CAPTION;
-    if (layout.frame == dialogs::Frame::Dialog) style |= WS_SYSMENU;
+    if (layout.frame == platform::Frame::Dialog) style |= WS_SYSMENU;
     DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     if (taskbar_entry) ex_style |= WS_EX_APPWINDOW;
     RECT frame{0, 0, form->scale(layout.width), form->scale(layout.height)};
@@ -82,8 +82,8 @@ FormWindow* FormWindow::open(std::unique_ptr<dialogs::FormLogic> logic, HWND own
     SetForegroundWindow(form->window_);
     // The first control in the tab order has the focus.
     for (const auto& c : layout.controls) {
-        if (c.kind == dialogs::Kind::Edit || c.kind == dialogs::Kind::Button ||
-            c.kind == dialogs::Kind::Combo) {
+        if (c.kind == platform::Kind::Edit || c.kind == platform::Kind::Button ||
+            c.kind == platform::Kind::Combo) {
             SetFocus(GetDlgItem(form->window_, c.id));
             break;
         }
@@ -100,9 +100,9 @@ HFONT FormWindow::make_font(bool underline) const {
                        DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg");
 }
 
-int FormWindow::scaled_height(const dialogs::Control& c) const {
+int FormWindow::scaled_height(const platform::Control& c) const {
     // A combo box's height includes its drop-down list.
-    return scale(c.height) + (c.kind == dialogs::Kind::Combo ? scale(kComboListHeight) : 0);
+    return scale(c.height) + (c.kind == platform::Kind::Combo ? scale(kComboListHeight) : 0);
 }
 
 void FormWindow::change_dpi(int dpi, const RECT& suggested) {
@@ -134,30 +134,30 @@ void FormWindow::create_controls() {
         const wchar_t* window_class = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE, ex_style = 0;
         switch (c.kind) {
-            case dialogs::Kind::Label:
-                style |= SS_NOPREFIX | ((c.flags & dialogs::kWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP);
+            case platform::Kind::Label:
+                style |= SS_NOPREFIX | ((c.flags & platform::kWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP);
                 break;
-            case dialogs::Kind::Link:
+            case platform::Kind::Link:
                 style |= SS_NOPREFIX | SS_NOTIFY | SS_LEFTNOWORDWRAP;
                 break;
-            case dialogs::Kind::Image:
+            case platform::Kind::Image:
                 style |= SS_BITMAP;
                 break;
-            case dialogs::Kind::Edit:
+            case platform::Kind::Edit:
                 window_class = L"EDIT";
                 style |= WS_TABSTOP | ES_AUTOHSCROLL;
                 ex_style = WS_EX_CLIENTEDGE;
                 break;
-            case dialogs::Kind::Button:
+            case platform::Kind::Button:
                 window_class = L"BUTTON";
                 style |= WS_TABSTOP |
-                         ((c.flags & dialogs::kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+                         ((c.flags & platform::kDefaultButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
                 break;
-            case dialogs::Kind::Group:
+            case platform::Kind::Group:
                 window_class = L"BUTTON";
                 style |= BS_GROUPBOX;
                 break;
-            case dialogs::Kind::Combo:
+            case platform::Kind::Combo:
                 window_class = L"COMBOBOX";
                 style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
                 break;
@@ -167,7 +167,7 @@ void FormWindow::create_controls() {
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                      GetModuleHandleW(nullptr), nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        if (c.kind == dialogs::Kind::Edit || c.kind == dialogs::Kind::Link)
+        if (c.kind == platform::Kind::Edit || c.kind == platform::Kind::Link)
             SetWindowSubclass(child, control_procedure, 0, reinterpret_cast<DWORD_PTR>(this));
         if (c.tooltip != nullptr) {
             std::wstring tip = wide(c.tooltip);
@@ -187,7 +187,7 @@ void FormWindow::create_controls() {
     }
 }
 
-void FormWindow::send(int id, dialogs::Event event) {
+void FormWindow::send(int id, platform::Event event) {
     if (closing_) return;
     run_guarded([&] { logic_->on_event(id, event); });
 }
@@ -210,28 +210,28 @@ LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARA
     switch (message) {
         case WM_LBUTTONDOWN: {
             LRESULT result = DefSubclassProc(control, message, wparam, lparam);
-            if (form->control(id)->kind == dialogs::Kind::Edit) {
-                form->send(id, dialogs::Event::Click);
+            if (form->control(id)->kind == platform::Kind::Edit) {
+                form->send(id, platform::Event::Click);
             } else {
                 // The release belongs to the link wherever it happens, so that it can tell a
                 // click from a press dragged off it.
                 SetCapture(control);
-                form->send(id, dialogs::Event::MouseDown);
+                form->send(id, platform::Event::MouseDown);
             }
             return result;
         }
         case WM_LBUTTONUP:
-            if (form->control(id)->kind == dialogs::Kind::Link) {
+            if (form->control(id)->kind == platform::Kind::Link) {
                 if (GetCapture() == control) ReleaseCapture();
-                form->send(id, dialogs::Event::MouseUp);
+                form->send(id, platform::Event::MouseUp);
                 RECT area;
                 GetClientRect(control, &area);
                 const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-                if (PtInRect(&area, at)) form->send(id, dialogs::Event::Click);
+                if (PtInRect(&area, at)) form->send(id, platform::Event::Click);
             }
             break;
         case WM_MOUSEMOVE:
-            if (form->control(id)->kind == dialogs::Kind::Link) form->send(id, dialogs::Event::MouseMove);
+            if (form->control(id)->kind == platform::Kind::Link) form->send(id, platform::Event::MouseMove);
             break;
         case WM_SETCURSOR:
             if (form->use_loaded_cursor_ && form->loaded_cursor_ != nullptr) {
@@ -253,7 +253,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_COMMAND: {
             const int id = LOWORD(wparam), code = HIWORD(wparam);
             if (code == EN_CHANGE || code == CBN_EDITCHANGE) {
-                send(id, dialogs::Event::Change);
+                send(id, platform::Event::Change);
             } else if (code == CBN_SELCHANGE) {
                 // The text field takes the chosen entry only after this notice.
                 HWND combo = GetDlgItem(window_, id);
@@ -264,44 +264,44 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                     SendMessageW(combo, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry.data()));
                     SetWindowTextW(combo, entry.c_str());
                 }
-                send(id, dialogs::Event::Change);
-            } else if (control(id) != nullptr && control(id)->kind == dialogs::Kind::Link) {
+                send(id, platform::Event::Change);
+            } else if (control(id) != nullptr && control(id)->kind == platform::Kind::Link) {
                 // The static control notifies on press (STN_CLICKED is 0, as BN_CLICKED); the
                 // link's click is the release over it, sent from control_procedure.
             } else if (code == BN_CLICKED && (id == IDOK || id == IDCANCEL)) {
                 // Enter and Escape, from the dialog manager.
-                const unsigned flag = id == IDOK ? dialogs::kDefaultButton : dialogs::kCancelButton;
+                const unsigned flag = id == IDOK ? platform::kDefaultButton : platform::kCancelButton;
                 for (const auto& c : logic_->layout().controls) {
                     if (c.flags & flag) {
-                        send(c.id, dialogs::Event::Click);
+                        send(c.id, platform::Event::Click);
                         return 0;
                     }
                 }
                 if (id == IDOK) {
                     HWND focus = GetFocus();
                     while (focus != nullptr && GetParent(focus) != window_) focus = GetParent(focus);
-                    send(focus != nullptr ? GetDlgCtrlID(focus) : 0, dialogs::Event::Enter);
+                    send(focus != nullptr ? GetDlgCtrlID(focus) : 0, platform::Event::Enter);
                 }
             } else if (code == BN_CLICKED) {
-                send(id, dialogs::Event::Click);
+                send(id, platform::Event::Click);
             }
             return 0;
         }
         case WM_CLOSE:
-            send(0, dialogs::Event::CloseBox);
+            send(0, platform::Event::CloseBox);
             return 0;
         case WM_TIMER:
-            send(0, dialogs::Event::Timer);
+            send(0, platform::Event::Timer);
             return 0;
         case kDestroyLater:
             DestroyWindow(window_);
             return 0;
         case WM_CTLCOLORSTATIC: {
             HWND child = reinterpret_cast<HWND>(lparam);
-            const dialogs::Control* c = control(GetDlgCtrlID(child));
+            const platform::Control* c = control(GetDlgCtrlID(child));
             // Labels stand on the dialog's face colour; the link has its own text colour.
             HDC dc = reinterpret_cast<HDC>(wparam);
-            if (c != nullptr && c->kind == dialogs::Kind::Link) SetTextColor(dc, colour_ref(link_colour_));
+            if (c != nullptr && c->kind == platform::Kind::Link) SetTextColor(dc, colour_ref(link_colour_));
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
@@ -325,7 +325,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_NCHITTEST: {
             LRESULT hit = DefWindowProcW(window_, message, wparam, lparam);
-            if (hit == HTCAPTION && logic_->layout().frame == dialogs::Frame::Unmovable)
+            if (hit == HTCAPTION && logic_->layout().frame == platform::Frame::Unmovable)
                 return HTNOWHERE;
             return hit;
         }

@@ -8,21 +8,21 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/form.h"
+#include "platform/form.h"
 
 namespace platform::win32 {
 
 inline constexpr const wchar_t* kFormClass = L"ReelrunForm";
 
-class FormWindow : public dialogs::FormView {
+class FormWindow : public platform::FormView {
 public:
     // Creates the window hidden, runs the logic's on_load, then shows it centred on the
     // screen. The window owns the logic and deletes both when it is destroyed.
-    static FormWindow* open(std::unique_ptr<dialogs::FormLogic> logic, HWND owner,
+    static FormWindow* open(std::unique_ptr<platform::FormLogic> logic, HWND owner,
                             bool taskbar_entry);
 
     HWND handle() const { return window_; }
-    dialogs::FormLogic& logic() { return *logic_; }
+    platform::FormLogic& logic() { return *logic_; }
 
     void set_title(const std::string& title) override;
     std::string text(int id) const override;
@@ -46,7 +46,7 @@ public:
     static bool pre_translate(MSG& message);
 
 private:
-    FormWindow(std::unique_ptr<dialogs::FormLogic> logic);
+    FormWindow(std::unique_ptr<platform::FormLogic> logic);
     ~FormWindow();
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK control_procedure(HWND control, UINT message, WPARAM wparam,
@@ -54,13 +54,13 @@ private:
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void create_controls();
     HFONT make_font(bool underline) const;
-    int scaled_height(const dialogs::Control& c) const;
+    int scaled_height(const platform::Control& c) const;
     void change_dpi(int dpi, const RECT& suggested);
     int scale(int pixels) const;
-    const dialogs::Control* control(int id) const;
-    void send(int id, dialogs::Event event);
+    const platform::Control* control(int id) const;
+    void send(int id, platform::Event event);
 
-    std::unique_ptr<dialogs::FormLogic> logic_;
+    std::unique_ptr<platform::FormLogic> logic_;
     HWND window_ = nullptr;
     HWND tooltips_ = nullptr;
     int dpi_ = 96;
@@ -75,5 +75,9 @@ private:
     std::map<std::string, HBITMAP> pictures_;
     bool closing_ = false;
 };
+
+// Gets and dispatches one message, through the dialog manager for the forms' windows; false once
+// the message loop is to end.
+bool pump_message();
 
 }  // namespace platform::win32

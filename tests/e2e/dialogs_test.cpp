@@ -13,13 +13,8 @@ using O = dialogs::OptionsDialog;
 
 constexpr const char* kOptions = "Reelrun Options (v 2.1)";
 
-class NoDialogs : public core::Dialogs {
-    std::string ChooseMod() override { return ""; }
-    void OpenOptions() override {}
-};
-
 // Every control of the layout table stands at its place with its text (at 96 dpi, Wine's).
-void expect_layout(HWND window, const dialogs::Layout& layout) {
+void expect_layout(HWND window, const platform::Layout& layout) {
     SIZE client = driver::client_size(window);
     EXPECT_EQ(client.cx, layout.width);
     EXPECT_EQ(client.cy, layout.height);
@@ -30,11 +25,11 @@ void expect_layout(HWND window, const dialogs::Layout& layout) {
         EXPECT_EQ(r.left, c.left) << c.id;
         EXPECT_EQ(r.top, c.top) << c.id;
         // A combo box's height is its font's; a picture takes the size of the picture.
-        if (c.kind != dialogs::Kind::Combo && c.kind != dialogs::Kind::Image) {
+        if (c.kind != platform::Kind::Combo && c.kind != platform::Kind::Image) {
             EXPECT_EQ(r.right - r.left, c.width) << c.id;
             EXPECT_EQ(r.bottom - r.top, c.height) << c.id;
         }
-        if (c.kind != dialogs::Kind::Edit && c.kind != dialogs::Kind::Combo && *c.text != '\0') {
+        if (c.kind != platform::Kind::Edit && c.kind != platform::Kind::Combo && *c.text != '\0') {
             EXPECT_EQ(driver::text_of(child), c.text) << c.id;
         }
     }
@@ -85,8 +80,7 @@ TEST_F(Dialogs, OptionsLayoutFocusAndStoredLocations) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    NoDialogs none;
-    core::Reelrun state("", "", none);
+    core::Session state("");
     expect_layout(options, dialogs::OptionsDialog(state, [] {}).layout());
     EXPECT_EQ(driver::text_of(GetDlgItem(options, O::QuakeBox)), "C:\\Quake\\quake.exe");
     EXPECT_EQ(driver::text_of(GetDlgItem(options, O::HexenWorldBox)), "C:\\Hexen\\hwcl.exe");

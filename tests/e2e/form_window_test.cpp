@@ -45,7 +45,7 @@ TEST(FormDpi, AnotherScreensScalingLaysTheDialogOutAgain) {
     auto* form = platform::win32::FormWindow::open(
         std::make_unique<AboutBox>(APP_DIR, REELRUN_HOME_PAGE), nullptr, false);
     HWND box = form->handle();
-    const dialogs::Layout& layout = AboutBox("", "").layout();
+    const platform::Layout& layout = AboutBox("", "").layout();
     RECT frame;
     GetWindowRect(box, &frame);
     RECT suggested{frame.left, frame.top, frame.left + 600, frame.top + 500};
@@ -55,7 +55,7 @@ TEST(FormDpi, AnotherScreensScalingLaysTheDialogOutAgain) {
     EXPECT_EQ(frame.right - frame.left, 600);
     EXPECT_EQ(frame.bottom - frame.top, 500);
     for (const auto& c : layout.controls) {
-        if (c.kind == dialogs::Kind::Image) continue;  // pictures keep their own size
+        if (c.kind == platform::Kind::Image) continue;  // pictures keep their own size
         HWND child = GetDlgItem(box, c.id);
         RECT place;
         GetWindowRect(child, &place);

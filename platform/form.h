@@ -1,12 +1,15 @@
-// What a dialog's logic sees of its window, and the tables its window is built from. The platform
-// draws the window from the table and sends the events; tests put an in-memory window in its place.
+// Forms: a dialog's window as a table of controls, what its logic sees of the window, and the
+// events it hears. The platform builds and runs the window from the table (where the system has
+// windows: platform/win32/); tests put an in-memory window in its place.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
-namespace dialogs {
+namespace platform {
 
 // ---- The window, as a table
 
@@ -100,4 +103,27 @@ public:
     virtual void on_event(int id, Event event) = 0;
 };
 
-}  // namespace dialogs
+// ---- Running forms (platform/win32/forms.cpp; the Linux stand-in has no windows)
+
+// How a form stands among the program's windows.
+enum class FormRole {
+    Alone,      // the program's only window so far: a taskbar entry, and the owner of messages
+    Main,       // the main window once the splash is hidden: a taskbar entry, the owner of messages
+    Companion,  // beside the main window: no taskbar entry, not the owner of messages
+};
+
+// Names an open form's window; it stays valid (and names nothing) after the window is gone.
+using FormId = std::intptr_t;
+
+// Builds the form's window from its logic's table, runs the logic's on_load, then shows it centred
+// on the screen. The window owns the logic until it is closed.
+FormId open_form(std::unique_ptr<FormLogic> logic, FormRole role);
+// True while the form's window is open and shown.
+bool form_is_shown(FormId form);
+// Makes the form's window the one the user works in.
+void bring_form_to_front(FormId form);
+// Handles the program's window messages until `done` holds; false when the program's message loop
+// was ended first.
+bool handle_messages_until(const std::function<bool()>& done);
+
+}  // namespace platform

@@ -1,5 +1,5 @@
 // Start-up and dispatch.
-#include "core/reelrun.h"
+#include "app/reelrun.h"
 
 #include <array>
 
@@ -10,7 +10,7 @@
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
 
-namespace core {
+namespace app {
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int kDispatchDelayMs = 1000;
 
 struct LaunchRow {
     const char* type;
-    void (*play)(Reelrun&);
+    void (*play)(core::Session&);
 };
 
 // The demo type codes, tested in this order; the comparison is exact.
@@ -50,8 +50,7 @@ std::string UnexpectedErrorText(long number, const std::string& description) {
 }
 
 Reelrun::Reelrun(std::string program_dir, std::string command_line, Dialogs& dialogs)
-    : program_dir_(std::move(program_dir)), command_line_(std::move(command_line)),
-      dialogs_(dialogs) {}
+    : Session(std::move(program_dir)), command_line_(std::move(command_line)), dialogs_(dialogs) {}
 
 void Reelrun::start_up() {
     recover_interrupted_runs();
@@ -62,7 +61,7 @@ void Reelrun::start_up() {
 
 void Reelrun::recover_interrupted_runs() {
     try {
-        const std::string left = launchers::RecoverInterruptedRuns(program_dir_);
+        const std::string left = launchers::RecoverInterruptedRuns(program_dir());
         if (!left.empty()) platform::show_message(left);
     } catch (const platform::Failure& failure) {
         // The journal stays for the next start, and the launch of its game tries again.
@@ -72,22 +71,20 @@ void Reelrun::recover_interrupted_runs() {
 }
 
 void Reelrun::prepare_launch() {
-    if (HasModSwitch(command_line_)) game_dir = dialogs_.ChooseMod();
+    if (core::HasModSwitch(command_line_)) game_dir = dialogs_.ChooseMod();
     if (!game_dir.empty()) mod_argument = " -game " + game_dir;
     platform::splash_make_topmost();
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
     // otherwise start it on its own staged copy.
-    if (NamesStagedDemo(command_line_)) platform::end_program(0);
+    if (core::NamesStagedDemo(command_line_)) platform::end_program(0);
 }
-
-void Reelrun::load_settings() { core::LoadIniFile(installs, program_dir_); }
 
 void Reelrun::detect_demo_type() { demo_type = core::DetectDemoType(demo_path); }
 
 void Reelrun::dispatch() {
     try {
         platform::splash_set_timer(0);
-        demo_path = DemoPath(command_line_);
+        demo_path = core::DemoPath(command_line_);
         if (demo_path.empty()) {
             platform::splash_hide();
             dialogs_.OpenOptions();
@@ -108,4 +105,4 @@ void Reelrun::dispatch() {
     }
 }
 
-}  // namespace core
+}  // namespace app

@@ -1,0 +1,15 @@
+// The dialogs of the Linux program, which has no windows: the mod question on the console, and
+// a pointer to the settings file instead of the Options dialog.
+#pragma once
+
+#include "app/reelrun.h"
+
+namespace app {
+
+class ConsoleDialogs : public Dialogs {
+public:
+    std::string ChooseMod() override;
+    void OpenOptions() override;
+};
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// The dialogs the program opens, as forms: the Mod chooser, the Options dialog and its About box.
+#pragma once
+
+#include "app/reelrun.h"
+#include "platform/form.h"
+
+namespace app {
+
+class FormDialogs : public Dialogs {
+public:
+    // `program` is set once the program exists, before any dialog opens.
+    Reelrun* program = nullptr;
+
+    std::string ChooseMod() override;
+    void OpenOptions() override;
+
+private:
+    void OpenAbout();
+    platform::FormId about_ = 0;
+};
+
+}  // namespace app
