@@ -3,6 +3,8 @@
 
 #include <iostream>
 
+#include "core/dir_name.h"
+#include "dialogs/mod_dialog.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -11,6 +13,10 @@ std::string ConsoleDialogs::ChooseMod() {
     std::cerr << "Reelrun: What mod directory do you want to use? ";
     std::string answer;
     if (!std::getline(std::cin, answer) || answer.empty()) platform::end_program(0);
+    if (!core::IsPlainDirName(answer)) {
+        platform::show_message(dialogs::NotAModMessage(answer));
+        platform::end_program(1);
+    }
     return answer;
 }
 

@@ -6,10 +6,14 @@
 namespace core {
 
 void SplitInstallPath(GameInstall& install, char separator) {
-    std::size_t cut = install.Path.rfind(separator);
+    // Windows takes "/" between folders as well as "\\".
+    const std::size_t cut = install.Path.find_last_of(separator == '\\' ? "\\/" : "/");
     if (cut == std::string::npos) return;
     install.Exe = install.Path.substr(cut + 1);
-    install.Dir = install.Path.substr(0, cut);
+    // A game at a root keeps the root's separator: "E:" alone would name the drive's current
+    // folder, and "" no folder at all.
+    const bool root = cut == 0 || (cut == 2 && install.Path[1] == ':');
+    install.Dir = install.Path.substr(0, root ? cut + 1 : cut);
 }
 
 void LoadIniFile(GameInstalls& installs, const std::string& program_dir) {

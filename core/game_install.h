@@ -44,8 +44,9 @@ constexpr const char* SettingsKeyOf(Game game) {
 
 using GameInstalls = std::array<GameInstall, kGameCount>;
 
-// Derives `Exe` and `Dir` from `Path` at its last `separator`. A path without one leaves both as
-// they were, so a game keeps the location it had before.
+// Derives `Exe` and `Dir` from `Path` at its last `separator` (on Windows also at a "/"). A path
+// without one leaves both as they were, so a game keeps the location it had before. A game at a
+// root gets the root as its folder ("E:\\", "/").
 void SplitInstallPath(GameInstall& install, char separator);
 
 // Reads all seven locations from the settings file in `program_dir` afresh and splits them.

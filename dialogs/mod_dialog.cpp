@@ -1,6 +1,7 @@
 // The Mod chooser's layout and handlers.
 #include "dialogs/mod_dialog.h"
 
+#include "core/dir_name.h"
 #include "platform/platform.h"
 
 namespace dialogs {
@@ -33,6 +34,11 @@ constexpr int kModSlots = 5;
 
 }  // namespace
 
+std::string NotAModMessage(const std::string& text) {
+    return "\"" + text + "\" is not the name of a mod folder. Enter the name of one folder inside "
+           "the game's folder, such as ctf: letters, digits, _, - and . only.";
+}
+
 ModDialog::ModDialog(std::string program_dir) : program_dir_(std::move(program_dir)) {}
 
 const Layout& ModDialog::layout() const { return kLayout; }
@@ -56,6 +62,10 @@ void ModDialog::on_event(int id, Event event) {
 void ModDialog::accept() {
     const std::string text = view_->text(ModBox);
     if (text.empty()) return;
+    if (!core::IsPlainDirName(text)) {
+        platform::show_message(NotAModMessage(text));
+        return;
+    }
     game_dir_ = text;
     done_ = true;
     view_->hide();

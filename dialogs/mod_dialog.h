@@ -30,5 +30,8 @@ private:
 };
 
 inline constexpr const char* kModTitle = "Choose Mod";
+// What the chooser says of a text that is not a plain folder name (it would reach the game's
+// command line as more than one argument, or outside the game's folder).
+std::string NotAModMessage(const std::string& text);
 
 }  // namespace dialogs

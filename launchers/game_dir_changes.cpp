@@ -18,7 +18,21 @@ void GameDirChanges::save() {
     }
 }
 
-void GameDirChanges::copy(const std::string& from, const std::string& to) {
+namespace {
+
+// A name beside `path` that no file has.
+std::string free_aside_name(const std::string& path, const std::string& preferred) {
+    if (!preferred.empty() && !platform::file_exists(preferred)) return preferred;
+    for (int n = 1;; ++n) {
+        const std::string name = path + ".reelrun-kept" + (n > 1 ? std::to_string(n) : "");
+        if (!platform::file_exists(name)) return name;
+    }
+}
+
+}  // namespace
+
+void GameDirChanges::copy(const std::string& from, const std::string& to, const std::string& aside) {
+    if (platform::file_exists(to)) rename(to, free_aside_name(to, aside));
     // Recorded first, with what is about to be copied: a copy cut off half way leaves a file that
     // differs from the record, which the recovery then leaves alone.
     JournalEntry entry;
@@ -49,11 +63,6 @@ void GameDirChanges::rename(const std::string& from, const std::string& to) {
     }
 }
 
-void GameDirChanges::move(const std::string& from, const std::string& to) {
-    copy(from, to);
-    remove(from);
-}
-
 void GameDirChanges::refresh(const std::string& path) {
     if (journal_.empty()) return;
     for (JournalEntry& entry : changes_) {
@@ -69,6 +78,10 @@ void GameDirChanges::remove(const std::string& path) {
     platform::delete_file(path);
     forget(path);
     save();
+    auto set_aside = std::find_if(changes_.begin(), changes_.end(), [&](const JournalEntry& c) {
+        return c.kind == JournalEntry::Kind::Renamed && c.original == path;
+    });
+    if (set_aside != changes_.end()) rename_back(set_aside->path);
 }
 
 void GameDirChanges::rename_back(const std::string& renamed) {
@@ -92,11 +105,13 @@ void GameDirChanges::undo() noexcept {
         JournalEntry change = changes_.back();
         changes_.pop_back();
         try {
-            if (change.kind == JournalEntry::Kind::Created) {
-                if (platform::file_exists(change.path)) platform::delete_file(change.path);
-            } else {
+            // A change recorded but never made (cut off between its record and itself) leaves
+            // nothing to undo.
+            if (!platform::file_exists(change.path)) continue;
+            if (change.kind == JournalEntry::Kind::Created)
+                platform::delete_file(change.path);
+            else
                 platform::rename_file(change.path, change.original);
-            }
         } catch (...) {
             // Keep undoing the rest; the report names the failure that started this. The journal
             // keeps what could not be undone, for the next start to try again.

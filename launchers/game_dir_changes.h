@@ -23,16 +23,19 @@ public:
     // journal is deleted once no change is left.
     void keep_journal(std::string path) { journal_ = std::move(path); }
 
-    // Copies `from` to `to`; `to` is this run's file from now on.
-    void copy(const std::string& from, const std::string& to);
+    // Copies `from` to `to`; `to` is this run's file from now on. A file already under that name
+    // is the user's (a leftover of ours would be in a journal, and journals are replayed before
+    // anything is staged): it is set aside under `aside` (or, when that name is taken or none is
+    // given, "<to>.reelrun-kept", "<to>.reelrun-kept2", ...) and gets its name back when this
+    // run's file is removed or undone.
+    void copy(const std::string& from, const std::string& to, const std::string& aside = "");
     // Renames a file of the game's aside; undone by renaming it back. When the rename fails (the
     // new name is taken, say) nothing is recorded and both files stay as they are.
     void rename(const std::string& from, const std::string& to);
-    // Moves one of this run's files to another folder.
-    void move(const std::string& from, const std::string& to);
     // One of this run's files was changed in place (patched): its record follows.
     void refresh(const std::string& path);
-    // The normal clean-up: removes one of this run's files, or renames a file of the game's back.
+    // The normal clean-up: removes one of this run's files (and gives a file of the user's that
+    // was set aside for it its name back), or renames a file of the game's back.
     void remove(const std::string& path);
     void rename_back(const std::string& renamed);
 

@@ -10,15 +10,17 @@ Launch::Launch(core::Session& app, LaunchPlan plan) : app_(app), plan_(std::move
 
 std::string Launch::staged(const std::string& name) const {
     const char sep = platform::separator();
-    return app_.install(plan_.record).Dir + sep + plan_.staging + sep + name;
+    std::string dir = app_.install(plan_.record).Dir;
+    if (!dir.ends_with(sep)) dir += sep;  // a game at a root: "E:\\"
+    return dir + plan_.staging + sep + name;
 }
 
 std::string Launch::support(const std::string& relative) const {
     return app_.program_dir() + platform::separator() + relative;
 }
 
-void Launch::check_set_up(core::Game record) {
-    if (app_.install(record).Dir.empty()) abandon(kNotSetUpMessage);
+void Launch::check_set_up(core::Game record, const std::string& message) {
+    if (app_.install(record).Dir.empty()) abandon(message);
 }
 
 void Launch::claim_game() {
@@ -53,23 +55,11 @@ void Launch::play(core::Game record, const std::string& arguments) {
     platform::run_and_wait(game.Dir, game.Exe, arguments);
 }
 
-void Launch::move_staging_to(core::Game record) {
-    const std::string demo = staged_demo(), config = staged_config();
-    plan_.record = record;
-    changes_.move(demo, staged_demo());
-    changes_.move(config, staged_config());
-}
-
 void Launch::finish() {
     platform::splash_hide();
     changes_.remove(staged_demo());
     changes_.remove(staged_config());
-    for (const Removal& removal : extra_removals_) {
-        if (removal.rename_back)
-            changes_.rename_back(removal.path);
-        else
-            changes_.remove(removal.path);
-    }
+    for (const std::string& path : extra_removals_) changes_.remove(path);
     platform::end_program(0);
 }
 

@@ -18,6 +18,16 @@ inline constexpr const char* kNotSetUpMessage =
     "You have not setup reelrun for demos of this type. Please run 'Reelrun Options' from the "
     "Start menu.";
 
+// A QuakeWorld demo whose client is not set up: which one it needs.
+inline constexpr const char* kQuakeWorld21NotSetUpMessage =
+    "This QuakeWorld demo was recorded by a server older than version 2.20; only the QuakeWorld "
+    "2.1 client plays it, and you have not set it up. Please run 'Reelrun Options' from the Start "
+    "menu and enter the location of QuakeWorld 2.1.";
+inline constexpr const char* kQuakeWorld22NotSetUpMessage =
+    "This QuakeWorld demo needs the QuakeWorld 2.2 client (or a current one such as ezQuake or "
+    "FTE), and you have not set it up. Please run 'Reelrun Options' from the Start menu and enter "
+    "its location under QuakeWorld 2.2.";
+
 // Where one demo type is staged, under which names, and with which command line.
 struct LaunchPlan {
     core::Game record;
@@ -31,9 +41,9 @@ class Launch {
 public:
     Launch(core::Session& app, LaunchPlan plan);
 
-    // Step 1. Ends the program with the not-set-up message when the game has no folder; whatever
-    // this launch staged so far is removed first.
-    void check_set_up(core::Game record);
+    // Step 1. Ends the program with the not-set-up message (or `message`) when the game has no
+    // folder; whatever this launch staged so far is removed first.
+    void check_set_up(core::Game record, const std::string& message = kNotSetUpMessage);
     // Step 2: claims the game for this run (ending the program with a message when another
     // instance is playing a demo of it), puts right what a cut-off run of the game left, then
     // copies the demo to "tempdemo.<ext>" and the template "<ext>-cfg.txt" to "<ext>_play.cfg" in
@@ -59,12 +69,8 @@ public:
 
     core::Session& app() { return app_; }
     GameDirChanges& changes() { return changes_; }
-    // Moves the staged demo and configuration to another game's data folder (same subfolder).
-    void move_staging_to(core::Game record);
-    // Further files removed after the demo and configuration, in order; "rename back" entries
-    // are undone with rename_back.
-    void also_remove(const std::string& path) { extra_removals_.push_back({path, false}); }
-    void also_rename_back(const std::string& path) { extra_removals_.push_back({path, true}); }
+    // Further files of this run removed after the demo and configuration, in order.
+    void also_remove(const std::string& path) { extra_removals_.push_back(path); }
 
 private:
     void claim_game();
@@ -74,11 +80,7 @@ private:
     // Held until the changes are undone or cleaned up (members go in reverse order).
     std::optional<platform::ProcessLock> claim_;
     GameDirChanges changes_;
-    struct Removal {
-        std::string path;
-        bool rename_back;
-    };
-    std::vector<Removal> extra_removals_;
+    std::vector<std::string> extra_removals_;
 };
 
 }  // namespace launchers

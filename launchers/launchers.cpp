@@ -33,7 +33,9 @@ constexpr int kPakSlots = 9;
     launch.stage();
     launch.enter(plan.record);
     app.game_dir = ReadRecordedGameDir(launch.staged_demo());
-    launch.play(plan.record, " +game " + app.game_dir + " +exec dm2_play.cfg");
+    // No recorded game directory: the base game, without a bare "+game" the game would answer.
+    const std::string game_argument = app.game_dir.empty() ? "" : " +game " + app.game_dir;
+    launch.play(plan.record, game_argument + " +exec dm2_play.cfg");
     launch.finish();
 }
 
@@ -66,36 +68,30 @@ void PlayHexen2(core::Session& app) {
     Launch launch(app, {Game::H2, mission_pack ? "portals" : "data1", "dem", true});
     launch.check_set_up(Game::H2);
     launch.stage();
+    // Hexen II reads a folder's loose files before its paks, so Reelrun's hexen.rc wins whether
+    // or not the folder has one; a loose one of the game's waits as hexen.bak meanwhile.
     const std::string rc = launch.staged("hexen.rc"), bak = launch.staged("hexen.bak");
-    launch.changes().rename(rc, bak);
-    launch.changes().copy(launch.support("rr-file2.bak"), rc);
+    launch.changes().copy(launch.support("rr-file2.bak"), rc, bak);
     launch.also_remove(rc);
-    launch.also_rename_back(bak);
     launch.enter(Game::H2);
     launch.play(Game::H2, app.mod_argument + " +exec dem_play.cfg -nojoy -noipx");
     launch.finish();
 }
 
 void PlayQuakeWorld(core::Session& app) {
-    // The version is only known once the demo is staged, so staging always uses the 2.2 client.
-    Launch launch(app, {Game::QW22, "id1", "qwd", true});
-    launch.check_set_up(Game::QW22);
+    // The recorded version picks the client before anything is staged: each plays from its own
+    // folder.
+    app.quakeworld_version = ScanQuakeWorldVersion(app.demo_path);
+    const bool old_client = NeedsQuakeWorld21Client(app.quakeworld_version);
+    const Game client = old_client ? Game::QW21 : Game::QW22;
+    Launch launch(app, {client, "id1", "qwd", true});
+    launch.check_set_up(client, old_client ? kQuakeWorld21NotSetUpMessage
+                                           : kQuakeWorld22NotSetUpMessage);
     launch.stage();
-    launch.enter(Game::QW22);
-    app.quakeworld_version = ScanQuakeWorldVersion(launch.staged_demo());
+    launch.enter(client);
     if (PatchLoopBlock(launch.staged_demo(),
                        launch.support(std::string("data") + platform::separator() + "qwdloop.bin")))
         launch.changes().refresh(launch.staged_demo());
-    Game client = Game::QW22;
-    if (app.quakeworld_version != "2.21" && app.quakeworld_version != "2.20") {
-        client = Game::QW21;
-        launch.check_set_up(Game::QW21);
-        // The 2.1 client plays from its own folder. The folders are compared as the file system
-        // sees them: "C:\Quake" and "c:\quake" are one folder, and a copy onto itself fails.
-        if (!platform::same_directory(app.install(Game::QW21).Dir, app.install(Game::QW22).Dir))
-            launch.move_staging_to(Game::QW21);
-    }
-    launch.enter(client);
     launch.play(client, " +exec qwd_play.cfg -nojoy");
     launch.finish();
 }

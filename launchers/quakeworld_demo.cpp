@@ -1,6 +1,8 @@
 // Version scan and loop-block patch of a staged QuakeWorld demo.
 #include "launchers/quakeworld_demo.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,6 +24,20 @@ constexpr std::size_t kValueCap = 254;
 constexpr std::size_t kBlockSize = 256 * 1024;
 
 }  // namespace
+
+bool NeedsQuakeWorld21Client(const std::string& version) {
+    // A plain "major.minor" number, nothing else before it.
+    const char* begin = version.data();
+    const char* end = begin + version.size();
+    const char* dot = std::find(begin, end, '.');
+    if (dot == begin || dot == end || dot + 1 == end) return false;
+    if (!std::all_of(begin, dot, [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const char* digits_end = std::find_if(dot + 1, end, [](char c) { return c < '0' || c > '9'; });
+    if (digits_end == dot + 1) return false;
+    double number = 0;
+    if (std::from_chars(begin, digits_end, number).ec != std::errc()) return false;
+    return number < 2.2;
+}
 
 void VersionScanner::end_line() {
     if (line_has_value_ && !line_value_.empty()) {

@@ -11,6 +11,12 @@ namespace launchers {
 // when there is none. Reads the file as a stream, in constant memory.
 std::string ScanQuakeWorldVersion(const std::string& path);
 
+// True when a server older than version 2.20 recorded the demo ("2.00" to "2.1x"), which only the
+// 1997 QuakeWorld 2.1 client plays. Every other version (2.20, 2.21, today's servers and clients
+// such as "2.30" or "MVDSV 0.36") and a demo without one go to the 2.2 client, for which today's
+// clients stand in.
+bool NeedsQuakeWorld21Client(const std::string& version);
+
 // Incremental form of the scan, for callers that already hold the bytes.
 class VersionScanner {
 public:

@@ -1,6 +1,8 @@
 // Reading the recorded game directory.
 #include "launchers/recorded_game_dir.h"
 
+#include "core/dir_name.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -13,13 +15,6 @@ constexpr std::uint64_t kOffset = 14;  // byte 15, counted from 1
 constexpr std::size_t kWindow = 9;
 }  // namespace
 
-bool IsPlainDirName(const std::string& name) {
-    if (name.empty() || name.front() == '.' || name.front() == '-') return false;
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-' || c == '.';
-    });
-}
-
 std::string ReadRecordedGameDir(const std::string& demo_path) {
     // Bytes past the end of a short file read as blanks, which never end the name.
     std::string window(kWindow, ' ');
@@ -28,7 +23,7 @@ std::string ReadRecordedGameDir(const std::string& demo_path) {
     std::size_t end = window.find('\0', 1);
     if (end == std::string::npos) return "";
     std::string name = window.substr(0, end);
-    return IsPlainDirName(name) ? name : "";
+    return core::IsPlainDirName(name) ? name : "";
 }
 
 }  // namespace launchers

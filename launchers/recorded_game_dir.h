@@ -11,7 +11,4 @@ namespace launchers {
 // plain directory name counts as the base game: the result is then empty.
 std::string ReadRecordedGameDir(const std::string& demo_path);
 
-// A plain directory name: letters, digits, "_", "-" and ".", not beginning with "." or "-".
-bool IsPlainDirName(const std::string& name);
-
 }  // namespace launchers

@@ -44,22 +44,30 @@ std::string read_whole(const std::string& path) {
     return text;
 }
 
-// Undoes one change if it is still ours to undo; a line for the user when it is left as it is.
-std::optional<std::string> undo(const JournalEntry& entry) {
+// What became of one change on replay.
+struct Undone {
+    std::optional<std::string> left;  // a line for the user when the change is left as it is
+    bool try_again = false;           // the system refused (a file in use, no access): next time
+};
+
+// Undoes one change if it is still ours to undo. A change the user has made their own since is
+// left for good; one the system refused now may be undone at a later start.
+Undone undo(const JournalEntry& entry) {
     try {
-        if (!platform::file_exists(entry.path)) return std::nullopt;  // never made, or gone
+        if (!platform::file_exists(entry.path)) return {};  // never made, or gone
         if (entry.kind == JournalEntry::Kind::Created) {
             if (FingerprintOf(entry.path) != Fingerprint{entry.size, entry.checksum})
-                return entry.path + " (changed since Reelrun put it there)";
+                return {entry.path + " (changed since Reelrun put it there)"};
             platform::delete_file(entry.path);
         } else {
             if (platform::file_exists(entry.original))
-                return entry.path + " (its own name " + entry.original + " is taken)";
+                return {entry.path + " (its own name " + entry.original + " is taken)"};
             platform::rename_file(entry.path, entry.original);
         }
-        return std::nullopt;
+        return {};
     } catch (const platform::Failure& failure) {
-        return entry.path + " (" + failure.what() + ")";
+        return {entry.path + " (" + failure.what() + "; Reelrun tries again at its next start)",
+                true};
     }
 }
 
@@ -135,11 +143,19 @@ std::vector<std::string> ReplayJournal(const std::string& path) {
     std::optional<std::vector<JournalEntry>> entries = ParseJournal(read_whole(path));
     if (!entries) {
         left.push_back(path + " (a record Reelrun cannot read; nothing was changed)");
-    } else {
-        for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry)
-            if (auto line = undo(*entry)) left.push_back(*line);
+        platform::delete_file(path);
+        return left;
     }
-    platform::delete_file(path);
+    std::vector<JournalEntry> kept;
+    for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry) {
+        Undone undone = undo(*entry);
+        if (undone.left) left.push_back(*undone.left);
+        if (undone.try_again) kept.insert(kept.begin(), *entry);
+    }
+    if (kept.empty())
+        platform::delete_file(path);
+    else
+        platform::write_file_atomically(path, FormatJournal(kept));
     return left;
 }
 

@@ -43,10 +43,11 @@ std::string JournalFolder(const std::string& program_dir);
 std::string JournalPath(const std::string& folder, const std::string& name);
 std::string ClaimPath(const std::string& folder, const std::string& name);
 
-// Puts right what the journal at `path` records, newest change first, and deletes it; the caller
-// holds the game's claim. A file the run created is deleted only if it is still what was copied
-// there; a renamed game file gets its name back only if that name is free. Returns a line for each
-// change left as it is, saying what and where.
+// Puts right what the journal at `path` records, newest change first; the caller holds the game's
+// claim. A file the run created is deleted only if it is still what was copied there; a renamed
+// game file gets its name back only if that name is free. A change the system refused to undo
+// (a file in use, access denied) stays in the journal for the next start; the journal goes once
+// nothing is left in it. Returns a line for each change left as it is, saying what and where.
 std::vector<std::string> ReplayJournal(const std::string& path);
 // The message that tells the user what was left; empty when nothing was.
 std::string LeftBehindMessage(const std::vector<std::string>& left);

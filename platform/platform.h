@@ -42,9 +42,6 @@ std::string program_dir();
 // Makes `dir` the current directory (and its drive the current drive, where there are drives).
 void set_current_dir(const std::string& dir);
 std::string current_dir();
-// True when both paths name one existing folder, however each is spelled (letter case, a
-// trailing separator, a short name, a link); false when either cannot be opened.
-bool same_directory(const std::string& a, const std::string& b);
 
 // ---- Whole files (files.cpp)
 
@@ -99,11 +96,13 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 
 // A claim that one process at a time can hold on a lock file's name. The system gives it up when
 // the holder ends in any way, also when it is killed, so a claim that can be had again means its
-// last holder is gone.
+// last holder is gone. The programs that run_and_wait starts hold the claim with this process:
+// a claim taken for a game lasts as long as the game, also when this process is ended first.
 class ProcessLock {
 public:
-    // The claim, or nothing while another process holds it. A folder that is not there or cannot
-    // be written is a Failure.
+    // The claim, or nothing while another process holds it. Anything else that keeps the claim
+    // from being had (a folder that is not there or cannot be written, a lock file that cannot
+    // be opened for writing) is a Failure.
     static std::optional<ProcessLock> try_acquire(const std::string& path);
     ProcessLock(ProcessLock&& other) noexcept;
     ProcessLock& operator=(ProcessLock&&) = delete;

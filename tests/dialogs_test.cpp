@@ -252,10 +252,29 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ModAnswers,
     ::testing::Values(ModCase{"OkWithText", "ctf", ModDialog::OkButton, Event::Click, true},
                       ModCase{"EnterInTheCombo", "rogue", ModDialog::ModBox, Event::Enter, true},
-                      ModCase{"OnlyBlanks", "  ", ModDialog::OkButton, Event::Click, true},
                       ModCase{"OkWithoutText", "", ModDialog::OkButton, Event::Click, false},
                       ModCase{"EnterWithoutText", "", ModDialog::ModBox, Event::Enter, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The answer goes onto the game's command line after "-game": only a plain folder name may.
+class NotAModName : public Mods, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(NotAModName, IsRefusedWithAMessageAndTheChooserStays) {
+    ModDialog dialog(program_.string());
+    MemoryForm form(dialog);
+    form.load();
+    platform::posix::desktop_journal().clear();
+    form.texts[ModDialog::ModBox] = GetParam();
+    form.click(ModDialog::OkButton);
+    EXPECT_FALSE(dialog.done());
+    EXPECT_TRUE(form.calls.empty());
+    EXPECT_EQ(platform::posix::desktop_journal(),
+              std::vector<std::string>{"message: " + dialogs::NotAModMessage(GetParam())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NotAModName,
+                         ::testing::Values("ctf x", "+exec autoexec.cfg", "-game", "  ", "../id1",
+                                           "C:\\Quake\\ctf", "mods/ctf", ".hidden"));
 
 TEST_F(Mods, CancelAndEveryOtherWayOutEndTheProgram) {
     ModDialog dialog(program_.string());

@@ -52,12 +52,12 @@ const LauncherCase kLaunchers[] = {
      "argv: +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"},
      "dm2-cfg.txt"},
     {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/x"),
-     "argv: +game +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"},
+     "argv: +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"},
      "dm2-cfg.txt"},
     {"Cinematic", "Quake2", "quake2.exe", {"baseq2"}, "intro.cin", "cinematic bytes",
      "argv: +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/tempdemo.cin"}, "cin-cfg.txt"},
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/x"),
-     "argv: +game +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"},
+     "argv: +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"},
      "dm2-cfg.txt"},
 };
 
@@ -106,6 +106,60 @@ TEST_P(Launchers, PlaysTheDemoAndLeavesTheGameAsItWas) {
     EXPECT_EQ(read_file(demo_path), c.demo_bytes);
 }
 
+// Files of the user's own under every name Reelrun stages (a config of their own, a demo they
+// named tempdemo, a hexen.bak of theirs): each is set aside while the demo plays and is back
+// afterwards, and the game plays what Reelrun staged.
+class UsersOwnFiles : public Launchers {
+protected:
+    fs::path install_with_own_files() {
+        fs::path game = install_case();
+        for (const std::string& name : GetParam().staged)
+            if (!fs::exists(game / name)) write_file(game / name, "the user's own " + name);
+        return game;
+    }
+    // The line in which the game reports the staged demo: its size and checksum.
+    std::string staged_demo_line(const std::string& game_log) const {
+        const std::string name = "/tempdemo" + fs::path(GetParam().demo_name).extension().string() + " ";
+        const std::size_t at = game_log.find(name);
+        if (at == std::string::npos) return "(none)";
+        return game_log.substr(at, game_log.find('\n', at) - at + 1);
+    }
+};
+
+TEST_P(UsersOwnFiles, AreSetAsideWhileTheDemoPlaysAndComeBack) {
+    const LauncherCase& c = GetParam();
+    const fs::path demo_path = demo(c.demo_name, c.demo_bytes);
+    fs::path game = install_case();
+    const std::string staged_alone = staged_demo_line(run(demo_path.string()).game_log);
+
+    install_with_own_files();
+    auto before = listing(game);
+    RunResult result = run(demo_path.string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_EQ(staged_demo_line(result.game_log), staged_alone) << result.game_log;
+    EXPECT_EQ(listing(game), before);
+}
+
+#ifdef REELRUN_FAULT_INJECTION
+TEST_P(UsersOwnFiles, AreBackWhicheverOperationFails) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_with_own_files();
+    fs::path demo_path = demo(c.demo_name, c.demo_bytes);
+    auto before = listing(game);
+    platform::fail_nth_operation(0);
+    ASSERT_EQ(run(demo_path.string()).status, 0);
+    const int operations = platform::operations_seen();
+    for (int n = 1; n <= operations; ++n) {
+        platform::fail_nth_operation(n);
+        EXPECT_EQ(run(demo_path.string()).status, 1) << "operation " << n;
+        EXPECT_EQ(listing(game), before) << "operation " << n;
+    }
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(AllGames, UsersOwnFiles, ::testing::ValuesIn(kLaunchers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_P(Launchers, StagedConfigurationIsTheTemplate) {
     const LauncherCase& c = GetParam();
     install_case();
@@ -119,7 +173,8 @@ TEST_P(Launchers, GameNotSetUpGetsTheMessageAndNothingIsStaged) {
     const LauncherCase& c = GetParam();
     RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.message(), launchers::kNotSetUpMessage);
+    EXPECT_EQ(result.message(), c.key == "QW-2.2" ? launchers::kQuakeWorld22NotSetUpMessage
+                                                  : launchers::kNotSetUpMessage);
     EXPECT_TRUE(result.has("hide"));
     EXPECT_EQ(result.game_log, "");
 }
@@ -217,16 +272,39 @@ TEST_F(HexenII, MissionPackNameInCapitalsStagesInData1) {
     EXPECT_NE(result.game_log.find("file: data1/tempdemo.dem"), std::string::npos);
 }
 
-TEST_F(HexenII, ExistingHexenBakStopsTheLaunchAndTouchesNeitherFile) {
+// Hexen II reads loose files before its paks: Reelrun's hexen.rc plays whether or not the folder
+// has one, and whatever was there under either name is back afterwards.
+struct HexenRcCase {
+    const char* name;
+    bool own_rc;
+    bool own_bak;
+};
+
+void PrintTo(const HexenRcCase& c, std::ostream* out) { *out << c.name; }
+
+class HexenRc : public LaunchFixture, public ::testing::WithParamInterface<HexenRcCase> {};
+
+TEST_P(HexenRc, ReelrunsRcPlaysAndTheFolderEndsAsItWas) {
     fs::path game = install("Hexen2", "game", "h2.exe", {"data1"});
-    write_file(game / "data1" / "hexen.rc", "own");
-    write_file(game / "data1" / "hexen.bak", "left by an earlier run");
+    if (GetParam().own_rc) write_file(game / "data1" / "hexen.rc", "own");
+    if (GetParam().own_bak) write_file(game / "data1" / "hexen.bak", "the user's own backup");
     auto before = listing(game);
     RunResult result = run(demo("a.dem", "models/").string());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.message().find("An unexpected error"), std::string::npos);
+    EXPECT_EQ(result.status, 0) << result.message();
+    const std::string rc = "support hexen.rc";
+    EXPECT_NE(result.game_log.find("file: data1/hexen.rc " + std::to_string(rc.size()) + " " +
+                                   std::to_string(checksum(rc))),
+              std::string::npos)
+        << result.game_log;
     EXPECT_EQ(listing(game), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, HexenRc,
+                         ::testing::Values(HexenRcCase{"RcOnly", true, false},
+                                           HexenRcCase{"NoLooseRc", false, false},
+                                           HexenRcCase{"RcAndBak", true, true},
+                                           HexenRcCase{"BakOnly", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HexenII, ModChosenWithTheSwitchReachesTheGame) {
     fs::path game = install("Hexen2", "game", "h2.exe", {"data1"});
@@ -328,30 +406,57 @@ TEST_F(ModSwitch, OnlyQuakeAndHexenIIReceiveTheMod) {
     EXPECT_NE(run("-mod " + demo("a.qwd", "models/").string()).game_log.find("argv: +exec qwd_play"),
               std::string::npos);
     RunResult q2 = run("-mod " + demo("a.dm2", q2_demo("\0"s, "world/")).string());
-    EXPECT_NE(q2.game_log.find("argv: +game +exec dm2_play.cfg"), std::string::npos);
+    EXPECT_NE(q2.game_log.find("argv: +exec dm2_play.cfg"), std::string::npos);
     EXPECT_EQ(last_game_dir_, "");
 }
 
 class QuakeWorld : public LaunchFixture {};
 
-TEST_F(QuakeWorld, OtherVersionsArePlayedByThe21ClientFromItsOwnFolder) {
+// Which client plays: the 1997 client only what servers before 2.20 recorded; today's servers,
+// clients and demos without a version go to the 2.2 client, for which today's clients stand in.
+struct ClientCase {
+    const char* name;
+    std::string version_field;
+    bool old_client;
+};
+
+void PrintTo(const ClientCase& c, std::ostream* out) { *out << c.name; }
+
+class QuakeWorldClients : public LaunchFixture, public ::testing::WithParamInterface<ClientCase> {};
+
+TEST_P(QuakeWorldClients, EachVersionIsPlayedByItsClientInItsOwnFolder) {
     fs::path qw22 = install("QW-2.2", "qw22", "qwcl.exe", {"id1"});
     fs::path qw21 = install("QW-2.1", "qw21", "qwcl21.exe", {"id1"});
     auto before22 = listing(qw22), before21 = listing(qw21);
-    for (std::string version : {"2.10", "2.20 ", ""}) {
-        std::string bytes = "progs/\\*version\\" + version + "\\" + kQwTail;
-        RunResult result = run(demo("a.qwd", bytes).string());
-        EXPECT_EQ(result.status, 0);
-        EXPECT_NE(result.game_log.find("exe: qwcl21.exe"), std::string::npos) << version;
-        EXPECT_NE(result.game_log.find("cwd: " + qw21.string() + "\n"), std::string::npos);
-        // The patched copy: 13 bytes longer than the demo.
-        EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size() + 13)),
-                  std::string::npos)
-            << result.game_log;
-        EXPECT_EQ(listing(qw22), before22);
-        EXPECT_EQ(listing(qw21), before21);
-    }
+    std::string bytes = "progs/" + GetParam().version_field + kQwTail;
+    RunResult result = run(demo("a.qwd", bytes).string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    const bool old = GetParam().old_client;
+    EXPECT_NE(result.game_log.find(old ? "exe: qwcl21.exe" : "exe: qwcl.exe"), std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("cwd: " + (old ? qw21 : qw22).string() + "\n"),
+              std::string::npos);
+    // The patched copy: 13 bytes longer than the demo.
+    EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size() + 13)),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(qw22), before22);
+    EXPECT_EQ(listing(qw21), before21);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, QuakeWorldClients,
+    ::testing::Values(ClientCase{"Server210", "\\*version\\2.10\\", true},
+                      ClientCase{"Server200", "\\*version\\2.00\\", true},
+                      ClientCase{"ShortServer21", "\\*version\\2.1\\", true},
+                      ClientCase{"Server220", "\\*version\\2.20\\", false},
+                      ClientCase{"Server221", "\\*version\\2.21\\", false},
+                      ClientCase{"TrailingBlank", "\\*version\\2.20 \\", false},
+                      ClientCase{"Server230", "\\*version\\2.30\\", false},
+                      ClientCase{"Mvdsv", "\\*version\\MVDSV 0.36\\", false},
+                      ClientCase{"EzQuake", "\\*version\\ezQuake 3.6\\", false},
+                      ClientCase{"NoVersion", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuakeWorld, OneFolderSpelledTwoWaysIsOneFolder) {
     fs::path dir = install("QW-2.2", "qw", "qwcl.exe", {"id1"});
@@ -362,7 +467,7 @@ TEST_F(QuakeWorld, OneFolderSpelledTwoWaysIsOneFolder) {
     for (fs::path spelling : {dir / "." / "qwcl21.exe", root_.path() / "qw-link" / "qwcl21.exe"}) {
         platform::ini_write("Reelrun", "QW-2.1", spelling.string(),
                             (program_ / "reelrun.ini").string());
-        std::string bytes = "progs/" + kQwTail;
+        std::string bytes = "progs/\\*version\\2.10\\" + kQwTail;
         RunResult result = run(demo("a.qwd", bytes).string());
         EXPECT_EQ(result.status, 0) << spelling << ": " << result.message();
         EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd " + std::to_string(bytes.size() + 13)),
@@ -376,27 +481,34 @@ TEST_F(QuakeWorld, BothClientsInOneFolderShareTheStagedFiles) {
     fs::path dir = install("QW-2.2", "qw", "qwcl.exe", {"id1"});
     install("QW-2.1", "qw", "qwcl21.exe", {"id1"});
     auto before = listing(dir);
-    RunResult result = run(demo("a.qwd", "progs/" + kQwTail).string());
+    RunResult result = run(demo("a.qwd", "progs/\\*version\\2.10\\" + kQwTail).string());
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.game_log.find("exe: qwcl21.exe"), std::string::npos);
     EXPECT_NE(result.game_log.find("file: id1/tempdemo.qwd"), std::string::npos);
     EXPECT_EQ(listing(dir), before);
 }
 
-TEST_F(QuakeWorld, Missing21ClientGetsTheMessageAfterStagingIsUndone) {
+TEST_F(QuakeWorld, Missing21ClientIsNamedAndNothingIsStaged) {
     fs::path qw22 = install("QW-2.2", "qw22", "qwcl.exe", {"id1"});
     auto before = listing(qw22);
-    RunResult result = run(demo("a.qwd", "progs/" + kQwTail).string());
+    RunResult result = run(demo("a.qwd", "progs/\\*version\\2.10\\" + kQwTail).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.message(), launchers::kNotSetUpMessage);
+    EXPECT_EQ(result.message(), launchers::kQuakeWorld21NotSetUpMessage);
     EXPECT_EQ(listing(qw22), before);
+    EXPECT_EQ(result.game_log, "");
 }
 
-TEST_F(QuakeWorld, Missing22ClientStopsEvenA21Demo) {
-    install("QW-2.1", "qw21", "qwcl21.exe", {"id1"});
-    RunResult result = run(demo("a.qwd", "progs/" + kQwTail).string());
-    EXPECT_EQ(result.message(), launchers::kNotSetUpMessage);
-    EXPECT_EQ(result.game_log, "");
+TEST_F(QuakeWorld, Missing22ClientIsNamedWhileThe21ClientPlaysItsOwnDemos) {
+    fs::path qw21 = install("QW-2.1", "qw21", "qwcl21.exe", {"id1"});
+    auto before = listing(qw21);
+    RunResult today = run(demo("a.qwd", "progs/\\*version\\2.30\\" + kQwTail).string());
+    EXPECT_EQ(today.status, 1);
+    EXPECT_EQ(today.message(), launchers::kQuakeWorld22NotSetUpMessage);
+    EXPECT_EQ(today.game_log, "");
+    RunResult old = run(demo("b.qwd", "progs/\\*version\\2.10\\" + kQwTail).string());
+    EXPECT_EQ(old.status, 0) << old.message();
+    EXPECT_NE(old.game_log.find("exe: qwcl21.exe"), std::string::npos);
+    EXPECT_EQ(listing(qw21), before);
 }
 
 TEST_F(QuakeWorld, DemoWithoutTheStandardEndIsPlayedUnpatched) {

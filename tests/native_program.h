@@ -84,4 +84,16 @@ inline bool wait_for_text(const std::filesystem::path& file, const std::string& 
     return false;
 }
 
+// Waits until `condition` holds, trying again every tenth of a second; false when it did not in
+// time.
+template <typename Condition>
+bool wait_until(Condition condition, std::chrono::seconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
 }  // namespace testing_support

@@ -129,6 +129,35 @@ TEST_F(Recovery, AFileTheUserChangedSinceIsLeftAndNamed) {
     EXPECT_FALSE(fs::exists(game / c.data_folder / "dem_play.cfg"));
 }
 
+// The game holds the run's claim: a program ended while its game plays leaves a run that is not
+// over, and the next start leaves that game's folder alone until the game has ended.
+TEST_P(CutOff, TheGameStillPlayingKeepsItsFilesUntilItEnds) {
+    const GameCase& c = GetParam();
+    const fs::path game = install(c);
+    const auto before = listing(game);
+    ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "4000", 1);
+    {
+        Program program(exe(), demo(c), output("first.txt"));
+        ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
+        program.kill();
+    }
+    const auto while_playing = listing(game);
+    ASSERT_NE(while_playing, before);
+
+    const std::string said = start_again();
+    ASSERT_EQ(read_file(log_).find("cwd: "), std::string::npos)
+        << "the game ended before the second start: too late to show anything";
+    EXPECT_EQ(listing(game), while_playing) << said;
+    EXPECT_EQ(said.find("left these as they are"), std::string::npos) << said;
+
+    ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends by itself";
+    // The game's claim goes with its process, a moment after its last line.
+    EXPECT_TRUE(wait_until([&] {
+        start_again();
+        return listing(game) == before;
+    }, 10s)) << read_file(output("second.txt"));
+}
+
 // While one instance plays, a second one started in any way leaves that run's files alone.
 TEST_F(Recovery, ASecondInstanceLeavesARunningPlayAlone) {
     const GameCase& c = kGames[1];

@@ -116,6 +116,32 @@ TEST_F(Replay, ChangesNeverMadeAreDroppedQuietly) {
     EXPECT_FALSE(fs::exists(path("hexen.rc")));
 }
 
+// The system refuses now (here: the folder of the name to give back is missing, as a file in use
+// or a folder without access refuses on Windows): the change stays in the journal for the next
+// start, and is undone once the system allows.
+TEST_F(Replay, ChangesTheSystemRefusesStayForTheNextStart) {
+    write_file(path("hexen.bak"), "the game's own");
+    const std::string original = dir_ / "gone/hexen.rc";
+    const std::vector<JournalEntry> entries{renamed(path("hexen.bak"), original),
+                                            ours("tempdemo.dem", "ours")};
+    platform::write_file_atomically(path("Hexen2.journal"), launchers::FormatJournal(entries));
+
+    auto left = launchers::ReplayJournal(path("Hexen2.journal"));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].find(path("hexen.bak") + " ("), 0u) << left[0];
+    EXPECT_NE(left[0].find("tries again at its next start"), std::string::npos) << left[0];
+    EXPECT_FALSE(fs::exists(path("tempdemo.dem")));
+    const auto kept = launchers::ParseJournal(read_file(path("Hexen2.journal")));
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ((*kept)[0].path, path("hexen.bak"));
+
+    fs::create_directories(dir_.path() / "gone");
+    EXPECT_TRUE(launchers::ReplayJournal(path("Hexen2.journal")).empty());
+    EXPECT_EQ(read_file(original), "the game's own");
+    EXPECT_FALSE(fs::exists(path("Hexen2.journal")));
+}
+
 TEST_F(Replay, AnUnreadableJournalChangesNothing) {
     write_file(path("tempdemo.dem"), "x");
     write_file(path("Hexen2.journal"), "reelrun journal 1\ngarbage\n");

@@ -177,11 +177,23 @@ TEST_P(SplitTable, SplitsAtTheLastSeparator) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, SplitTable,
     ::testing::Values(SplitCase{"Full", "C:|Games|Quake|quake.exe", "quake.exe", "C:|Games|Quake"},
-                      SplitCase{"DriveRoot", "C:|quake.exe", "quake.exe", "C:"},
+                      SplitCase{"DriveRoot", "C:|quake.exe", "quake.exe", "C:|"},
+                      SplitCase{"Root", "|quake", "quake", "|"},
                       SplitCase{"TrailingSeparator", "C:|Quake|", "", "C:|Quake"},
                       SplitCase{"BareName", "quake.exe", "old.exe", "old-dir"},
                       SplitCase{"Empty", "", "old.exe", "old-dir"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Windows reads "/" between folders as it reads "\\"; a location typed that way is set up.
+TEST(SplitInstallPath, WindowsTakesForwardSlashesToo) {
+    core::GameInstall install{"C:/Games/Quake/quake.exe", "", ""};
+    core::SplitInstallPath(install, '\\');
+    EXPECT_EQ(install.Exe, "quake.exe");
+    EXPECT_EQ(install.Dir, "C:/Games/Quake");
+    core::GameInstall linux_name{"/games/a\\b", "", ""};
+    core::SplitInstallPath(linux_name, '/');
+    EXPECT_EQ(linux_name.Exe, "a\\b");
+}
 
 TEST(LoadIniFile, NoFileLeavesEverythingEmpty) {
     TempDir dir;

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
@@ -56,25 +58,37 @@ std::string current_dir() {
     return buffer;
 }
 
-bool same_directory(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
-    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-    return S_ISDIR(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 void copy_file(const std::string& from, const std::string& to) {
     fault_point();
     Descriptor in(open_or_throw(from, O_RDONLY));
     struct stat info {};
     if (::fstat(in.fd, &info) != 0) throw_errno();
     Descriptor out(open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    // copy_file_range lets the kernel move the bytes without a trip through user memory.
+    // copy_file_range lets the kernel move the bytes without a trip through user memory. Between
+    // file systems (a demo on a USB stick or in /tmp) many kernels refuse it: then the bytes go
+    // through a buffer.
     off_t left = info.st_size;
     while (left > 0) {
         ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, static_cast<size_t>(left), 0);
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            break;
         if (n < 0) throw_errno();
-        if (n == 0) break;
+        if (n == 0) return;
         left -= n;
+    }
+    if (left == 0) return;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw_errno();
+        if (got == 0) return;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(out.fd, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) throw_errno();
+            done += put;
+        }
     }
 }
 
@@ -206,9 +220,11 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
-    // flock belongs to the open file, which the system closes when the process ends however it
-    // ends; the descriptor is not inherited by the programs this process starts.
-    int fd = open_or_throw(path, O_RDWR | O_CREAT, 0644);
+    // flock belongs to the open file, which the system closes when the last process holding it
+    // ends, however it ends. The descriptor stays open across exec, so that the game this
+    // process starts holds the claim as long as it runs.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) throw_errno();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);

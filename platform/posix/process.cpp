@@ -48,7 +48,7 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     // As a subreaper this process inherits whatever the game leaves running when it exits (a
     // launcher that starts the engine and quits), so waiting for every child waits for them too.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    pid_t pid = spawn(dir + "/" + exe, exe, args);
+    pid_t pid = spawn(dir.ends_with('/') ? dir + exe : dir + "/" + exe, exe, args);
     // Kept in the desktop journal so that tests see the game's run between the window events.
     posix::desktop_journal().push_back("run " + exe);
     int status = 0;

@@ -49,31 +49,6 @@ void set_current_dir(const std::string& dir) {
     if (!SetCurrentDirectoryW(system_path(dir).c_str())) throw_last_error();
 }
 
-namespace {
-
-// The volume and file index that identify a folder, whatever path reached it.
-std::optional<BY_HANDLE_FILE_INFORMATION> folder_identity(const std::string& path) {
-    // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileW open a folder.
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE folder = CreateFileW(system_path(path).c_str(), 0, share, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(folder, &info) != 0;
-    CloseHandle(folder);
-    if (!known) return std::nullopt;
-    return info;
-}
-
-}  // namespace
-
-bool same_directory(const std::string& a, const std::string& b) {
-    auto first = folder_identity(a), second = folder_identity(b);
-    return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
-           first->nFileIndexHigh == second->nFileIndexHigh &&
-           first->nFileIndexLow == second->nFileIndexLow;
-}
-
 std::string current_dir() {
     return narrow(grown_path([](wchar_t* buffer, DWORD size) {
         // Too small a buffer gives the size needed, terminating zero included.
@@ -232,13 +207,18 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
-    // Shared with no one, and gone with the last handle: the system closes that handle when the
-    // process ends, however it ends.
-    HANDLE lock = CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    // Shared with no one, and gone with the last handle: the system closes the handles when
+    // their processes end, however they end. The handle is inherited by the game (run_and_wait
+    // lets a started program inherit), so that the claim outlives this process while the game
+    // plays. Only the claim's holders are refused with a sharing violation; a lock file that
+    // cannot be written (read-only, no rights) is the system's error, not a claim.
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE lock = CreateFileW(system_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              &inherited, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) return std::nullopt;
+        if (error == ERROR_SHARING_VIOLATION) return std::nullopt;
         throw_last_error(error);
     }
     return ProcessLock(reinterpret_cast<std::intptr_t>(lock));

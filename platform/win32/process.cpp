@@ -16,7 +16,8 @@ struct Started {
 };
 
 // Starts a program shown normally with the focus.
-Started start(const std::string& application, const std::string& command_line,
+// `inherit`: the program inherits this process's inheritable handles, which are its claims.
+Started start(const std::string& application, const std::string& command_line, bool inherit,
               DWORD flags = 0) {
     fault_point();
     STARTUPINFOW startup{};
@@ -27,7 +28,8 @@ Started start(const std::string& application, const std::string& command_line,
     // The command line must be writable for CreateProcessW.
     std::wstring arguments = win32::wide(command_line);
     if (!CreateProcessW(win32::system_path(application).c_str(), arguments.data(), nullptr,
-                        nullptr, FALSE, flags, nullptr, nullptr, &startup, &started))
+                        nullptr, inherit ? TRUE : FALSE, flags, nullptr, nullptr, &startup,
+                        &started))
         throw_last_error();
     return Started{Handle(started.hProcess), Handle(started.hThread), started.dwProcessId};
 }
@@ -89,7 +91,8 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     // The application is named by its full path: with a bare name Windows would look in
     // Reelrun's own folder before the game's. It starts suspended so that it is in the job
     // before it can start anything of its own.
-    Started game = start(dir + "\\" + exe, exe + args, CREATE_SUSPENDED);
+    const std::string folder = dir.ends_with('\\') || dir.ends_with('/') ? dir : dir + "\\";
+    Started game = start(folder + exe, exe + args, true, CREATE_SUSPENDED);
     ProcessTree tree;
     const bool whole_tree = tree.adopt(game.process.get());
     ResumeThread(game.thread.get());
@@ -102,6 +105,6 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     CloseHandle(process);
 }
 
-void start_program(const std::string& path) { start(path, "\"" + path + "\""); }
+void start_program(const std::string& path) { start(path, "\"" + path + "\"", false); }
 
 }  // namespace platform

@@ -46,11 +46,11 @@ const PlayCase kCases[] = {
     {"Quake2", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("ctf\0"s, "world/"),
      "quake2.exe +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"}},
     {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/"),
-     "quake2.exe +game  +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"}},
+     "quake2.exe +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"}},
     {"Cinematic", "Quake2", "quake2.exe", {"baseq2"}, "intro.cin", "cinematic",
      "quake2.exe +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/tempdemo.cin"}},
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/"),
-     "sin.exe +game  +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"}},
+     "sin.exe +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"}},
 };
 
 class Play : public ProgramFixture, public ::testing::WithParamInterface<PlayCase> {
@@ -147,6 +147,42 @@ TEST_P(Play, RunCutOffFromOutsideIsPutRightByTheNextStart) {
     EXPECT_EQ(again.wait_for_exit(), 0);
 }
 
+// The game holds the run's claim: a start while the game of a cut-off run still plays leaves its
+// folder alone, and the first start after the game has ended puts it right.
+TEST_P(Play, GameStillPlayingAfterACutOffKeepsItsFilesUntilItEnds) {
+    const PlayCase& c = GetParam();
+    fs::path game = install_case();
+    const auto before = listing(game);
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "5000");
+    {
+        Program program(exe(), demo(c.demo_name, c.demo_bytes));
+        ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != npos; }));
+        program.terminate();
+    }
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+    const auto while_playing = listing(game);
+    ASSERT_NE(while_playing, before);
+    {
+        Program again(exe(), "");
+        HWND options = driver::wait_for_titled(again, "Reelrun Options (v 2.1)");
+        ASSERT_NE(options, nullptr) << "no message: the run is not over";
+        ASSERT_EQ(game_log().find("cwd: "), npos) << "the game ended first: too late to tell";
+        EXPECT_EQ(listing(game), while_playing);
+        PostMessageA(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_EQ(again.wait_for_exit(), 0);
+    }
+    ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != npos; }))
+        << "the game ends by itself";
+    // The claim goes with the game's process, a moment after its last line.
+    EXPECT_TRUE(driver::wait_until([&] {
+        Program after(exe(), "");
+        HWND options = driver::wait_for_titled(after, "Reelrun Options (v 2.1)");
+        if (options != nullptr) PostMessageA(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        after.wait_for_exit();
+        return listing(game) == before;
+    }));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllGames, Play, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -204,6 +240,26 @@ TEST_F(PlayQuakeWorld, ReadOnlyDemoPlaysTwiceAndLeavesTheFolderClean) {
     }
     EXPECT_NE(game_log().find("file: id1/tempdemo.qwd"), std::string::npos);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A claim file that cannot be opened for writing (access denied: here a folder in its place, as
+// Wine lets root write a read-only file) is the system's error, not a run of the game: the message
+// says what the system said, never "already playing".
+TEST_F(PlayQuakeWorld, ClaimFileDeniedIsReportedAsTheSystemsError) {
+    fs::path hw = install("HW", "hw", "hwcl.exe", {"data1"});
+    const auto before = listing(hw);
+    const fs::path claim = app_.path() / "journal" / "HW.lock";
+    fs::create_directories(claim);
+    Program program(exe(), demo("a.qwd", "models/"));
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    const std::string text = Program::message_text(box);
+    EXPECT_NE(text.find("Error # 5 was generated"), std::string::npos) << text;
+    EXPECT_EQ(text.find("already playing"), std::string::npos) << text;
+    Program::press(box, IDOK);
+    EXPECT_EQ(program.wait_for_exit(), 1);
+    EXPECT_EQ(listing(hw), before);
+    EXPECT_EQ(game_log(), "");
 }
 
 // A second instance asked to play a demo of a game that is playing now changes nothing and says so.
