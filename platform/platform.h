@@ -132,6 +132,8 @@ std::string command_line();
 // in the current directory, its window shown normally with the focus, and waits until it and
 // every program it started have exited (a game may be started by a small launcher that exits at
 // once). A program that cannot be started is a Failure; one that cannot be waited for is not.
+// Where the program has windows, they keep handling their messages meanwhile, and the splash
+// window is hidden once the game shows a window of its own, or after 3 seconds.
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
 // Starts a program by its full path and does not wait for it.
 void start_program(const std::string& path);

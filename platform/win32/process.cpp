@@ -1,6 +1,10 @@
 // Starting programs on Windows.
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
 #include "platform/win32/system_error.h"
@@ -70,20 +74,92 @@ public:
                AssignProcessToJobObject(job_.get(), process);
     }
 
-    // True once the last process of the job has exited; false when the port fails.
-    bool wait_until_empty() {
+    // True once the last process of the job has exited: the job's notice, or (should the
+    // notice never come) the job's own count of its processes.
+    bool empty() {
         DWORD event = 0;
         ULONG_PTR key = 0;
         LPOVERLAPPED detail = nullptr;
-        while (GetQueuedCompletionStatus(port_.get(), &event, &key, &detail, INFINITE)) {
+        while (GetQueuedCompletionStatus(port_.get(), &event, &key, &detail, 0))
             if (event == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
-        }
-        return false;
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION counts{};
+        return QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &counts,
+                                         sizeof counts, nullptr) &&
+               counts.ActiveProcesses == 0;
+    }
+
+    // The ids of the job's processes now; none when the system does not tell.
+    std::vector<DWORD> process_ids() const {
+        struct {
+            JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+            ULONG_PTR more[63];
+        } ids{};
+        ids.list.NumberOfAssignedProcesses = 64;
+        if (!QueryInformationJobObject(job_.get(), JobObjectBasicProcessIdList, &ids, sizeof ids,
+                                       nullptr))
+            return {};
+        std::vector<DWORD> result;
+        for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
+            result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
+        return result;
     }
 
 private:
     Handle job_, port_;
 };
+
+// True when one of the processes shows a visible top-level window of its own.
+bool shows_a_window(const std::vector<DWORD>& processes) {
+    struct Search {
+        const std::vector<DWORD>* processes;
+        bool found = false;
+    } search{&processes};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (IsWindowVisible(window) &&
+                std::find(search->processes->begin(), search->processes->end(), owner) !=
+                    search->processes->end())
+                search->found = true;
+            return !search->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// How long the splash may cover a game that shows no window of its own.
+constexpr ULONGLONG kSplashAtMostMs = 3000;
+
+// Waits until `ended` holds while the program's windows keep handling their messages (so that
+// Windows never takes the program for hung), and hides the splash window once the game shows a
+// window of its own, or after 3 seconds. A request to quit that comes meanwhile is passed on
+// once the game has ended: the game's folder is put right first.
+template <typename Ended, typename Processes>
+void wait_for_game(HANDLE wake_on, Ended ended, Processes processes) {
+    const ULONGLONG started = GetTickCount64();
+    bool splash_shown = true;
+    std::optional<WPARAM> quit;
+    while (!ended()) {
+        if (splash_shown &&
+            (GetTickCount64() - started >= kSplashAtMostMs || shows_a_window(processes()))) {
+            splash_hide();
+            splash_shown = false;
+        }
+        MsgWaitForMultipleObjects(wake_on != nullptr ? 1 : 0, &wake_on, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = message.wParam;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (quit) PostQuitMessage(static_cast<int>(*quit));
+}
 
 }  // namespace
 
@@ -96,13 +172,15 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     ProcessTree tree;
     const bool whole_tree = tree.adopt(game.process.get());
     ResumeThread(game.thread.get());
-    if (whole_tree && tree.wait_until_empty()) return;
-    // Opened by its id while the start's own handle still holds the process, so the id cannot
-    // have passed to another process in between.
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, game.id);
-    // A process that cannot be opened is not waited for: the handle 0 returns at once.
-    WaitForSingleObject(process, INFINITE);
-    CloseHandle(process);
+    if (whole_tree) {
+        wait_for_game(nullptr, [&] { return tree.empty(); }, [&] { return tree.process_ids(); });
+        return;
+    }
+    // Without a job, the started program alone is waited for.
+    const HANDLE process = game.process.get();
+    wait_for_game(
+        process, [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; },
+        [&] { return std::vector<DWORD>{game.id}; });
 }
 
 void start_program(const std::string& path) { start(path, "\"" + path + "\"", false); }

@@ -5,6 +5,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <set>
+#include <sstream>
+
 #include "e2e_fixture.h"
 
 namespace e2e {
@@ -105,13 +108,17 @@ protected:
 
 TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
     run_setup();
-    // The program folder as the build lays it out.
-    for (const auto& entry : fs::recursive_directory_iterator(APP_DIR)) {
-        if (!entry.is_regular_file()) continue;
-        fs::path installed = install_dir_ / fs::relative(entry.path(), APP_DIR);
-        ASSERT_TRUE(fs::exists(installed)) << installed;
-        EXPECT_EQ(read_file(installed), read_file(entry.path())) << installed;
+    // The program's files by name, as the build made them, and nothing else.
+    std::set<std::string> expected{"uninstall.exe"}, installed;
+    std::istringstream names(RELEASE_FILES);
+    for (std::string name; std::getline(names, name, '|');) {
+        expected.insert(name);
+        EXPECT_EQ(read_file(install_dir_ / name), read_file(fs::path(APP_DIR) / name)) << name;
     }
+    for (const auto& entry : fs::recursive_directory_iterator(install_dir_))
+        if (entry.is_regular_file())
+            installed.insert(fs::relative(entry.path(), install_dir_).generic_string());
+    EXPECT_EQ(installed, expected);
     const std::string exe = (install_dir_ / "reelrun.exe").make_preferred().string();
     EXPECT_EQ(shortcut_target((start_menu_ / "Reelrun Options.lnk").string()), exe);
     EXPECT_EQ(shortcut_target((start_menu_ / "Uninstall Reelrun.lnk").string()),

@@ -311,3 +311,42 @@ TEST_F(PlayThroughALauncher, CleanUpWaitsForTheEngine) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+using driver::Program;
+
+// While the game plays Reelrun stays responsive, and its splash does not cover the game.
+class WhileTheGamePlays : public ProgramFixture {};
+
+TEST_F(WhileTheGamePlays, TheSplashMakesWayForTheGamesWindow) {
+    install("HW", "hw", "hwcl.exe", {"data1"});
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_WINDOW_MS", "1000");
+    Program program(exe(), demo("a.qwd", "models/"));
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_WINDOW_MS", nullptr);
+    EXPECT_NE(game_log().find("splash once the game's window shows: hidden\n"), std::string::npos)
+        << game_log();
+}
+
+TEST_F(WhileTheGamePlays, TheProgramAnswersAndTheSplashGoesAfterThreeSeconds) {
+    install("HW", "hw", "hwcl.exe", {"data1"});
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "7000");
+    Program program(exe(), demo("a.qwd", "models/"));
+    ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != std::string::npos; }));
+    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+    HWND splash = FindWindowW(L"ReelrunSplash", nullptr);
+    ASSERT_NE(splash, nullptr);
+    // Windows calls a program hung when it leaves a message unanswered for 5 seconds.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(splash, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0);
+    EXPECT_TRUE(driver::wait_until([&] { return !IsWindowVisible(splash); },
+                                   driver::milliseconds(5000)));
+    EXPECT_EQ(game_log().find("cwd: "), std::string::npos) << "the game still plays";
+    EXPECT_NE(SendMessageTimeoutW(splash, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,8 +1,9 @@
 // Stands in for a game: writes what it was given and what it found to the report file named by
 // REELRUN_FAKE_GAME_LOG, then exits. The tests compare that report with what the game must see.
-// With REELRUN_FAKE_GAME_LAUNCHER set it acts as a game's small launcher instead: it starts the
-// game proper (a copy of itself) and exits at once; the copy looks at the game folder only after
-// a while, as an engine does once it has loaded.
+// With REELRUN_FAKE_GAME_WINDOW_MS set it first shows a window and, that long later, notes the
+// splash window's state. With REELRUN_FAKE_GAME_LAUNCHER set it acts as a game's small launcher
+// instead: it starts the game proper (a copy of itself) and exits at once; the copy looks at the
+// game folder only after a while, as an engine does once it has loaded.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,12 @@ int main(int argc, char** argv) {
         start_copy_of_self();
         log << "launcher: started the game and exited\n";
         return 0;
+    }
+    if (const char* shown = std::getenv("REELRUN_FAKE_GAME_WINDOW_MS")) {
+        // A game with a window of its own: the splash must make way for it.
+        show_game_window();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(shown)));
+        log << "splash once the game's window shows: " << splash_state() << std::endl;
     }
     if (const char* delay = std::getenv("REELRUN_FAKE_GAME_DELAY_MS")) {
         log << "waiting" << std::endl;

@@ -12,3 +12,6 @@ std::string splash_state();
 // Starts a copy of this program with the same command line, REELRUN_FAKE_GAME_LAUNCHER removed
 // from its environment, and does not wait for it: the fake game acting as a game's launcher.
 void start_copy_of_self();
+// Shows a window of the game's own, as an engine does once it has started; nothing where the
+// system has no windows.
+void show_game_window();

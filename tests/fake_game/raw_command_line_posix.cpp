@@ -23,6 +23,8 @@ std::string raw_command_line() {
 
 std::string splash_state() { return "unknown"; }
 
+void show_game_window() {}
+
 extern char** environ;
 
 void start_copy_of_self() {

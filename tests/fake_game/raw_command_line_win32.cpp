@@ -26,3 +26,16 @@ void start_copy_of_self() {
         CloseHandle(started.hThread);
     }
 }
+
+void show_game_window() {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"FakeGameWindow";
+    RegisterClassW(&window_class);
+    HWND window = CreateWindowExW(0, L"FakeGameWindow", L"Fake game", WS_OVERLAPPEDWINDOW, 100, 100,
+                                  320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds Reelrun's setup program from the program folder with NSIS (Debian package nsis).
-#   make_installer.sh APP_DIR ICON OUT_FILE
+# Builds Reelrun's setup program with NSIS (Debian package nsis) from a folder that holds exactly
+# the program's files (the build's release folder).
+#   make_installer.sh RELEASE_DIR ICON OUT_FILE
 set -eu
 app=$(cd "$1" && pwd)
 icon=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -18,8 +19,7 @@ trap 'rm -rf "$tmp"' EXIT
     [ "$dir" = . ] && rel=""
     win=$(printf '%s' "$rel" | tr / '\\')
     printf 'SetOutPath "$INSTDIR%s"\n' "${win:+\\$win}" >>"$tmp/files.nsh"
-    # Settings saved by a run of the program from the build folder are no part of it.
-    for file in $(cd "$app/$rel" && find . -maxdepth 1 -type f ! -name reelrun.ini | sort); do
+    for file in $(cd "$app/$rel" && find . -maxdepth 1 -type f | sort); do
         name=${file#./}
         printf 'File "%s"\n' "$app/${rel:+$rel/}$name" >>"$tmp/files.nsh"
         printf 'Delete "$INSTDIR%s\\%s"\n' "${win:+\\$win}" "$name" >>"$tmp/remove.nsh"
