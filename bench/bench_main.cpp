@@ -8,6 +8,7 @@
 
 #include "core/detect.h"
 #include "launchers/quakeworld_demo.h"
+#include "launchers/run_journal.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -24,11 +25,19 @@ int main(int argc, char** argv) {
         } else if (what == "qwversion") {
             result = launchers::ScanQuakeWorldVersion(file);
         } else if (what == "stageqw" && argc >= 4) {
+            // As a launch stages a QuakeWorld demo: the version read from the demo, a copy that
+            // reaches the disk with the journal's checksum taken on the way, the patch (flushed)
+            // and the patched copy's checksum for the journal.
             const std::string dir = argv[3];
             const char sep = platform::separator();
-            platform::copy_file(file, dir + sep + "tempdemo.qwd");
-            result = launchers::ScanQuakeWorldVersion(dir + sep + "tempdemo.qwd");
-            launchers::PatchLoopBlock(dir + sep + "tempdemo.qwd", dir + sep + "qwdloop.bin");
+            const std::string staged = dir + sep + "tempdemo.qwd";
+            result = launchers::ScanQuakeWorldVersion(file);
+            launchers::Fingerprint print;
+            platform::copy_file(file, staged,
+                                [&](const char* bytes, std::size_t count) { print.add(bytes, count); });
+            if (launchers::PatchLoopBlock(staged, dir + sep + "qwdloop.bin"))
+                print = launchers::FingerprintOf(staged);
+            result += " checksum=" + std::to_string(print.checksum);
         } else {
             std::cerr << "unknown operation " << what << '\n';
             return 2;

@@ -72,6 +72,6 @@ for mode in "${modes[@]}"; do
     row "detect, no signature" "cat FILE > /dev/null" cat "$work/plain.dem" -- "${bench[@]}" detect "$dir/plain.dem"
     row "detect, signature in the last bytes" "cat FILE > /dev/null" cat "$work/late.dem" -- "${bench[@]}" detect "$dir/late.dem"
     row "QuakeWorld version scan, no version" "cat FILE > /dev/null" cat "$work/plain.qwd" -- "${bench[@]}" qwversion "$dir/plain.qwd"
-    row "stage + scan + patch a QuakeWorld demo" "cp FILE DIR" cp "$work/plain.qwd" "$work/stage/copy.qwd" -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
+    row "stage + scan + patch a QuakeWorld demo, flushed, with its checksums" "dd conv=fsync (a flushed copy)" dd if="$work/plain.qwd" of="$work/stage/copy.qwd" bs=1M conv=fsync -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
     echo
 done

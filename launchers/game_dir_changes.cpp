@@ -33,18 +33,23 @@ std::string free_aside_name(const std::string& path, const std::string& preferre
 
 void GameDirChanges::copy(const std::string& from, const std::string& to, const std::string& aside) {
     if (platform::file_exists(to)) rename(to, free_aside_name(to, aside));
-    // Recorded first, with what is about to be copied: a copy cut off half way leaves a file that
-    // differs from the record, which the recovery then leaves alone.
+    // Recorded first as a copy under way: whatever a copy cut off half way leaves is this run's.
+    // The copy reaches the disk before its final record, with the checksum taken on the way, so
+    // that a record of a whole copy never stands for bytes a power cut could still take.
     JournalEntry entry;
+    entry.kind = JournalEntry::Kind::Copying;
     entry.path = to;
-    if (!journal_.empty()) {
-        const Fingerprint print = FingerprintOf(from);
-        entry.size = print.size;
-        entry.checksum = print.checksum;
-    }
     changes_.push_back(entry);
     save();
-    platform::copy_file(from, to);
+    Fingerprint print;
+    platform::copy_file(from, to, [&](const char* bytes, std::size_t count) { print.add(bytes, count); });
+    for (JournalEntry& change : changes_) {
+        if (change.path != to || change.kind != JournalEntry::Kind::Copying) continue;
+        change.kind = JournalEntry::Kind::Created;
+        change.size = print.size;
+        change.checksum = print.checksum;
+    }
+    save();
 }
 
 void GameDirChanges::rename(const std::string& from, const std::string& to) {
@@ -108,10 +113,10 @@ void GameDirChanges::undo() noexcept {
             // A change recorded but never made (cut off between its record and itself) leaves
             // nothing to undo.
             if (!platform::file_exists(change.path)) continue;
-            if (change.kind == JournalEntry::Kind::Created)
-                platform::delete_file(change.path);
-            else
+            if (change.kind == JournalEntry::Kind::Renamed)
                 platform::rename_file(change.path, change.original);
+            else
+                platform::delete_file(change.path);
         } catch (...) {
             // Keep undoing the rest; the report names the failure that started this. The journal
             // keeps what could not be undone, for the next start to try again.

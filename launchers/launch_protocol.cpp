@@ -30,6 +30,11 @@ void Launch::claim_game() {
     auto claim = platform::ProcessLock::try_acquire(ClaimPath(folder, name));
     if (!claim) abandon(kAlreadyPlayingMessage);
     claim_.emplace(std::move(*claim));
+    // The game's folder itself, for every copy of Reelrun and every user: another game staged
+    // in the same folder (Quake and QuakeWorld in one), or another Reelrun's run of this game.
+    auto folder_claim = platform::ProcessLock::try_acquire_folder(app_.install(plan_.record).Dir);
+    if (!folder_claim) abandon(kAlreadyPlayingMessage);
+    folder_claim_.emplace(std::move(*folder_claim));
     // A run of this game cut off after this program's start-up looked (it was running then).
     const std::string left = LeftBehindMessage(ReplayJournal(JournalPath(folder, name)));
     if (!left.empty()) platform::show_message(left);

@@ -44,8 +44,9 @@ public:
     // Step 1. Ends the program with the not-set-up message (or `message`) when the game has no
     // folder; whatever this launch staged so far is removed first.
     void check_set_up(core::Game record, const std::string& message = kNotSetUpMessage);
-    // Step 2: claims the game for this run (ending the program with a message when another
-    // instance is playing a demo of it), puts right what a cut-off run of the game left, then
+    // Step 2: claims the game and its folder for this run (ending the program with a message
+    // when another run, of any copy of Reelrun, plays in that folder), puts right what a cut-off
+    // run of the game left, then
     // copies the demo to "tempdemo.<ext>" and the template "<ext>-cfg.txt" to "<ext>_play.cfg" in
     // the staging folder, in the plan's order, each change written to the game's run journal.
     void stage();
@@ -79,6 +80,7 @@ private:
     LaunchPlan plan_;
     // Held until the changes are undone or cleaned up (members go in reverse order).
     std::optional<platform::ProcessLock> claim_;
+    std::optional<platform::ProcessLock> folder_claim_;
     GameDirChanges changes_;
     std::vector<std::string> extra_removals_;
 };

@@ -183,6 +183,8 @@ bool PatchLoopBlock(const std::string& demo_path, const std::string& block_path)
     if (demo.read_at(length - kFinalFrameSize, end, sizeof end) != sizeof end) return false;
     if (std::memcmp(end + 4, kFinalFrameAfterTime, sizeof kFinalFrameAfterTime) != 0) return false;
     demo.write_at(length - kLoopBlockCovers, block, sizeof block);
+    // On the disk before the journal records the patched bytes.
+    demo.flush();
     return true;
 }
 

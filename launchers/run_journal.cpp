@@ -10,7 +10,8 @@ namespace launchers {
 
 namespace {
 
-constexpr std::string_view kHeader = "reelrun journal 1";
+constexpr std::string_view kHeader = "reelrun journal 2";
+constexpr std::string_view kFormerHeader = "reelrun journal 1";
 constexpr std::string_view kJournalSuffix = ".journal";
 constexpr std::size_t kBlockSize = 256 * 1024;
 
@@ -55,7 +56,11 @@ struct Undone {
 Undone undo(const JournalEntry& entry) {
     try {
         if (!platform::file_exists(entry.path)) return {};  // never made, or gone
-        if (entry.kind == JournalEntry::Kind::Created) {
+        if (entry.kind == JournalEntry::Kind::Copying) {
+            // Cut off while copying: whatever is there is this run's (a file of the user's
+            // under that name was set aside before the copy began).
+            platform::delete_file(entry.path);
+        } else if (entry.kind == JournalEntry::Kind::Created) {
             if (FingerprintOf(entry.path) != Fingerprint{entry.size, entry.checksum})
                 return {entry.path + " (changed since Reelrun put it there)"};
             platform::delete_file(entry.path);
@@ -73,16 +78,22 @@ Undone undo(const JournalEntry& entry) {
 
 }  // namespace
 
+void Fingerprint::add(const char* bytes, std::size_t count) {
+    size += count;
+    std::uint64_t hash = checksum;
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    checksum = hash;
+}
+
 Fingerprint FingerprintOf(const std::string& path) {
     platform::File file = platform::File::open_read(path);
     std::unique_ptr<char[]> buffer(new char[kBlockSize]);
-    Fingerprint print{0, 14695981039346656037ull};
+    Fingerprint print;
     for (;;) {
         const std::size_t got = file.read(buffer.get(), kBlockSize);
         if (got == 0) return print;
-        print.size += got;
-        for (std::size_t i = 0; i < got; ++i)
-            print.checksum = (print.checksum ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+        print.add(buffer.get(), got);
     }
 }
 
@@ -90,11 +101,18 @@ std::string FormatJournal(const std::vector<JournalEntry>& entries) {
     std::string text(kHeader);
     text += '\n';
     for (const JournalEntry& entry : entries) {
-        if (entry.kind == JournalEntry::Kind::Created)
-            text += "created\t" + std::to_string(entry.size) + '\t' + hex(entry.checksum) + '\t' +
-                    entry.path + '\n';
-        else
-            text += "renamed\t" + entry.path + '\t' + entry.original + '\n';
+        switch (entry.kind) {
+            case JournalEntry::Kind::Created:
+                text += "created\t" + std::to_string(entry.size) + '\t' + hex(entry.checksum) +
+                        '\t' + entry.path + '\n';
+                break;
+            case JournalEntry::Kind::Renamed:
+                text += "renamed\t" + entry.path + '\t' + entry.original + '\n';
+                break;
+            case JournalEntry::Kind::Copying:
+                text += "copying\t" + entry.path + '\n';
+                break;
+        }
     }
     return text;
 }
@@ -102,7 +120,9 @@ std::string FormatJournal(const std::vector<JournalEntry>& entries) {
 std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
     std::vector<std::string_view> lines = split(text, '\n');
     // Every line ends in a line feed, so the last piece is empty; without it the text is cut.
-    if (lines.size() < 2 || lines.front() != kHeader || !lines.back().empty()) return std::nullopt;
+    if (lines.size() < 2 || (lines.front() != kHeader && lines.front() != kFormerHeader) ||
+        !lines.back().empty())
+        return std::nullopt;
     std::vector<JournalEntry> entries;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         std::vector<std::string_view> fields = split(lines[i], '\t');
@@ -112,6 +132,10 @@ std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
                 !parse_number(fields[2], entry.checksum, 16) || fields[3].empty())
                 return std::nullopt;
             entry.path = fields[3];
+        } else if (fields.size() == 2 && fields[0] == "copying" && lines.front() == kHeader) {
+            if (fields[1].empty()) return std::nullopt;
+            entry.kind = JournalEntry::Kind::Copying;
+            entry.path = fields[1];
         } else if (fields.size() == 3 && fields[0] == "renamed") {
             if (fields[1].empty() || fields[2].empty()) return std::nullopt;
             entry.kind = JournalEntry::Kind::Renamed;

@@ -13,7 +13,9 @@ namespace launchers {
 
 // One change still in place.
 struct JournalEntry {
-    enum class Kind { Created, Renamed };
+    // Copying: a file the run is creating, whose bytes are not all on the disk yet; Created: the
+    // same once they are, with their size and checksum.
+    enum class Kind { Created, Renamed, Copying };
     Kind kind = Kind::Created;
     std::string path;           // the file the run created, or the name it gave a game's file
     std::string original;       // renamed: the game file's own name
@@ -21,16 +23,19 @@ struct JournalEntry {
     std::uint64_t checksum = 0;
 };
 
-// A file's size and a checksum of its bytes (64-bit FNV-1a). Unreadable is a platform::Failure.
+// A file's size and a checksum of its bytes (64-bit FNV-1a), taken as the bytes pass.
 struct Fingerprint {
     std::uint64_t size = 0;
-    std::uint64_t checksum = 0;
+    std::uint64_t checksum = 14695981039346656037ull;
+    void add(const char* bytes, std::size_t count);
     bool operator==(const Fingerprint&) const = default;
 };
+// The fingerprint of a file's bytes. Unreadable is a platform::Failure.
 Fingerprint FingerprintOf(const std::string& path);
 
 // The journal's text: a first line naming the format, then one line an entry, fields separated
-// by tabs (which Windows file names cannot hold).
+// by tabs (which Windows file names cannot hold). Format 2 adds the entries of copies under
+// way; a journal of format 1 is read as well.
 std::string FormatJournal(const std::vector<JournalEntry>& entries);
 // The entries of a journal's text; nothing when the text is not a journal of this format.
 std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text);

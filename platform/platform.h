@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,9 +46,13 @@ std::string current_dir();
 
 // ---- Whole files (files.cpp)
 
-// Creates or replaces `to` with a byte-for-byte copy of `from`. The copy is an ordinary writable
-// file even when `from` is read-only, so that it can be changed and removed again.
-void copy_file(const std::string& from, const std::string& to);
+// The bytes of a copy as they pass, in order, `count` at `bytes`.
+using CopiedBytes = std::function<void(const char* bytes, std::size_t count)>;
+// Creates or replaces `to` with a byte-for-byte copy of `from`, on the disk before this returns
+// (a power cut afterwards cannot leave a copy of zeros). The copy is an ordinary writable file
+// even when `from` is read-only, so that it can be changed and removed again. `copied`, when
+// given, sees the bytes on the way (a checksum in the same pass).
+void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied = {});
 // Gives a file a new name; refuses (a Failure) when `to` already exists.
 void rename_file(const std::string& from, const std::string& to);
 // Removes a file; a missing file is a Failure.
@@ -76,6 +81,8 @@ public:
     // Reads the next up to `size` bytes; returns how many were read, 0 at the end.
     std::size_t read(char* buffer, std::size_t size) const;
     void write_at(std::uint64_t offset, const char* buffer, std::size_t size) const;
+    // Puts what was written on the disk.
+    void flush() const;
 
 private:
     explicit File(std::intptr_t handle) : handle_(handle) {}
@@ -104,6 +111,10 @@ public:
     // from being had (a folder that is not there or cannot be written, a lock file that cannot
     // be opened for writing) is a Failure.
     static std::optional<ProcessLock> try_acquire(const std::string& path);
+    // A claim on an existing folder, however its path is spelled, that every program of every
+    // user of this machine sees: any copy of Reelrun about to change the folder. Nothing while
+    // another process holds it; a folder that cannot be opened is a Failure.
+    static std::optional<ProcessLock> try_acquire_folder(const std::string& folder);
     ProcessLock(ProcessLock&& other) noexcept;
     ProcessLock& operator=(ProcessLock&&) = delete;
     ~ProcessLock();

@@ -3,6 +3,10 @@
 // a running one changes nothing of that run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "native_program.h"
 #include "test_support.h"
 
@@ -67,12 +71,24 @@ protected:
     fs::path exe() const { return root_.path() / "reelrun" / "reelrun"; }
     fs::path output(const char* name) const { return root_.path() / name; }
 
-    // Starts a play and ends the program while the game runs; returns once the game has ended.
-    void play_and_cut_off(const std::string& demo_path) {
+    // Starts a play and ends the program while the game runs; returns once the game has ended
+    // and its claim on the game (which it holds until its process is gone) is free.
+    void play_and_cut_off(const std::string& demo_path, const std::string& key) {
         Program program(exe(), demo_path, output("first.txt"));
         ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
         program.kill();
         ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends by itself";
+        ASSERT_TRUE(wait_until([&] { return claim_is_free(key); }, 30s));
+    }
+
+    // True when no process holds the claim on the game whose settings key is `key`.
+    bool claim_is_free(const std::string& key) const {
+        const fs::path claim = root_.path() / "reelrun" / "journal" / (key + ".lock");
+        const int fd = ::open(claim.c_str(), O_RDONLY);
+        if (fd < 0) return true;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
     }
 
     // Starts the program without a demo: it puts right what it finds, then ends.
@@ -92,7 +108,7 @@ TEST_P(CutOff, TheNextStartPutsTheGameFolderBack) {
     const GameCase& c = GetParam();
     const fs::path game = install(c);
     const auto before = listing(game);
-    play_and_cut_off(demo(c));
+    play_and_cut_off(demo(c), c.key);
     ASSERT_NE(listing(game), before) << "the cut-off run left its files";
 
     const std::string said = start_again();
@@ -112,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(EveryLauncher, CutOff, ::testing::ValuesIn(kGames),
 TEST_F(Recovery, AFileTheUserChangedSinceIsLeftAndNamed) {
     const GameCase& c = kGames[1];  // Hexen II: a created file and a renamed one
     const fs::path game = install(c);
-    play_and_cut_off(demo(c));
+    play_and_cut_off(demo(c), c.key);
     const fs::path rc = game / c.data_folder / "hexen.rc";
     write_file(rc, "the user's own, written since");
 
@@ -152,10 +168,9 @@ TEST_P(CutOff, TheGameStillPlayingKeepsItsFilesUntilItEnds) {
 
     ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends by itself";
     // The game's claim goes with its process, a moment after its last line.
-    EXPECT_TRUE(wait_until([&] {
-        start_again();
-        return listing(game) == before;
-    }, 10s)) << read_file(output("second.txt"));
+    ASSERT_TRUE(wait_until([&] { return claim_is_free(c.key); }, 30s));
+    const std::string said_after = start_again();
+    EXPECT_EQ(listing(game), before) << said_after;
 }
 
 // While one instance plays, a second one started in any way leaves that run's files alone.
@@ -187,6 +202,41 @@ TEST_F(Recovery, ASecondInstanceLeavesARunningPlayAlone) {
             << second.how << ": " << read_file(output("second.txt"));
         EXPECT_EQ(listing(game), while_playing) << second.how;
     }
+    EXPECT_EQ(first.wait_for_exit(30s), 0);
+    EXPECT_EQ(listing(game), before);
+}
+
+// The claim belongs to the game's folder: a second copy of Reelrun (installed and portable), or a
+// game that shares the folder (Quake and QuakeWorld in one), waits for the run that plays there.
+TEST_F(Recovery, RunsInOneGameFolderNeverOverlap) {
+    const GameCase& c = kGames[0];  // Quake
+    const fs::path game = install(c);
+    fs::copy_file(FAKE_GAME_PATH, game / "qwcl");
+    write_file(root_.path() / "reelrun" / "reelrun.ini",
+               "[Reelrun]\nQuake1=" + (game / "quake").string() + "\nQW-2.2=" +
+                   (game / "qwcl").string() + "\n");
+    fs::copy(root_.path() / "reelrun", root_.path() / "portable", fs::copy_options::recursive);
+    const auto before = listing(game);
+    ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "4000", 1);
+    Program first(exe(), demo(c), output("first.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s));
+    const auto while_playing = listing(game);
+
+    Program other_copy(root_.path() / "portable" / "reelrun", demo(c), output("second.txt"));
+    EXPECT_EQ(other_copy.wait_for_exit(30s), 1);
+    EXPECT_NE(read_file(output("second.txt")).find("A demo of this game is already playing."),
+              std::string::npos)
+        << read_file(output("second.txt"));
+    EXPECT_EQ(listing(game), while_playing) << "another copy of Reelrun";
+
+    Program other_game(exe(), demo(kGames[2]), output("third.txt"));
+    EXPECT_EQ(other_game.wait_for_exit(30s), 1);
+    EXPECT_NE(read_file(output("third.txt")).find("A demo of this game is already playing."),
+              std::string::npos)
+        << read_file(output("third.txt"));
+    EXPECT_EQ(listing(game), while_playing) << "QuakeWorld in Quake's folder";
+    ASSERT_EQ(read_file(log_).find("cwd: "), std::string::npos) << "the game ended first";
+
     EXPECT_EQ(first.wait_for_exit(30s), 0);
     EXPECT_EQ(listing(game), before);
 }

@@ -2,6 +2,8 @@
 // that was cut off is put right.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -27,15 +29,27 @@ JournalEntry renamed(std::string path, std::string original) {
     return entry;
 }
 
+std::string hex_of(std::uint64_t value) {
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
 TEST(JournalText, ReadsBackWhatWasWritten) {
+    JournalEntry copying;
+    copying.kind = JournalEntry::Kind::Copying;
+    copying.path = "C:\\Games\\Hexen II\\data1\\dem_play.cfg";
     const std::vector<JournalEntry> entries{
         created("C:\\Games\\Hexen II\\data1\\tempdemo.dem", 1234, 0xfedcba9876543210ull),
         renamed("C:\\Games\\Hexen II\\data1\\hexen.bak", "C:\\Games\\Hexen II\\data1\\hexen.rc"),
+        copying,
     };
     const std::string text = launchers::FormatJournal(entries);
     auto read = launchers::ParseJournal(text);
     ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), 2u);
+    ASSERT_EQ(read->size(), 3u);
+    EXPECT_EQ((*read)[2].kind, JournalEntry::Kind::Copying);
+    EXPECT_EQ((*read)[2].path, copying.path);
     EXPECT_EQ((*read)[0].path, entries[0].path);
     EXPECT_EQ((*read)[0].size, 1234u);
     EXPECT_EQ((*read)[0].checksum, 0xfedcba9876543210ull);
@@ -57,7 +71,9 @@ TEST_P(NotAJournal, IsRefusedWhole) { EXPECT_FALSE(launchers::ParseJournal(GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Text, NotAJournal,
-    ::testing::Values(TextCase{"Empty", ""}, TextCase{"OtherHeader", "reelrun journal 2\n"},
+    ::testing::Values(TextCase{"Empty", ""}, TextCase{"OtherHeader", "reelrun journal 3\n"},
+                      TextCase{"CopyingInTheFirstFormat", "reelrun journal 1\ncopying\tC:\\a\n"},
+                      TextCase{"CopyingWithoutPath", "reelrun journal 2\ncopying\t\n"},
                       TextCase{"CutShort", "reelrun journal 1\ncreated\t1\tff\tC:\\a"},
                       TextCase{"SizeNotANumber", "reelrun journal 1\ncreated\tx\tff\tC:\\a\n"},
                       TextCase{"SizeTooLarge",
@@ -140,6 +156,25 @@ TEST_F(Replay, ChangesTheSystemRefusesStayForTheNextStart) {
     EXPECT_TRUE(launchers::ReplayJournal(path("Hexen2.journal")).empty());
     EXPECT_EQ(read_file(original), "the game's own");
     EXPECT_FALSE(fs::exists(path("Hexen2.journal")));
+}
+
+// A run cut off while it copied: the file is its own, whatever bytes reached it.
+TEST_F(Replay, ACopyCutOffHalfWayGoes) {
+    JournalEntry copying;
+    copying.kind = JournalEntry::Kind::Copying;
+    copying.path = path("tempdemo.dem");
+    write_file(path("tempdemo.dem"), std::string(100, '\0'));
+    EXPECT_TRUE(replay({copying}).empty());
+    EXPECT_FALSE(fs::exists(path("tempdemo.dem")));
+}
+
+// A journal an earlier Reelrun wrote, in the first format, is put right as well.
+TEST_F(Replay, AJournalOfTheFirstFormatIsReplayed) {
+    const JournalEntry entry = ours("tempdemo.dem", "ours");
+    write_file(path("Hexen2.journal"), "reelrun journal 1\ncreated\t" + std::to_string(entry.size) +
+                                           "\t" + hex_of(entry.checksum) + "\t" + entry.path + "\n");
+    EXPECT_TRUE(launchers::ReplayJournal(path("Hexen2.journal")).empty());
+    EXPECT_FALSE(fs::exists(path("tempdemo.dem")));
 }
 
 TEST_F(Replay, AnUnreadableJournalChangesNothing) {

@@ -58,31 +58,19 @@ std::string current_dir() {
     return buffer;
 }
 
-void copy_file(const std::string& from, const std::string& to) {
+void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied) {
     fault_point();
     Descriptor in(open_or_throw(from, O_RDONLY));
-    struct stat info {};
-    if (::fstat(in.fd, &info) != 0) throw_errno();
     Descriptor out(open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    // copy_file_range lets the kernel move the bytes without a trip through user memory. Between
-    // file systems (a demo on a USB stick or in /tmp) many kernels refuse it: then the bytes go
-    // through a buffer.
-    off_t left = info.st_size;
-    while (left > 0) {
-        ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, static_cast<size_t>(left), 0);
-        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-            break;
-        if (n < 0) throw_errno();
-        if (n == 0) return;
-        left -= n;
-    }
-    if (left == 0) return;
-    std::vector<char> buffer(256 * 1024);
+    // Through a buffer of our own, which the checksum reads on the way; it also works between
+    // file systems (a demo on a USB stick or in /tmp), where the kernel's copy calls may refuse.
+    std::vector<char> buffer(1 << 20);
     for (;;) {
         ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw_errno();
-        if (got == 0) return;
+        if (got == 0) break;
+        if (copied) copied(buffer.data(), static_cast<std::size_t>(got));
         for (ssize_t done = 0; done < got;) {
             ssize_t put = ::write(out.fd, buffer.data() + done, static_cast<size_t>(got - done));
             if (put < 0 && errno == EINTR) continue;
@@ -90,6 +78,7 @@ void copy_file(const std::string& from, const std::string& to) {
             done += put;
         }
     }
+    if (::fdatasync(out.fd) != 0) throw_errno();
 }
 
 void rename_file(const std::string& from, const std::string& to) {
@@ -184,6 +173,10 @@ void File::write_at(std::uint64_t offset, const char* buffer, std::size_t size) 
     }
 }
 
+void File::flush() const {
+    if (::fdatasync(static_cast<int>(handle_)) != 0) throw_errno();
+}
+
 void make_directory(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw_errno();
 }
@@ -224,6 +217,24 @@ std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     // ends, however it ends. The descriptor stays open across exec, so that the game this
     // process starts holds the claim as long as it runs.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) throw_errno();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return std::nullopt;
+        throw_errno(error);
+    }
+    return ProcessLock(fd);
+}
+
+std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
+    // The folder's identity names a lock file where every user of the machine can see it.
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) throw_errno();
+    const std::string name = "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
+                             std::to_string(info.st_ino) + ".lock";
+    // Read access is all a lock needs, and all another user's lock file grants.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CREAT, 0644);
     if (fd < 0) throw_errno();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

@@ -1,7 +1,9 @@
 // File services on Windows.
 #include <windows.h>
 
+#include <cwchar>
 #include <optional>
+#include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
@@ -56,19 +58,29 @@ std::string current_dir() {
     }));
 }
 
-void copy_file(const std::string& from, const std::string& to) {
+void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied) {
     fault_point();
-    const std::wstring target = system_path(to);
-    if (!CopyFileW(system_path(from).c_str(), target.c_str(), FALSE)) throw_last_error();
-    // CopyFileW carries the read-only attribute over (demos from CDs, archives and downloads
-    // have it); a read-only copy could be neither patched nor deleted after play.
-    DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) throw_last_error();
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-        if (!SetFileAttributesW(target.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes))
+    Handle in(CreateFileW(system_path(from).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (in.get() == INVALID_HANDLE_VALUE) throw_last_error();
+    // A new ordinary file: the read-only attribute of demos from CDs, archives and downloads is
+    // not carried over, or the copy could be neither patched nor deleted after play.
+    Handle out(CreateFileW(system_path(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (out.get() == INVALID_HANDLE_VALUE) throw_last_error();
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
             throw_last_error();
+        if (got == 0) break;
+        if (copied) copied(buffer.data(), got);
+        DWORD put = 0;
+        if (!WriteFile(out.get(), buffer.data(), got, &put, nullptr)) throw_last_error();
+        if (put != got) throw_last_error(ERROR_WRITE_FAULT);
     }
+    if (!FlushFileBuffers(out.get())) throw_last_error();
 }
 
 void rename_file(const std::string& from, const std::string& to) {
@@ -169,6 +181,10 @@ void File::write_at(std::uint64_t offset, const char* buffer, std::size_t size) 
     if (written != size) throw_last_error(ERROR_WRITE_FAULT);
 }
 
+void File::flush() const {
+    if (!FlushFileBuffers(native(handle_))) throw_last_error();
+}
+
 void make_directory(const std::string& path) {
     if (!CreateDirectoryW(system_path(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw_last_error();
@@ -222,6 +238,31 @@ std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
         throw_last_error(error);
     }
     return ProcessLock(reinterpret_cast<std::intptr_t>(lock));
+}
+
+std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
+    // The folder's identity (volume and file index) names a kernel object in the namespace that
+    // all sessions share. The object lives while any handle to it is open: this process's, and
+    // the game's, which inherits it. Opening an existing one of another user is refused: held.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    Handle opened(CreateFileW(system_path(folder).c_str(), 0, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (opened.get() == INVALID_HANDLE_VALUE) throw_last_error();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(opened.get(), &info)) throw_last_error();
+    wchar_t name[96];
+    swprintf(name, 96, L"Global\\Reelrun-folder-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
+             info.nFileIndexHigh, info.nFileIndexLow);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE claim = CreateEventW(&inherited, TRUE, FALSE, name);
+    const DWORD error = GetLastError();
+    if (claim == nullptr && error == ERROR_ACCESS_DENIED) return std::nullopt;
+    if (claim == nullptr) throw_last_error(error);
+    if (error == ERROR_ALREADY_EXISTS) {
+        CloseHandle(claim);
+        return std::nullopt;
+    }
+    return ProcessLock(reinterpret_cast<std::intptr_t>(claim));
 }
 
 ProcessLock::ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) {

@@ -49,6 +49,12 @@ protected:
 
     std::string game_log() const { return fs::exists(log_) ? read_file(log_) : ""; }
 
+    // True when no process holds the claim on the game whose settings key is `key`: the claim's
+    // file goes with its last holder.
+    bool claim_is_free(const std::string& key) const {
+        return !fs::exists(app_.path() / "journal" / (key + ".lock"));
+    }
+
     testing_support::TempDir root_;
     testing_support::TempDir app_;
     std::string log_;

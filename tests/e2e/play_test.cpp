@@ -91,9 +91,14 @@ TEST_P(Play, GameNotSetUp) {
     Program program(exe(), demo(c.demo_name, c.demo_bytes));
     HWND box = program.wait_for_message_box();
     ASSERT_NE(box, nullptr);
+    // A QuakeWorld demo names the client it needs.
     EXPECT_EQ(Program::message_text(box),
-              "You have not setup reelrun for demos of this type. Please run 'Reelrun Options' "
-              "from the Start menu.");
+              c.key == "QW-2.2"
+                  ? "This QuakeWorld demo needs the QuakeWorld 2.2 client (or a current one such as "
+                    "ezQuake or FTE), and you have not set it up. Please run 'Reelrun Options' from "
+                    "the Start menu and enter its location under QuakeWorld 2.2."
+                  : "You have not setup reelrun for demos of this type. Please run 'Reelrun "
+                    "Options' from the Start menu.");
     EXPECT_TRUE(program.windows("ReelrunSplash").empty());
     Program::press(box, IDOK);
     EXPECT_EQ(program.wait_for_exit(), 1);
@@ -134,6 +139,8 @@ TEST_P(Play, RunCutOffFromOutsideIsPutRightByTheNextStart) {
     SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != std::string::npos; }))
         << "the game ends by itself";
+    ASSERT_TRUE(driver::wait_until([&] { return claim_is_free(c.key); }))
+        << "the game holds its claim until its process is gone";
     ASSERT_NE(listing(game), before) << "the cut-off run left its files";
 
     Program again(exe(), "");

@@ -146,6 +146,7 @@ TEST_F(UnicodePaths, RunCutOffInACyrillicGameFolderIsPutRightByTheNextStart) {
     SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != std::string::npos; }))
         << "the game ends by itself";
+    ASSERT_TRUE(driver::wait_until([&] { return claim_is_free("Quake1"); }));
     ASSERT_NE(listing(game), before) << "the cut-off run left its files";
 
     // A staged file the user changed meanwhile stays, named as Explorer shows it.
