@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
             const char sep = platform::separator();
             const std::string staged = dir + sep + "tempdemo.qwd";
             result = launchers::ScanQuakeWorldVersion(file);
-            launchers::Fingerprint print;
-            platform::copy_file(file, staged,
-                                [&](const char* bytes, std::size_t count) { print.add(bytes, count); });
+            launchers::FingerprintBuilder builder;
+            platform::copy_file(file, staged, [&](const char* bytes, std::size_t count) {
+                builder.add(bytes, count);
+            });
+            launchers::Fingerprint print = builder.result();
             if (launchers::PatchLoopBlock(staged, dir + sep + "qwdloop.bin"))
                 print = launchers::FingerprintOf(staged);
             result += " checksum=" + std::to_string(print.checksum);

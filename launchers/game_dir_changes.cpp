@@ -41,8 +41,10 @@ void GameDirChanges::copy(const std::string& from, const std::string& to, const 
     entry.path = to;
     changes_.push_back(entry);
     save();
-    Fingerprint print;
-    platform::copy_file(from, to, [&](const char* bytes, std::size_t count) { print.add(bytes, count); });
+    FingerprintBuilder builder;
+    platform::copy_file(from, to,
+                        [&](const char* bytes, std::size_t count) { builder.add(bytes, count); });
+    const Fingerprint print = builder.result();
     for (JournalEntry& change : changes_) {
         if (change.path != to || change.kind != JournalEntry::Kind::Copying) continue;
         change.kind = JournalEntry::Kind::Created;
@@ -75,6 +77,7 @@ void GameDirChanges::refresh(const std::string& path) {
         const Fingerprint print = FingerprintOf(path);
         entry.size = print.size;
         entry.checksum = print.checksum;
+        entry.checksum_kind = ChecksumKind::Lanes;
     }
     save();
 }

@@ -1,7 +1,9 @@
 // Writing, reading and replaying run journals.
 #include "launchers/run_journal.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "platform/platform.h"
@@ -61,7 +63,8 @@ Undone undo(const JournalEntry& entry) {
             // under that name was set aside before the copy began).
             platform::delete_file(entry.path);
         } else if (entry.kind == JournalEntry::Kind::Created) {
-            if (FingerprintOf(entry.path) != Fingerprint{entry.size, entry.checksum})
+            if (FingerprintOf(entry.path, entry.checksum_kind) !=
+                Fingerprint{entry.size, entry.checksum})
                 return {entry.path + " (changed since Reelrun put it there)"};
             platform::delete_file(entry.path);
         } else {
@@ -78,21 +81,62 @@ Undone undo(const JournalEntry& entry) {
 
 }  // namespace
 
-void Fingerprint::add(const char* bytes, std::size_t count) {
-    size += count;
-    std::uint64_t hash = checksum;
-    for (std::size_t i = 0; i < count; ++i)
-        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
-    checksum = hash;
+namespace {
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+}  // namespace
+
+FingerprintBuilder::FingerprintBuilder(ChecksumKind kind)
+    : kind_(kind), lanes_{kFnvOffset, kFnvOffset ^ 1, kFnvOffset ^ 2, kFnvOffset ^ 3} {}
+
+void FingerprintBuilder::mix(const unsigned char* block) {
+    for (int lane = 0; lane < 4; ++lane) {
+        std::uint64_t word = 0;
+        for (int k = 7; k >= 0; --k) word = (word << 8) | block[lane * 8 + k];  // little-endian
+        lanes_[lane] = (lanes_[lane] ^ word) * kFnvPrime;
+    }
 }
 
-Fingerprint FingerprintOf(const std::string& path) {
+void FingerprintBuilder::add(const char* bytes, std::size_t count) {
+    size_ += count;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    if (kind_ == ChecksumKind::ByteWise) {
+        std::uint64_t hash = lanes_[0];
+        for (std::size_t i = 0; i < count; ++i) hash = (hash ^ data[i]) * kFnvPrime;
+        lanes_[0] = hash;
+        return;
+    }
+    while (count > 0 && (pending_size_ > 0 || count < sizeof pending_)) {
+        const std::size_t take = std::min(count, sizeof pending_ - pending_size_);
+        std::memcpy(pending_ + pending_size_, data, take);
+        pending_size_ += take, data += take, count -= take;
+        if (pending_size_ < sizeof pending_) return;
+        mix(pending_);
+        pending_size_ = 0;
+    }
+    for (; count >= sizeof pending_; data += sizeof pending_, count -= sizeof pending_) mix(data);
+    std::memcpy(pending_, data, count);
+    pending_size_ = count;
+}
+
+Fingerprint FingerprintBuilder::result() const {
+    if (kind_ == ChecksumKind::ByteWise) return {size_, lanes_[0]};
+    std::uint64_t hash = kFnvOffset;
+    const auto byte = [&](unsigned char c) { hash = (hash ^ c) * kFnvPrime; };
+    for (std::uint64_t lane : lanes_)
+        for (int k = 0; k < 8; ++k) byte(static_cast<unsigned char>(lane >> (8 * k)));
+    for (std::size_t i = 0; i < pending_size_; ++i) byte(pending_[i]);
+    for (int k = 0; k < 8; ++k) byte(static_cast<unsigned char>(size_ >> (8 * k)));
+    return {size_, hash};
+}
+
+Fingerprint FingerprintOf(const std::string& path, ChecksumKind kind) {
     platform::File file = platform::File::open_read(path);
     std::unique_ptr<char[]> buffer(new char[kBlockSize]);
-    Fingerprint print;
+    FingerprintBuilder print(kind);
     for (;;) {
         const std::size_t got = file.read(buffer.get(), kBlockSize);
-        if (got == 0) return print;
+        if (got == 0) return print.result();
         print.add(buffer.get(), got);
     }
 }
@@ -103,8 +147,9 @@ std::string FormatJournal(const std::vector<JournalEntry>& entries) {
     for (const JournalEntry& entry : entries) {
         switch (entry.kind) {
             case JournalEntry::Kind::Created:
-                text += "created\t" + std::to_string(entry.size) + '\t' + hex(entry.checksum) +
-                        '\t' + entry.path + '\n';
+                text += entry.checksum_kind == ChecksumKind::Lanes ? "created\t" : "created-fnv1a\t";
+                text += std::to_string(entry.size) + '\t' + hex(entry.checksum) + '\t' + entry.path +
+                        '\n';
                 break;
             case JournalEntry::Kind::Renamed:
                 text += "renamed\t" + entry.path + '\t' + entry.original + '\n';
@@ -127,7 +172,12 @@ std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         std::vector<std::string_view> fields = split(lines[i], '\t');
         JournalEntry entry;
-        if (fields.size() == 4 && fields[0] == "created") {
+        const bool first_format = lines.front() == kFormerHeader;
+        if (fields.size() == 4 &&
+            (fields[0] == "created" || (fields[0] == "created-fnv1a" && !first_format))) {
+            // The first format's checksums are byte-wise ones.
+            if (first_format || fields[0] == "created-fnv1a")
+                entry.checksum_kind = ChecksumKind::ByteWise;
             if (!parse_number(fields[1], entry.size, 10) ||
                 !parse_number(fields[2], entry.checksum, 16) || fields[3].empty())
                 return std::nullopt;

@@ -11,6 +11,11 @@
 
 namespace launchers {
 
+// How a checksum is taken. Lanes: four 64-bit FNV-1a lanes over 8-byte words (a 32-byte block a
+// step), folded with the size, fast enough to run beside a copy; ByteWise: 64-bit FNV-1a a byte a
+// step, as journals of the first format hold it.
+enum class ChecksumKind { Lanes, ByteWise };
+
 // One change still in place.
 struct JournalEntry {
     // Copying: a file the run is creating, whose bytes are not all on the disk yet; Created: the
@@ -21,21 +26,39 @@ struct JournalEntry {
     std::string original;       // renamed: the game file's own name
     std::uint64_t size = 0;     // created: the size and checksum of what was copied there
     std::uint64_t checksum = 0;
+    ChecksumKind checksum_kind = ChecksumKind::Lanes;
 };
 
-// A file's size and a checksum of its bytes (64-bit FNV-1a), taken as the bytes pass.
+// A file's size and a checksum of its bytes.
 struct Fingerprint {
     std::uint64_t size = 0;
-    std::uint64_t checksum = 14695981039346656037ull;
-    void add(const char* bytes, std::size_t count);
+    std::uint64_t checksum = 0;
     bool operator==(const Fingerprint&) const = default;
 };
+
+// Takes a fingerprint as the bytes pass, in any pieces.
+class FingerprintBuilder {
+public:
+    explicit FingerprintBuilder(ChecksumKind kind = ChecksumKind::Lanes);
+    void add(const char* bytes, std::size_t count);
+    Fingerprint result() const;
+
+private:
+    void mix(const unsigned char* block);
+
+    ChecksumKind kind_;
+    std::uint64_t size_ = 0;
+    std::uint64_t lanes_[4];
+    unsigned char pending_[32];
+    std::size_t pending_size_ = 0;
+};
+
 // The fingerprint of a file's bytes. Unreadable is a platform::Failure.
-Fingerprint FingerprintOf(const std::string& path);
+Fingerprint FingerprintOf(const std::string& path, ChecksumKind kind = ChecksumKind::Lanes);
 
 // The journal's text: a first line naming the format, then one line an entry, fields separated
-// by tabs (which Windows file names cannot hold). Format 2 adds the entries of copies under
-// way; a journal of format 1 is read as well.
+// by tabs (which Windows file names cannot hold). Format 2 adds the entries of copies under way
+// and the lanes checksum; a journal of format 1 is read as well.
 std::string FormatJournal(const std::vector<JournalEntry>& entries);
 // The entries of a journal's text; nothing when the text is not a journal of this format.
 std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text);

@@ -58,6 +58,35 @@ TEST(JournalText, ReadsBackWhatWasWritten) {
     EXPECT_TRUE(launchers::ParseJournal(launchers::FormatJournal({})).has_value());
 }
 
+// The fingerprint is the same however the bytes arrive, and any changed byte changes it.
+TEST(Fingerprint, DependsOnEveryByteAndNotOnThePieces) {
+    std::string bytes(1000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    for (auto kind : {launchers::ChecksumKind::Lanes, launchers::ChecksumKind::ByteWise}) {
+        launchers::FingerprintBuilder whole(kind);
+        whole.add(bytes.data(), bytes.size());
+        const launchers::Fingerprint expected = whole.result();
+        EXPECT_EQ(expected.size, bytes.size());
+        for (std::size_t piece : {1u, 5u, 31u, 32u, 33u, 999u}) {
+            launchers::FingerprintBuilder pieces(kind);
+            for (std::size_t at = 0; at < bytes.size(); at += piece)
+                pieces.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+            EXPECT_EQ(pieces.result(), expected) << piece;
+        }
+        for (std::size_t at : {0u, 7u, 31u, 32u, 990u, 999u}) {
+            std::string changed = bytes;
+            changed[at] = static_cast<char>(changed[at] ^ 1);
+            launchers::FingerprintBuilder other(kind);
+            other.add(changed.data(), changed.size());
+            EXPECT_NE(other.result().checksum, expected.checksum) << at;
+        }
+    }
+    // The byte-wise kind is 64-bit FNV-1a, as the first journals hold it.
+    launchers::FingerprintBuilder fnv(launchers::ChecksumKind::ByteWise);
+    fnv.add("a", 1);
+    EXPECT_EQ(fnv.result().checksum, 0xaf63dc4c8601ec8cull);
+}
+
 struct TextCase {
     const char* name;
     std::string text;
@@ -170,9 +199,12 @@ TEST_F(Replay, ACopyCutOffHalfWayGoes) {
 
 // A journal an earlier Reelrun wrote, in the first format, is put right as well.
 TEST_F(Replay, AJournalOfTheFirstFormatIsReplayed) {
-    const JournalEntry entry = ours("tempdemo.dem", "ours");
-    write_file(path("Hexen2.journal"), "reelrun journal 1\ncreated\t" + std::to_string(entry.size) +
-                                           "\t" + hex_of(entry.checksum) + "\t" + entry.path + "\n");
+    write_file(path("tempdemo.dem"), "ours");
+    const launchers::Fingerprint print =
+        launchers::FingerprintOf(path("tempdemo.dem"), launchers::ChecksumKind::ByteWise);
+    write_file(path("Hexen2.journal"), "reelrun journal 1\ncreated\t" + std::to_string(print.size) +
+                                           "\t" + hex_of(print.checksum) + "\t" +
+                                           path("tempdemo.dem") + "\n");
     EXPECT_TRUE(launchers::ReplayJournal(path("Hexen2.journal")).empty());
     EXPECT_FALSE(fs::exists(path("tempdemo.dem")));
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < entries->size(); ++i) {
         const auto &a = (*entries)[i], &b = (*again)[i];
         if (a.kind != b.kind || a.path != b.path || a.original != b.original || a.size != b.size ||
-            a.checksum != b.checksum)
+            a.checksum != b.checksum || a.checksum_kind != b.checksum_kind)
             __builtin_trap();
     }
     return 0;
