@@ -71,7 +71,10 @@ void Reelrun::recover_interrupted_runs() {
 }
 
 void Reelrun::prepare_launch() {
-    if (core::HasModSwitch(command_line_)) game_dir = dialogs_.ChooseMod();
+    // The mod is asked for a demo only; "-mod" alone opens the Options dialog as a start
+    // without a demo does.
+    if (core::HasModSwitch(command_line_) && !core::DemoPath(command_line_).empty())
+        game_dir = dialogs_.ChooseMod();
     if (!game_dir.empty()) mod_argument = " -game " + game_dir;
     platform::splash_make_topmost();
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
@@ -87,10 +90,18 @@ void Reelrun::dispatch() {
         demo_path = core::DemoPath(command_line_);
         if (demo_path.empty()) {
             platform::splash_hide();
+            demo_type = "NoDemo";
             dialogs_.OpenOptions();
+            return;
+        }
+        if (!platform::file_exists(demo_path)) {
+            // Moved, renamed or deleted since it was double-clicked, or a typing mistake.
+            platform::splash_hide();
+            platform::show_message("Reelrun cannot find the demo " + demo_path +
+                                   ". It may have been moved, renamed or deleted.");
+            platform::end_program(1);
         }
         detect_demo_type();
-        if (demo_path.empty()) demo_type = "NoDemo";
         for (const LaunchRow& row : kLaunchTable) {
             if (demo_type == row.type) row.play(*this);
         }

@@ -23,13 +23,12 @@ bool HasModSwitch(const std::string& command_line) { return command_line.rfind("
 
 std::string DemoPath(const std::string& command_line) {
     if (!HasModSwitch(command_line)) return unquoted(command_line);
-    if (command_line.size() < kSwitchLength)
-        throw platform::Failure(87, "The parameter is incorrect: no demo path follows -mod.");
+    // The "-mod" shortcut started without a demo dropped on it: no demo.
+    if (command_line.size() < kSwitchLength) return "";
     return unquoted(command_line.substr(kSwitchLength));
 }
 
 bool NamesStagedDemo(const std::string& command_line) {
-    if (HasModSwitch(command_line) && command_line.size() < kSwitchLength) return false;
     const std::string path = DemoPath(command_line);
     // Only the file name counts, so that a user's own "mytempdemo.dem" or a folder called
     // "tempdemo" is played as usual.

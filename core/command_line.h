@@ -11,7 +11,7 @@ bool HasModSwitch(const std::string& command_line);
 
 // The demo path: the command line less the switch and the character after it, and less one pair
 // of double quotes around it (Windows quotes a path with blanks when a file is dropped on the
-// program or opened by its file type). A switch with nothing after it is a platform::Failure.
+// program or opened by its file type). A switch with nothing after it names no demo: empty.
 std::string DemoPath(const std::string& command_line);
 
 // True when the demo path's file name is one that Reelrun gives its staged copies: "tempdemo."

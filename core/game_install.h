@@ -24,21 +24,28 @@ inline constexpr const char* kSettingsSection = "Reelrun";
 struct SettingsKey {
     Game game;
     const char* key;
+    const char* title;  // as the Options dialog names the game
 };
 inline constexpr std::array<SettingsKey, kGameCount> kSettingsKeys{{
-    {Game::Q, "Quake1"},
-    {Game::QW22, "QW-2.2"},
-    {Game::QW21, "QW-2.1"},
-    {Game::Q2, "Quake2"},
-    {Game::H2, "Hexen2"},
-    {Game::HW, "HW"},
-    {Game::SIN, "Sin"},
+    {Game::Q, "Quake1", "Quake"},
+    {Game::QW22, "QW-2.2", "QuakeWorld 2.2"},
+    {Game::QW21, "QW-2.1", "QuakeWorld 2.1"},
+    {Game::Q2, "Quake2", "Quake II"},
+    {Game::H2, "Hexen2", "Hexen II"},
+    {Game::HW, "HW", "HexenWorld"},
+    {Game::SIN, "Sin", "Sin"},
 }};
 
 // The settings key of a game, which also names its run journal.
 constexpr const char* SettingsKeyOf(Game game) {
     for (const SettingsKey& entry : kSettingsKeys)
         if (entry.game == game) return entry.key;
+    return "";
+}
+
+constexpr const char* GameTitleOf(Game game) {
+    for (const SettingsKey& entry : kSettingsKeys)
+        if (entry.game == game) return entry.title;
     return "";
 }
 

@@ -70,10 +70,17 @@ void GameDirChanges::rename(const std::string& from, const std::string& to) {
     }
 }
 
+void GameDirChanges::begin_change(const std::string& path) {
+    for (JournalEntry& entry : changes_)
+        if (entry.path == path && entry.kind == JournalEntry::Kind::Created)
+            entry.kind = JournalEntry::Kind::Copying;
+    save();
+}
+
 void GameDirChanges::refresh(const std::string& path) {
-    if (journal_.empty()) return;
     for (JournalEntry& entry : changes_) {
-        if (entry.path != path) continue;
+        if (entry.path != path || entry.kind != JournalEntry::Kind::Copying) continue;
+        entry.kind = JournalEntry::Kind::Created;
         const Fingerprint print = FingerprintOf(path);
         entry.size = print.size;
         entry.checksum = print.checksum;

@@ -32,7 +32,10 @@ public:
     // Renames a file of the game's aside; undone by renaming it back. When the rename fails (the
     // new name is taken, say) nothing is recorded and both files stay as they are.
     void rename(const std::string& from, const std::string& to);
-    // One of this run's files was changed in place (patched): its record follows.
+    // One of this run's files is about to be changed in place (patched): until refresh, its
+    // record says it is being written, so that a run cut off meanwhile still knows it as its own.
+    void begin_change(const std::string& path);
+    // The change in place is done (and on the disk): the record takes the file's new bytes.
     void refresh(const std::string& path);
     // The normal clean-up: removes one of this run's files (and gives a file of the user's that
     // was set aside for it its name back), or renames a file of the game's back.

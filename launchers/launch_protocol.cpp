@@ -20,7 +20,18 @@ std::string Launch::support(const std::string& relative) const {
 }
 
 void Launch::check_set_up(core::Game record, const std::string& message) {
-    if (app_.install(record).Dir.empty()) abandon(message);
+    const core::GameInstall& game = app_.install(record);
+    if (game.Dir.empty()) abandon(message);
+    // Mistakes in the location, named with the way out before anything is staged.
+    const std::string fix = std::string(". Check the location of ") + core::GameTitleOf(record) +
+                            " in Reelrun Options.";
+    if (!platform::file_exists(game.Path))
+        abandon("Reelrun cannot find the game's program " + game.Path + fix);
+    std::string data_folder = game.Dir;
+    if (!data_folder.ends_with(platform::separator())) data_folder += platform::separator();
+    data_folder += plan_.staging;
+    if (!platform::directory_exists(data_folder))
+        abandon("Reelrun cannot find the folder " + data_folder + " beside " + game.Exe + fix);
 }
 
 void Launch::claim_game() {

@@ -42,7 +42,8 @@ public:
     Launch(core::Session& app, LaunchPlan plan);
 
     // Step 1. Ends the program with the not-set-up message (or `message`) when the game has no
-    // folder; whatever this launch staged so far is removed first.
+    // folder, and with a message naming the path when its program or its data folder is not
+    // there; whatever this launch staged so far is removed first.
     void check_set_up(core::Game record, const std::string& message = kNotSetUpMessage);
     // Step 2: claims the game and its folder for this run (ending the program with a message
     // when another run, of any copy of Reelrun, plays in that folder), puts right what a cut-off

@@ -89,9 +89,10 @@ void PlayQuakeWorld(core::Session& app) {
                                            : kQuakeWorld22NotSetUpMessage);
     launch.stage();
     launch.enter(client);
-    if (PatchLoopBlock(launch.staged_demo(),
-                       launch.support(std::string("data") + platform::separator() + "qwdloop.bin")))
-        launch.changes().refresh(launch.staged_demo());
+    launch.changes().begin_change(launch.staged_demo());
+    PatchLoopBlock(launch.staged_demo(),
+                   launch.support(std::string("data") + platform::separator() + "qwdloop.bin"));
+    launch.changes().refresh(launch.staged_demo());
     launch.play(client, " +exec qwd_play.cfg -nojoy");
     launch.finish();
 }

@@ -5,8 +5,12 @@
 
 namespace platform {
 
+// The exit status of a process ended at the operation that REELRUN_CUT_OFF_AT names.
+inline constexpr int kCutOffStatus = 77;
+
 #ifdef REELRUN_FAULT_INJECTION
-// Each operation that can fail calls this first; the Nth call after fail_nth_operation(N) throws.
+// Each operation that can fail calls this first; the Nth call after fail_nth_operation(N) throws,
+// and with REELRUN_CUT_OFF_AT=N in the environment the Nth call ends the process on the spot.
 void fault_point();
 // Arms the failure for the Nth operation from now; 0 disarms it.
 void fail_nth_operation(int n);

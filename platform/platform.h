@@ -61,6 +61,7 @@ void delete_file(const std::string& path);
 // there is none. `path` holds no wildcards.
 std::string find_file_name(const std::string& path);
 bool file_exists(const std::string& path);
+bool directory_exists(const std::string& path);
 
 // ---- Open files (files.cpp)
 
@@ -103,8 +104,9 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 
 // A claim that one process at a time can hold on a lock file's name. The system gives it up when
 // the holder ends in any way, also when it is killed, so a claim that can be had again means its
-// last holder is gone. The programs that run_and_wait starts hold the claim with this process:
-// a claim taken for a game lasts as long as the game, also when this process is ended first.
+// last holder is gone. The programs that run_and_wait starts (and every program they start) hold
+// the claim with this process: a claim taken for a game lasts as long as the game, also when this
+// process is ended first.
 class ProcessLock {
 public:
     // The claim, or nothing while another process holds it. Anything else that keeps the claim
@@ -120,7 +122,7 @@ public:
     ~ProcessLock();
 
 private:
-    explicit ProcessLock(std::intptr_t handle) : handle_(handle) {}
+    explicit ProcessLock(std::intptr_t handle);
     std::intptr_t handle_;
 };
 

@@ -38,9 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         DemoPathCase{"\"\"", false, ""},
         DemoPathCase{"\"", false, "\""}));
 
-TEST(DemoPath, SwitchWithNothingAfterItIsAFailure) {
-    EXPECT_THROW(core::DemoPath("-mod"), platform::Failure);
-}
+TEST(DemoPath, SwitchWithNothingAfterItNamesNoDemo) { EXPECT_EQ(core::DemoPath("-mod"), ""); }
 
 struct StagedCase {
     const char* name;

@@ -21,7 +21,11 @@ class AnsweringDialogs : public app::Dialogs {
 public:
     std::string mod_answer = "mymod";
     bool options_opened = false;
-    std::string ChooseMod() override { return mod_answer; }
+    int mods_asked = 0;
+    std::string ChooseMod() override {
+        ++mods_asked;
+        return mod_answer;
+    }
     void OpenOptions() override { options_opened = true; }
 };
 

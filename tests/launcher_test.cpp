@@ -179,18 +179,40 @@ TEST_P(Launchers, GameNotSetUpGetsTheMessageAndNothingIsStaged) {
     EXPECT_EQ(result.game_log, "");
 }
 
-TEST_P(Launchers, MissingExecutableGetsTheReportAndLeavesTheGameAsItWas) {
+// Set-up mistakes are named with their path and the way out, and nothing is staged.
+TEST_P(Launchers, MissingExecutableIsNamedAndNothingIsStaged) {
     const LauncherCase& c = GetParam();
     fs::path game = install_case();
     fs::remove(game / c.exe);
     auto before = listing(game);
     RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.message().find("An unexpected error has occurred:\rError # 2 was generated"),
-              std::string::npos)
+    EXPECT_EQ(result.message().find("Reelrun cannot find the game's program " +
+                                    (game / c.exe).string() + ". Check the location of "),
+              0u)
         << result.message();
-    EXPECT_NE(result.message().find("No such file or directory"), std::string::npos);
+    EXPECT_NE(result.message().find(" in Reelrun Options."), std::string::npos);
     EXPECT_EQ(listing(game), before);
+    EXPECT_EQ(result.game_log, "");
+}
+
+TEST_P(Launchers, MissingDataFolderIsNamedAndNothingIsStaged) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_case();
+    const std::string staged_demo = *std::find_if(c.staged.begin(), c.staged.end(), [](const auto& name) {
+        return name.find("tempdemo") != std::string::npos;
+    });
+    const std::string staging = fs::path(staged_demo).parent_path().string();
+    fs::remove_all(game / staging);
+    auto before = listing(game);
+    RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message().find("Reelrun cannot find the folder " + (game / staging).string() +
+                                    " beside " + c.exe + ". Check the location of "),
+              0u)
+        << result.message();
+    EXPECT_EQ(listing(game), before);
+    EXPECT_EQ(result.game_log, "");
 }
 
 #ifdef REELRUN_FAULT_INJECTION

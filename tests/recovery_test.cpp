@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "native_program.h"
+#include "platform/fault_injection.h"
 #include "test_support.h"
 
 namespace {
@@ -143,6 +144,38 @@ TEST_F(Recovery, AFileTheUserChangedSinceIsLeftAndNamed) {
     // The staged demo and configuration were still Reelrun's: they went.
     EXPECT_FALSE(fs::exists(game / c.data_folder / "tempdemo.dem"));
     EXPECT_FALSE(fs::exists(game / c.data_folder / "dem_play.cfg"));
+}
+
+// Ended at each of its operations in turn (before the operation, as abruptly as a power cut:
+// the process just stops), a run leaves what the next start puts back exactly: every change is
+// in the journal before it is made, and a cut-off copy is known as one.
+TEST_P(CutOff, EndedAtAnyStepTheNextStartPutsTheFolderBack) {
+    const GameCase& c = GetParam();
+    const fs::path game = install(c);
+    const fs::path cut_off = root_.path() / "reelrun" / "reelrun-cut-off";
+    fs::copy_file(CUT_OFF_PROGRAM, cut_off);
+    const std::string demo_path = demo(c);
+    const auto before = listing(game);
+    ::unsetenv("REELRUN_FAKE_GAME_DELAY_MS");
+    ::setenv("REELRUN_DISPATCH_DELAY_MS", "0", 1);
+    int cut_offs = 0;
+    for (int n = 1;; ++n) {
+        ::setenv("REELRUN_CUT_OFF_AT", std::to_string(n).c_str(), 1);
+        Program program(cut_off, demo_path, output("first.txt"));
+        const int status = program.wait_for_exit(30s);
+        ::unsetenv("REELRUN_CUT_OFF_AT");
+        ASSERT_TRUE(status == platform::kCutOffStatus || status == 0)
+            << "operation " << n << ": " << status << "\n" << read_file(output("first.txt"));
+        if (status == 0) break;
+        ++cut_offs;
+        const std::string said = start_again();
+        EXPECT_EQ(listing(game), before) << "cut off at operation " << n << "\n" << said;
+        EXPECT_EQ(said.find("left these as they are"), std::string::npos)
+            << "cut off at operation " << n << "\n" << said;
+    }
+    ::unsetenv("REELRUN_DISPATCH_DELAY_MS");
+    EXPECT_GT(cut_offs, 5) << "the run has that many operations at least";
+    EXPECT_EQ(listing(game), before);
 }
 
 // The game holds the run's claim: a program ended while its game plays leaves a run that is not

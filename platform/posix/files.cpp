@@ -115,6 +115,11 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool directory_exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 File File::open_read(const std::string& path) {
     fault_point();
     return File(open_or_throw(path, O_RDONLY));
@@ -244,6 +249,8 @@ std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& fo
     }
     return ProcessLock(fd);
 }
+
+ProcessLock::ProcessLock(std::intptr_t handle) : handle_(handle) {}
 
 ProcessLock::ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) {
     other.handle_ = -1;

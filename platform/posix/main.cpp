@@ -1,6 +1,7 @@
 // Entry point of the Linux build: the arguments become the command line, then the program's
 // start-up and dispatch run as on Windows, with messages on standard error, so that the launch
 // path can be run and tested natively. It has no windows.
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 
@@ -17,8 +18,9 @@ int main(int argc, char** argv) {
     try {
         app::Reelrun program(platform::program_dir(), platform::command_line(), dialogs);
         program.start_up();
-        // The splash window's timer, which this build has not got.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The splash window's timer, which this build has not got (tests may shorten it).
+        const char* delay = std::getenv("REELRUN_DISPATCH_DELAY_MS");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay ? std::atoi(delay) : 1000));
         program.dispatch();
         // Only a launcher that returns gets here; nothing is left to do.
         return 0;

@@ -7,6 +7,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
+#include "platform/win32/claims.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 
@@ -105,6 +106,11 @@ std::string find_file_name(const std::string& path) {
 bool file_exists(const std::string& path) {
     DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool directory_exists(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(system_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 namespace {
@@ -265,12 +271,27 @@ std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& fo
     return ProcessLock(reinterpret_cast<std::intptr_t>(claim));
 }
 
+namespace {
+std::vector<HANDLE>& claims_held() {
+    static std::vector<HANDLE> claims;
+    return claims;
+}
+}  // namespace
+
+std::vector<HANDLE> win32::held_claims() { return claims_held(); }
+
+ProcessLock::ProcessLock(std::intptr_t handle) : handle_(handle) {
+    claims_held().push_back(native(handle));
+}
+
 ProcessLock::ProcessLock(ProcessLock&& other) noexcept : handle_(other.handle_) {
     other.handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
 }
 
 ProcessLock::~ProcessLock() {
-    if (native(handle_) != INVALID_HANDLE_VALUE) CloseHandle(native(handle_));
+    if (native(handle_) == INVALID_HANDLE_VALUE) return;
+    std::erase(claims_held(), native(handle_));
+    CloseHandle(native(handle_));
 }
 
 }  // namespace platform

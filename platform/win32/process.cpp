@@ -7,6 +7,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
+#include "platform/win32/claims.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 
@@ -129,6 +130,30 @@ bool shows_a_window(const std::vector<DWORD>& processes) {
     return search.found;
 }
 
+// Hands this process's claims to every process of the game that has not got them yet: each gets
+// a handle of its own, which the system closes when that process ends. A game's launcher may
+// start the engine without passing its handles on, and exit.
+class ClaimSharing {
+public:
+    void share_with(const std::vector<DWORD>& processes) {
+        const std::vector<HANDLE> claims = win32::held_claims();
+        for (DWORD id : processes) {
+            if (std::find(shared_.begin(), shared_.end(), id) != shared_.end()) continue;
+            shared_.push_back(id);
+            Handle process(OpenProcess(PROCESS_DUP_HANDLE, FALSE, id));
+            if (process.get() == nullptr) continue;
+            for (HANDLE claim : claims) {
+                HANDLE copy = nullptr;
+                DuplicateHandle(GetCurrentProcess(), claim, process.get(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
+            }
+        }
+    }
+
+private:
+    std::vector<DWORD> shared_;
+};
+
 // How long the splash may cover a game that shows no window of its own.
 constexpr ULONGLONG kSplashAtMostMs = 3000;
 
@@ -141,7 +166,9 @@ void wait_for_game(HANDLE wake_on, Ended ended, Processes processes) {
     const ULONGLONG started = GetTickCount64();
     bool splash_shown = true;
     std::optional<WPARAM> quit;
+    ClaimSharing claims;
     while (!ended()) {
+        claims.share_with(processes());
         if (splash_shown &&
             (GetTickCount64() - started >= kSplashAtMostMs || shows_a_window(processes()))) {
             splash_hide();
