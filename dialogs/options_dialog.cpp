@@ -16,6 +16,7 @@ using platform::Frame;
 using platform::Event;
 using platform::FormView;
 using platform::kCancelButton;
+using platform::kDefaultButton;
 
 namespace {
 
@@ -75,7 +76,7 @@ constexpr Control kControls[] = {
     {418, Kind::Label, "Location of Half-life:", 272, 192, 177, 17},
     {O::HalfLifeBox, Kind::Edit, "", 272, 208, 177, 19},
     {O::HalfLifeBrowse, Kind::Button, "Browse", 456, 208, 49, 19},
-    {O::OkButton, Kind::Button, "OK", 352, 240, 49, 19},
+    {O::OkButton, Kind::Button, "OK", 352, 240, 49, 19, nullptr, kDefaultButton},
     {O::CancelButton, Kind::Button, "Cancel", 408, 240, 49, 19, nullptr, kCancelButton},
     {O::AboutButton, Kind::Button, "About", 464, 240, 49, 19},
 };
@@ -172,7 +173,17 @@ bool OptionsDialog::Save() {
 }
 
 void OptionsDialog::Closing() {
-    if (OptionsChanged_ && platform::ask_yes_no(kSaveQuestion) && !Save()) return;
+    if (OptionsChanged_) {
+        switch (platform::ask_yes_no_cancel(kSaveQuestion)) {
+            case platform::Answer::Cancel:
+                return;  // closed by mistake: back to the dialog
+            case platform::Answer::Yes:
+                if (!Save()) return;
+                break;
+            case platform::Answer::No:
+                break;
+        }
+    }
     platform::end_program(0);
 }
 

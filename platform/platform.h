@@ -169,8 +169,10 @@ void open_url(const std::string& url);
 
 // A modal message box with an OK button, captioned with the application title.
 void show_message(const std::string& text);
-// A modal Yes/No question with the question icon; true for Yes.
-bool ask_yes_no(const std::string& text);
+// A modal Yes/No/Cancel question with the question icon; Cancel also when the box is closed
+// with Escape or its close box.
+enum class Answer { Yes, No, Cancel };
+Answer ask_yes_no_cancel(const std::string& text);
 // The splash window: made topmost before it is shown, hidden once, and its one dispatch timer
 // (0 stops it).
 void splash_make_topmost();

@@ -119,9 +119,20 @@ TEST_F(Options, CloseBoxYesWritesNoLeavesTheFile) {
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), 0);  // No by default
     EXPECT_EQ(read_file(ini()), before);
 
-    platform::posix::yes_no_answers() = {true};
+    platform::posix::answers() = {platform::Answer::Yes};
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), 0);
     EXPECT_EQ(saved("Quake1"), "new");
+}
+
+// Closed by mistake: Cancel in the question goes back to the dialog with every edit.
+TEST_F(Options, CloseBoxCancelReturnsToTheDialog) {
+    form_->load();
+    form_->type(O::QuakeBox, "C:\\New\\quake.exe");
+    platform::posix::answers() = {platform::Answer::Cancel};
+    EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), -1);
+    EXPECT_FALSE(fs::exists(ini()));
+    EXPECT_EQ(form_->text(O::QuakeBox), "C:\\New\\quake.exe");
+    EXPECT_TRUE(dialog_->OptionsChanged());
 }
 
 TEST_F(Options, CancelAfterEditsWritesNothingAndAsksNothing) {
@@ -141,7 +152,7 @@ TEST_F(Options, FailedSaveKeepsTheDialogAndTheEdits) {
     EXPECT_NE(result_journal()[0].find("could not save the game locations to " + ini()),
               std::string::npos);
     EXPECT_EQ(form_->text(O::QuakeBox), "C:\\Quake\\quake.exe");
-    platform::posix::yes_no_answers() = {true};
+    platform::posix::answers() = {platform::Answer::Yes};
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), -1);
 }
 

@@ -14,8 +14,8 @@ std::vector<std::string>& desktop_journal() {
     return journal;
 }
 
-std::vector<bool>& yes_no_answers() {
-    static std::vector<bool> answers;
+std::vector<Answer>& answers() {
+    static std::vector<Answer> answers;
     return answers;
 }
 
@@ -26,12 +26,12 @@ void show_message(const std::string& text) {
     std::cerr << "Reelrun: " << text << '\n';
 }
 
-bool ask_yes_no(const std::string& text) {
+Answer ask_yes_no_cancel(const std::string& text) {
     posix::desktop_journal().push_back("question: " + text);
     std::cerr << "Reelrun: " << text << " [no]\n";
-    auto& answers = posix::yes_no_answers();
-    if (answers.empty()) return false;
-    bool answer = answers.front();
+    auto& answers = posix::answers();
+    if (answers.empty()) return Answer::No;
+    const Answer answer = answers.front();
     answers.erase(answers.begin());
     return answer;
 }

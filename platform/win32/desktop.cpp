@@ -44,8 +44,15 @@ int modal_box(const std::string& text, UINT flags) {
 
 void show_message(const std::string& text) { modal_box(text, MB_OK | MB_SETFOREGROUND); }
 
-bool ask_yes_no(const std::string& text) {
-    return modal_box(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+Answer ask_yes_no_cancel(const std::string& text) {
+    switch (modal_box(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            return Answer::Yes;
+        case IDNO:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+    }
 }
 
 void splash_make_topmost() {

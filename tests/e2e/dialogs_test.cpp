@@ -112,8 +112,8 @@ TEST_F(Dialogs, OkWithoutSettingsFileWritesTheSevenKeysInOrder) {
 }
 
 TEST_F(Dialogs, CloseBoxAfterAnEditAsks) {
-    set_location("Quake1", "old");
-    for (int answer : {IDNO, IDYES}) {
+    for (int answer : {IDNO, IDYES, IDCANCEL}) {
+        set_location("Quake1", "old");
         Program program(exe(), "");
         HWND options = open_options(program);
         ASSERT_NE(options, nullptr);
@@ -124,7 +124,15 @@ TEST_F(Dialogs, CloseBoxAfterAnEditAsks) {
         EXPECT_EQ(Program::message_text(box), dialogs::kSaveQuestion);
         EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
         EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+        EXPECT_NE(GetDlgItem(box, IDCANCEL), nullptr);
         Program::press(box, answer);
+        if (answer == IDCANCEL) {
+            // Closed by mistake: back in the dialog, the edit still there.
+            ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+            EXPECT_TRUE(program.running());
+            EXPECT_EQ(driver::text_of(GetDlgItem(options, O::QuakeBox)), "C:\\New\\quake.exe");
+            click(options, O::CancelButton);
+        }
         EXPECT_EQ(program.wait_for_exit(), 0);
         EXPECT_EQ(saved("Quake1"), answer == IDYES ? "C:\\New\\quake.exe" : "old");
     }
@@ -156,16 +164,15 @@ TEST_F(Dialogs, CancelAndEscapeAfterEditsWriteNothing) {
     }
 }
 
-TEST_F(Dialogs, EnterDoesNotSave) {
+// Enter presses the default button, OK, as in every Windows dialog.
+TEST_F(Dialogs, EnterSavesLikeOk) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
+    type(options, O::SinBox, "C:\\Sin\\sin.exe");
     driver::press_key(options, VK_RETURN);
-    Sleep(300);
-    EXPECT_TRUE(program.running());
-    EXPECT_FALSE(fs::exists(ini()));
-    click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_EQ(saved("Sin"), "C:\\Sin\\sin.exe");
 }
 
 TEST_F(Dialogs, BrowseCancelKeepsTheBoxAndAChoiceIsLowerCased) {
