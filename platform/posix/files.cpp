@@ -217,11 +217,14 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
     return names;
 }
 
-std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
-    // flock belongs to the open file, which the system closes when the last process holding it
-    // ends, however it ends. The descriptor stays open across exec, so that the game this
-    // process starts holds the claim as long as it runs.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+namespace {
+
+// Opens `path` (made when missing) and takes its lock; nothing while another process holds it.
+// flock belongs to the open file, which the system closes when the last process holding it ends,
+// however it ends. The descriptor stays open across exec, so that the game this process starts
+// holds the claim as long as it runs.
+std::optional<int> locked_descriptor(const std::string& path, int access) {
+    int fd = ::open(path.c_str(), access | O_CREAT, 0644);
     if (fd < 0) throw_errno();
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -229,7 +232,15 @@ std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
         if (error == EWOULDBLOCK) return std::nullopt;
         throw_errno(error);
     }
-    return ProcessLock(fd);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
+    const std::optional<int> fd = locked_descriptor(path, O_RDWR);
+    if (!fd) return std::nullopt;
+    return ProcessLock(*fd);
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
@@ -239,15 +250,9 @@ std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& fo
     const std::string name = "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
                              std::to_string(info.st_ino) + ".lock";
     // Read access is all a lock needs, and all another user's lock file grants.
-    int fd = ::open(name.c_str(), O_RDONLY | O_CREAT, 0644);
-    if (fd < 0) throw_errno();
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) return std::nullopt;
-        throw_errno(error);
-    }
-    return ProcessLock(fd);
+    const std::optional<int> fd = locked_descriptor(name, O_RDONLY);
+    if (!fd) return std::nullopt;
+    return ProcessLock(*fd);
 }
 
 ProcessLock::ProcessLock(std::intptr_t handle) : handle_(handle) {}
