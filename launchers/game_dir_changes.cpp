@@ -70,6 +70,21 @@ void GameDirChanges::rename(const std::string& from, const std::string& to) {
     }
 }
 
+void GameDirChanges::make_directory(const std::string& path) {
+    JournalEntry entry;
+    entry.kind = JournalEntry::Kind::MadeFolder;
+    entry.path = path;
+    changes_.push_back(entry);
+    save();
+    platform::make_directory(path);
+}
+
+void GameDirChanges::remove_directory(const std::string& path) {
+    platform::remove_empty_directory(path);
+    forget(path);
+    save();
+}
+
 void GameDirChanges::begin_change(const std::string& path) {
     for (JournalEntry& entry : changes_)
         if (entry.path == path && entry.kind == JournalEntry::Kind::Created)
@@ -120,6 +135,11 @@ void GameDirChanges::undo() noexcept {
         JournalEntry change = changes_.back();
         changes_.pop_back();
         try {
+            if (change.kind == JournalEntry::Kind::MadeFolder) {
+                if (platform::directory_exists(change.path))
+                    platform::remove_empty_directory(change.path);
+                continue;
+            }
             // A change recorded but never made (cut off between its record and itself) leaves
             // nothing to undo.
             if (!platform::file_exists(change.path)) continue;

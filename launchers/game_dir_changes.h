@@ -32,6 +32,11 @@ public:
     // Renames a file of the game's aside; undone by renaming it back. When the rename fails (the
     // new name is taken, say) nothing is recorded and both files stay as they are.
     void rename(const std::string& from, const std::string& to);
+    // Creates the folder `path`, which is not there; it is this run's until removed.
+    void make_directory(const std::string& path);
+    // The normal clean-up of a folder this run made: removed when empty, otherwise (the game or
+    // the user put something there meanwhile) left as it is, as theirs.
+    void remove_directory(const std::string& path);
     // One of this run's files is about to be changed in place (patched): until refresh, its
     // record says it is being written, so that a run cut off meanwhile still knows it as its own.
     void begin_change(const std::string& path);

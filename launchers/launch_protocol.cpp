@@ -15,6 +15,12 @@ std::string Launch::staged(const std::string& name) const {
     return dir + plan_.staging + sep + name;
 }
 
+std::string Launch::staged_demo() const {
+    const std::string name = "tempdemo." + plan_.extension;
+    if (plan_.demo_folder.empty()) return staged(name);
+    return staged(plan_.demo_folder + platform::separator() + name);
+}
+
 std::string Launch::support(const std::string& relative) const {
     return app_.program_dir() + platform::separator() + relative;
 }
@@ -54,6 +60,10 @@ void Launch::claim_game() {
 
 void Launch::stage() {
     claim_game();
+    if (!plan_.demo_folder.empty() && !platform::directory_exists(staged(plan_.demo_folder))) {
+        made_demo_folder_ = staged(plan_.demo_folder);
+        changes_.make_directory(made_demo_folder_);
+    }
     const std::string config = support(plan_.extension + "-cfg.txt");
     if (plan_.template_first) {
         changes_.copy(config, staged_config());
@@ -76,6 +86,7 @@ void Launch::finish() {
     changes_.remove(staged_demo());
     changes_.remove(staged_config());
     for (const std::string& path : extra_removals_) changes_.remove(path);
+    if (!made_demo_folder_.empty()) changes_.remove_directory(made_demo_folder_);
     platform::end_program(0);
 }
 

@@ -34,6 +34,9 @@ struct LaunchPlan {
     std::string staging;    // the game's data folder, e.g. "id1"
     std::string extension;  // "dem", "qwd", "dm2" or "cin"
     bool template_first;    // copy the configuration before the demo
+    // The folder inside the data folder that the game opens demos of this type from ("demos",
+    // "video"); empty: the data folder itself. Made for the run when it is not there.
+    std::string demo_folder = "";
 };
 
 // A launch in progress: the paths of one plan and the changes made so far.
@@ -48,15 +51,17 @@ public:
     // Step 2: claims the game and its folder for this run (ending the program with a message
     // when another run, of any copy of Reelrun, plays in that folder), puts right what a cut-off
     // run of the game left, then
-    // copies the demo to "tempdemo.<ext>" and the template "<ext>-cfg.txt" to "<ext>_play.cfg" in
-    // the staging folder, in the plan's order, each change written to the game's run journal.
+    // copies the demo to "tempdemo.<ext>" (in the plan's demo folder, made when missing) and the
+    // template "<ext>-cfg.txt" to "<ext>_play.cfg" in the staging folder, in the plan's order,
+    // each change written to the game's run journal.
     void stage();
     // Step 3: makes `record`'s folder the current directory.
     void enter(core::Game record);
     // Step 4: starts `record`'s executable with `arguments` and waits for it to exit.
     void play(core::Game record, const std::string& arguments);
     // Steps 5 to 7: hides the splash, removes the staged demo and configuration (and whatever the
-    // launcher names in `extra`, in that order) and ends the program.
+    // launcher names in `extra`, in that order, then a demo folder this run made) and ends the
+    // program.
     [[noreturn]] void finish();
 
     // Undoes what was staged, hides the splash, shows `message` and ends with status 1.
@@ -64,7 +69,7 @@ public:
 
     // Paths inside the staging folder of the plan's game.
     std::string staged(const std::string& name) const;
-    std::string staged_demo() const { return staged("tempdemo." + plan_.extension); }
+    std::string staged_demo() const;
     std::string staged_config() const { return staged(plan_.extension + "_play.cfg"); }
     // A support file beside the program.
     std::string support(const std::string& relative) const;
@@ -84,6 +89,7 @@ private:
     std::optional<platform::ProcessLock> folder_claim_;
     GameDirChanges changes_;
     std::vector<std::string> extra_removals_;
+    std::string made_demo_folder_;  // the demo folder, when this run made it
 };
 
 }  // namespace launchers

@@ -101,12 +101,18 @@ void PlayHexenWorld(core::Session& app) {
     play_plain(app, {Game::HW, "data1", "qwd", true}, " +exec qwd_play.cfg -nojoy");
 }
 
-void PlayQuake2(core::Session& app) { play_recorded_game_dir(app, {Game::Q2, "baseq2", "dm2", false}); }
-
-void PlayCinematic(core::Session& app) {
-    play_plain(app, {Game::Q2, "baseq2", "cin", false}, " +exec cin_play.cfg");
+// Quake II opens a demo as "demos/" + the name that "demomap" gives, and a cinematic as "video/" +
+// the name; Sin, built on its engine, does the same.
+void PlayQuake2(core::Session& app) {
+    play_recorded_game_dir(app, {Game::Q2, "baseq2", "dm2", false, "demos"});
 }
 
-void PlaySin(core::Session& app) { play_recorded_game_dir(app, {Game::SIN, "base", "dm2", false}); }
+void PlayCinematic(core::Session& app) {
+    play_plain(app, {Game::Q2, "baseq2", "cin", false, "video"}, " +exec cin_play.cfg");
+}
+
+void PlaySin(core::Session& app) {
+    play_recorded_game_dir(app, {Game::SIN, "base", "dm2", false, "demos"});
+}
 
 }  // namespace launchers

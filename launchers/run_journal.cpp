@@ -12,8 +12,9 @@ namespace launchers {
 
 namespace {
 
-constexpr std::string_view kHeader = "reelrun journal 2";
-constexpr std::string_view kFormerHeader = "reelrun journal 1";
+constexpr std::string_view kHeader = "reelrun journal 3";
+constexpr std::string_view kFirstHeader = "reelrun journal 1";
+constexpr std::string_view kSecondHeader = "reelrun journal 2";
 constexpr std::string_view kJournalSuffix = ".journal";
 constexpr std::size_t kBlockSize = 256 * 1024;
 
@@ -57,6 +58,12 @@ struct Undone {
 // left for good; one the system refused now may be undone at a later start.
 Undone undo(const JournalEntry& entry) {
     try {
+        if (entry.kind == JournalEntry::Kind::MadeFolder) {
+            // A folder that holds anything now (a file changed since, something the game or the
+            // user put there) stays; the lines for such files say why.
+            if (platform::directory_exists(entry.path)) platform::remove_empty_directory(entry.path);
+            return {};
+        }
         if (!platform::file_exists(entry.path)) return {};  // never made, or gone
         if (entry.kind == JournalEntry::Kind::Copying) {
             // Cut off while copying: whatever is there is this run's (a file of the user's
@@ -157,6 +164,9 @@ std::string FormatJournal(const std::vector<JournalEntry>& entries) {
             case JournalEntry::Kind::Copying:
                 text += "copying\t" + entry.path + '\n';
                 break;
+            case JournalEntry::Kind::MadeFolder:
+                text += "made-folder\t" + entry.path + '\n';
+                break;
         }
     }
     return text;
@@ -165,14 +175,15 @@ std::string FormatJournal(const std::vector<JournalEntry>& entries) {
 std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
     std::vector<std::string_view> lines = split(text, '\n');
     // Every line ends in a line feed, so the last piece is empty; without it the text is cut.
-    if (lines.size() < 2 || (lines.front() != kHeader && lines.front() != kFormerHeader) ||
+    const std::string_view header = lines.front();
+    if (lines.size() < 2 || (header != kHeader && header != kSecondHeader && header != kFirstHeader) ||
         !lines.back().empty())
         return std::nullopt;
+    const bool first_format = header == kFirstHeader;
     std::vector<JournalEntry> entries;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         std::vector<std::string_view> fields = split(lines[i], '\t');
         JournalEntry entry;
-        const bool first_format = lines.front() == kFormerHeader;
         if (fields.size() == 4 &&
             (fields[0] == "created" || (fields[0] == "created-fnv1a" && !first_format))) {
             // The first format's checksums are byte-wise ones.
@@ -182,9 +193,13 @@ std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
                 !parse_number(fields[2], entry.checksum, 16) || fields[3].empty())
                 return std::nullopt;
             entry.path = fields[3];
-        } else if (fields.size() == 2 && fields[0] == "copying" && lines.front() == kHeader) {
+        } else if (fields.size() == 2 && fields[0] == "copying" && !first_format) {
             if (fields[1].empty()) return std::nullopt;
             entry.kind = JournalEntry::Kind::Copying;
+            entry.path = fields[1];
+        } else if (fields.size() == 2 && fields[0] == "made-folder" && header == kHeader) {
+            if (fields[1].empty()) return std::nullopt;
+            entry.kind = JournalEntry::Kind::MadeFolder;
             entry.path = fields[1];
         } else if (fields.size() == 3 && fields[0] == "renamed") {
             if (fields[1].empty() || fields[2].empty()) return std::nullopt;

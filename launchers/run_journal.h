@@ -19,10 +19,11 @@ enum class ChecksumKind { Lanes, ByteWise };
 // One change still in place.
 struct JournalEntry {
     // Copying: a file the run is creating, whose bytes are not all on the disk yet; Created: the
-    // same once they are, with their size and checksum.
-    enum class Kind { Created, Renamed, Copying };
+    // same once they are, with their size and checksum; MadeFolder: a folder the run created,
+    // removed again only while it is empty.
+    enum class Kind { Created, Renamed, Copying, MadeFolder };
     Kind kind = Kind::Created;
-    std::string path;           // the file the run created, or the name it gave a game's file
+    std::string path;           // the file or folder the run created, or the name it gave a game's file
     std::string original;       // renamed: the game file's own name
     std::uint64_t size = 0;     // created: the size and checksum of what was copied there
     std::uint64_t checksum = 0;
@@ -57,8 +58,9 @@ private:
 Fingerprint FingerprintOf(const std::string& path, ChecksumKind kind = ChecksumKind::Lanes);
 
 // The journal's text: a first line naming the format, then one line an entry, fields separated
-// by tabs (which Windows file names cannot hold). Format 2 adds the entries of copies under way
-// and the lanes checksum; a journal of format 1 is read as well.
+// by tabs (which Windows file names cannot hold). Format 2 added the entries of copies under way
+// and the lanes checksum, format 3 the folders a run made; journals of formats 1 and 2 are read
+// as well.
 std::string FormatJournal(const std::vector<JournalEntry>& entries);
 // The entries of a journal's text; nothing when the text is not a journal of this format.
 std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text);

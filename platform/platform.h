@@ -94,6 +94,9 @@ private:
 
 // Creates the folder `path` when it is not there (its parent must be).
 void make_directory(const std::string& path);
+// Removes the folder `path` if it is empty. False, with nothing changed, when it holds anything;
+// other failures (no such folder, no access) are Failures.
+bool remove_empty_directory(const std::string& path);
 // Replaces the file `path` with `bytes` so that a crash at any moment leaves either the old file
 // or the new one whole: writes a temporary file beside it, flushes it to the disk, then renames it
 // over the old one.

@@ -49,15 +49,15 @@ const LauncherCase kLaunchers[] = {
      "argv: +exec qwd_play.cfg -nojoy", {"data1/qwd_play.cfg", "data1/tempdemo.qwd"},
      "qwd-cfg.txt"},
     {"Quake2", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("ctf\0"s, "world/x"),
-     "argv: +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"},
+     "argv: +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"},
      "dm2-cfg.txt"},
     {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/x"),
-     "argv: +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"},
+     "argv: +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"},
      "dm2-cfg.txt"},
     {"Cinematic", "Quake2", "quake2.exe", {"baseq2"}, "intro.cin", "cinematic bytes",
-     "argv: +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/tempdemo.cin"}, "cin-cfg.txt"},
+     "argv: +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/video/tempdemo.cin"}, "cin-cfg.txt"},
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/x"),
-     "argv: +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"},
+     "argv: +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/demos/tempdemo.dm2"},
      "dm2-cfg.txt"},
 };
 
@@ -96,8 +96,10 @@ TEST_P(Launchers, PlaysTheDemoAndLeavesTheGameAsItWas) {
         std::string name = line.substr(6, line.find(' ', 6) - 6);
         if (name.find(c.exe) == std::string::npos && name != "id1/pak0.pak") found.push_back(name);
     }
+    std::vector<std::string> staged = c.staged;
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, c.staged);
+    std::sort(staged.begin(), staged.end());
+    EXPECT_EQ(found, staged);
     // The splash leaves the screen only once the game has exited.
     auto run_at = std::find(result.journal.begin(), result.journal.end(), "run " + c.exe);
     auto hide_at = std::find(result.journal.begin(), result.journal.end(), "hide");
@@ -202,7 +204,8 @@ TEST_P(Launchers, MissingDataFolderIsNamedAndNothingIsStaged) {
     const std::string staged_demo = *std::find_if(c.staged.begin(), c.staged.end(), [](const auto& name) {
         return name.find("tempdemo") != std::string::npos;
     });
-    const std::string staging = fs::path(staged_demo).parent_path().string();
+    // The data folder: the first part of the staged path.
+    const std::string staging = fs::path(staged_demo).begin()->string();
     fs::remove_all(game / staging);
     auto before = listing(game);
     RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
@@ -355,10 +358,10 @@ TEST_F(ShippedQuake2Scripts, TheGameFindsTheStagedFileAndQuitsAtItsEnd) {
         std::string demo_name, bytes, played;
     };
     const Case cases[] = {
-        {"Quake2", "baseq2", "a.dm2", q2_demo("\0"s, "world/"), "baseq2/tempdemo.dm2"},
-        {"Quake2", "baseq2", "mod.dm2", q2_demo("ctf\0"s, "world/"), "baseq2/tempdemo.dm2"},
-        {"Quake2", "baseq2", "intro.cin", "cinematic", "baseq2/tempdemo.cin"},
-        {"Sin", "base", "a.dm2", q2_demo("\0"s, "sprites/"), "base/tempdemo.dm2"},
+        {"Quake2", "baseq2", "a.dm2", q2_demo("\0"s, "world/"), "baseq2/demos/tempdemo.dm2"},
+        {"Quake2", "baseq2", "mod.dm2", q2_demo("ctf\0"s, "world/"), "baseq2/demos/tempdemo.dm2"},
+        {"Quake2", "baseq2", "intro.cin", "cinematic", "baseq2/video/tempdemo.cin"},
+        {"Sin", "base", "a.dm2", q2_demo("\0"s, "sprites/"), "base/demos/tempdemo.dm2"},
     };
     for (const Case& c : cases) {
         install(c.key, c.key, "game.exe", {c.folder});
@@ -369,6 +372,18 @@ TEST_F(ShippedQuake2Scripts, TheGameFindsTheStagedFileAndQuitsAtItsEnd) {
         EXPECT_NE(result.game_log.find("quake2 at the end: quit\n"), std::string::npos)
             << c.demo_name << "\n" << result.game_log;
     }
+}
+
+// A demos folder Reelrun made for the run goes afterwards, unless the game put a file of its own
+// there meanwhile: then folder and file stay.
+TEST_F(ShippedQuake2Scripts, AFolderMadeForTheDemoKeepsWhatTheGameWroteThere) {
+    const fs::path game = install("Quake2", "game", "quake2.exe", {"baseq2"});
+    ::setenv("REELRUN_FAKE_GAME_RECORDS", "baseq2/demos/recorded.dm2", 1);
+    RunResult result = run(demo("a.dm2", q2_demo("\0"s, "world/")).string());
+    ::unsetenv("REELRUN_FAKE_GAME_RECORDS");
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_EQ(read_file(game / "baseq2" / "demos" / "recorded.dm2"), "recorded by the game");
+    EXPECT_FALSE(fs::exists(game / "baseq2" / "demos" / "tempdemo.dm2"));
 }
 
 class ReadOnlyDemo : public LaunchFixture {};

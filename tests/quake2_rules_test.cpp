@@ -25,6 +25,7 @@ TEST_P(Quake2Rules, FollowTheReleasedSource) {
     TempDir game;
     write_file(game.path() / "baseq2" / "tempdemo.dm2", "demo");
     write_file(game.path() / "baseq2" / "TempDemo.Cin", "cinematic");
+    write_file(game.path() / "baseq2" / "demos" / "staged.dm2", "demo");
     const ScriptCase& c = GetParam();
     Quake2Playback playback = FollowQuake2Script(game.path() / "baseq2", c.script);
     EXPECT_EQ(playback.opened, c.opened);
@@ -37,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Demos are looked for in demos/, cinematics in video/.
         ScriptCase{"DemoBesideTheScript", "demomap tempdemo.dm2", "demos/tempdemo.dm2", false,
+                   "killserver"},
+        ScriptCase{"DemoInTheDemosFolder", "demomap staged.dm2", "demos/staged.dm2", true,
                    "killserver"},
         ScriptCase{"DemoOneFolderUp", "demomap ../tempdemo.dm2", "tempdemo.dm2", true,
                    "killserver"},
@@ -62,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShippedScripts, QuakeIIAndSinDemosPlayAndQuit) {
     for (const char* data_folder : {"baseq2", "base"}) {
         TempDir game;
-        write_file(game.path() / data_folder / "tempdemo.dm2", "demo");
+        write_file(game.path() / data_folder / "demos" / "tempdemo.dm2", "demo");
         Quake2Playback playback = FollowQuake2Script(
             game.path() / data_folder, read_file(std::string(SUPPORT_DATA_DIR) + "/dm2-cfg.txt"));
-        EXPECT_EQ(playback.opened, "tempdemo.dm2") << data_folder;
+        EXPECT_EQ(playback.opened, "demos/tempdemo.dm2") << data_folder;
         EXPECT_TRUE(playback.found) << data_folder;
         EXPECT_EQ(playback.at_the_end, "quit") << data_folder;
     }
@@ -73,10 +76,10 @@ TEST(ShippedScripts, QuakeIIAndSinDemosPlayAndQuit) {
 
 TEST(ShippedScripts, CinematicPlaysAndQuits) {
     TempDir game;
-    write_file(game.path() / "baseq2" / "tempdemo.cin", "cinematic");
+    write_file(game.path() / "baseq2" / "video" / "tempdemo.cin", "cinematic");
     Quake2Playback playback = FollowQuake2Script(
         game.path() / "baseq2", read_file(std::string(SUPPORT_DATA_DIR) + "/cin-cfg.txt"));
-    EXPECT_EQ(playback.opened, "tempdemo.cin");
+    EXPECT_EQ(playback.opened, "video/tempdemo.cin");
     EXPECT_TRUE(playback.found);
     EXPECT_EQ(playback.at_the_end, "quit");
 }

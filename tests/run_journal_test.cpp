@@ -39,15 +39,21 @@ TEST(JournalText, ReadsBackWhatWasWritten) {
     JournalEntry copying;
     copying.kind = JournalEntry::Kind::Copying;
     copying.path = "C:\\Games\\Hexen II\\data1\\dem_play.cfg";
+    JournalEntry made_folder;
+    made_folder.kind = JournalEntry::Kind::MadeFolder;
+    made_folder.path = "C:\\Games\\Quake II\\baseq2\\demos";
     const std::vector<JournalEntry> entries{
         created("C:\\Games\\Hexen II\\data1\\tempdemo.dem", 1234, 0xfedcba9876543210ull),
         renamed("C:\\Games\\Hexen II\\data1\\hexen.bak", "C:\\Games\\Hexen II\\data1\\hexen.rc"),
         copying,
+        made_folder,
     };
     const std::string text = launchers::FormatJournal(entries);
     auto read = launchers::ParseJournal(text);
     ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), 3u);
+    ASSERT_EQ(read->size(), 4u);
+    EXPECT_EQ((*read)[3].kind, JournalEntry::Kind::MadeFolder);
+    EXPECT_EQ((*read)[3].path, made_folder.path);
     EXPECT_EQ((*read)[2].kind, JournalEntry::Kind::Copying);
     EXPECT_EQ((*read)[2].path, copying.path);
     EXPECT_EQ((*read)[0].path, entries[0].path);
@@ -100,7 +106,9 @@ TEST_P(NotAJournal, IsRefusedWhole) { EXPECT_FALSE(launchers::ParseJournal(GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Text, NotAJournal,
-    ::testing::Values(TextCase{"Empty", ""}, TextCase{"OtherHeader", "reelrun journal 3\n"},
+    ::testing::Values(TextCase{"Empty", ""}, TextCase{"OtherHeader", "reelrun journal 4\n"},
+                      TextCase{"FolderInTheSecondFormat", "reelrun journal 2\nmade-folder\tC:\\a\n"},
+                      TextCase{"FolderWithoutPath", "reelrun journal 3\nmade-folder\t\n"},
                       TextCase{"CopyingInTheFirstFormat", "reelrun journal 1\ncopying\tC:\\a\n"},
                       TextCase{"CopyingWithoutPath", "reelrun journal 2\ncopying\t\n"},
                       TextCase{"CutShort", "reelrun journal 1\ncreated\t1\tff\tC:\\a"},
@@ -195,6 +203,39 @@ TEST_F(Replay, ACopyCutOffHalfWayGoes) {
     write_file(path("tempdemo.dem"), std::string(100, '\0'));
     EXPECT_TRUE(replay({copying}).empty());
     EXPECT_FALSE(fs::exists(path("tempdemo.dem")));
+}
+
+// A folder the run made goes when it is empty, after the run's file in it; one that holds a file
+// of somebody else's stays with it.
+TEST_F(Replay, AFolderTheRunMadeGoesOnlyWhenEmpty) {
+    JournalEntry folder;
+    folder.kind = JournalEntry::Kind::MadeFolder;
+    folder.path = path("demos");
+    fs::create_directories(path("demos"));
+    const JournalEntry demo = ours("demos/tempdemo.dm2", "ours");
+    EXPECT_TRUE(replay({folder, demo}).empty());
+    EXPECT_FALSE(fs::exists(path("demos")));
+
+    fs::create_directories(path("demos"));
+    const JournalEntry again = ours("demos/tempdemo.dm2", "ours");
+    write_file(path("demos/recorded.dm2"), "the game recorded this meanwhile");
+    EXPECT_TRUE(replay({folder, again}).empty());
+    EXPECT_FALSE(fs::exists(path("demos/tempdemo.dm2")));
+    EXPECT_EQ(read_file(path("demos/recorded.dm2")), "the game recorded this meanwhile");
+}
+
+// Journals an earlier Reelrun wrote, in the second format, are put right as well.
+TEST_F(Replay, AJournalOfTheSecondFormatIsReplayed) {
+    write_file(path("tempdemo.dem"), "ours");
+    const launchers::Fingerprint print = launchers::FingerprintOf(path("tempdemo.dem"));
+    write_file(path("Hexen2.journal"), "reelrun journal 2\ncreated\t" + std::to_string(print.size) +
+                                           "\t" + hex_of(print.checksum) + "\t" +
+                                           path("tempdemo.dem") + "\ncopying\t" +
+                                           path("dem_play.cfg") + "\n");
+    write_file(path("dem_play.cfg"), "half");
+    EXPECT_TRUE(launchers::ReplayJournal(path("Hexen2.journal")).empty());
+    EXPECT_FALSE(fs::exists(path("tempdemo.dem")));
+    EXPECT_FALSE(fs::exists(path("dem_play.cfg")));
 }
 
 // A journal an earlier Reelrun wrote, in the first format, is put right as well.

@@ -16,17 +16,16 @@ STARTUP_SCRIPT = (
     b"stuffcmds\r\n"
 )
 
-# Quake II looks for a demo in demos/ and a cinematic in video/; the staged files lie one folder up
-# (Windows resolves ".." in a path by its text, so neither folder needs to exist). "map" and
-# "demomap" empty the nextserver variable, so it is set after them; the server runs it when the
-# demo or cinematic ends, and "quit" ends the game.
+# Quake II opens a demo as demos/ + its name and a cinematic as video/ + its name, where the
+# staged files lie. "map" and "demomap" empty the nextserver variable, so it is set after them;
+# the server runs it when the demo or cinematic ends, and "quit" ends the game.
 TEMPLATES = {
     "dem-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
     "qwd-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
     "dm2-cfg.txt": b"// Reelrun: play the staged demo, then quit.\r\n"
-                   b"demomap ../tempdemo.dm2\r\nset nextserver quit\r\n",
+                   b"demomap tempdemo.dm2\r\nset nextserver quit\r\n",
     "cin-cfg.txt": b"// Reelrun: play the staged cinematic, then quit.\r\n"
-                   b"map ../tempdemo.cin\r\nset nextserver quit\r\n",
+                   b"map tempdemo.cin\r\nset nextserver quit\r\n",
 }
 
 def pak(files):

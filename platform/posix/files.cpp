@@ -183,7 +183,15 @@ void File::flush() const {
 }
 
 void make_directory(const std::string& path) {
+    fault_point();
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw_errno();
+}
+
+bool remove_empty_directory(const std::string& path) {
+    fault_point();
+    if (::rmdir(path.c_str()) == 0) return true;
+    if (errno == ENOTEMPTY || errno == EEXIST) return false;
+    throw_errno();
 }
 
 void write_file_atomically(const std::string& path, const std::string& bytes) {

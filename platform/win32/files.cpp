@@ -192,8 +192,16 @@ void File::flush() const {
 }
 
 void make_directory(const std::string& path) {
+    fault_point();
     if (!CreateDirectoryW(system_path(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw_last_error();
+}
+
+bool remove_empty_directory(const std::string& path) {
+    fault_point();
+    if (RemoveDirectoryW(system_path(path).c_str())) return true;
+    if (GetLastError() == ERROR_DIR_NOT_EMPTY) return false;
+    throw_last_error();
 }
 
 void write_file_atomically(const std::string& path, const std::string& bytes) {

@@ -44,13 +44,13 @@ const PlayCase kCases[] = {
     {"HexenWorld", "HW", "hwcl.exe", {"data1"}, "a.qwd", "models/",
      "hwcl.exe +exec qwd_play.cfg -nojoy", {"data1/qwd_play.cfg", "data1/tempdemo.qwd"}},
     {"Quake2", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("ctf\0"s, "world/"),
-     "quake2.exe +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"}},
+     "quake2.exe +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"}},
     {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/"),
-     "quake2.exe +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/tempdemo.dm2"}},
+     "quake2.exe +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"}},
     {"Cinematic", "Quake2", "quake2.exe", {"baseq2"}, "intro.cin", "cinematic",
-     "quake2.exe +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/tempdemo.cin"}},
+     "quake2.exe +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/video/tempdemo.cin"}},
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/"),
-     "sin.exe +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/tempdemo.dm2"}},
+     "sin.exe +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/demos/tempdemo.dm2"}},
 };
 
 class Play : public ProgramFixture, public ::testing::WithParamInterface<PlayCase> {
@@ -80,8 +80,10 @@ TEST_P(Play, PlaysEndToEnd) {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("file: ", 0) == 0) found.push_back(line.substr(6, line.find(' ', 6) - 6));
+    std::vector<std::string> staged = c.staged;
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, c.staged);
+    std::sort(staged.begin(), staged.end());
+    EXPECT_EQ(found, staged);
     EXPECT_EQ(listing(game), before);
     EXPECT_EQ(read_file(demo_path), c.demo_bytes);
 }

@@ -3,7 +3,9 @@
 // With REELRUN_FAKE_GAME_WINDOW_MS set it first shows a window and, that long later, notes the
 // splash window's state. With REELRUN_FAKE_GAME_LAUNCHER set it acts as a game's small launcher
 // instead: it starts the game proper (a copy of itself) and exits at once; the copy looks at the
-// game folder only after a while, as an engine does once it has loaded.
+// game folder only after a while, as an engine does once it has loaded. With
+// REELRUN_FAKE_GAME_RECORDS set it writes a file of its own under that path, relative to its
+// folder, as a game recording a demo or saving a picture does.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
         log << "waiting" << std::endl;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     }
+    if (const char* recorded = std::getenv("REELRUN_FAKE_GAME_RECORDS"))
+        std::ofstream(recorded, std::ios::binary) << "recorded by the game";
     log << "exe: " << fs::path(argv[0]).filename().string() << '\n';
     log << "argv:";
     for (int i = 1; i < argc; ++i) log << ' ' << argv[i];
@@ -49,12 +53,11 @@ int main(int argc, char** argv) {
     // Every file of the game folder's data folders, as the game would find them.
     for (const auto& folder : fs::directory_iterator(fs::current_path())) {
         if (!folder.is_directory()) continue;
-        for (const auto& file : fs::directory_iterator(folder.path())) {
+        for (const auto& file : fs::recursive_directory_iterator(folder.path())) {
             if (!file.is_regular_file()) continue;
             std::string bytes = testing_support::read_file(file.path());
-            log << "file: " << folder.path().filename().string() << '/'
-                << file.path().filename().string() << ' ' << bytes.size() << ' '
-                << testing_support::checksum(bytes) << '\n';
+            log << "file: " << fs::relative(file.path(), fs::current_path()).generic_string()
+                << ' ' << bytes.size() << ' ' << testing_support::checksum(bytes) << '\n';
         }
     }
     // A Quake II or Sin playback configuration: what the real game would play, and whether it

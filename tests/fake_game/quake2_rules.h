@@ -10,7 +10,8 @@
 // - when the demo or cinematic ends, the server runs nextserver, or "killserver" when it is empty
 //   (SV_Nextserver), which leaves the game in its console.
 // Paths are resolved as Windows does, by their text: "demos/../x" is "x", whether or not "demos"
-// exists, and letter case does not matter.
+// exists, and letter case does not matter. (Engines on Linux need every folder of the path; the
+// engine tests play the staged files with a real one there.)
 #pragma once
 
 #include <filesystem>
