@@ -1,4 +1,4 @@
-// The one rule for a folder name that goes onto a game's command line (after "-game" or "+game"):
+// The one rule for a folder name that goes onto a game's command line (after "-game" or "+set game"):
 // anything else could split into more arguments there, or reach outside the game's folder.
 #pragma once
 

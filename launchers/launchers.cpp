@@ -26,15 +26,17 @@ constexpr int kPakSlots = 9;
     launch.finish();
 }
 
-// Quake II and Sin: the game directory the demo was recorded in goes to "+game".
+// Quake II and Sin: the game directory the demo was recorded in is set with "+set game", which
+// the engines read before their file system starts. (A later "+game" makes Yamagi Quake II restart
+// its renderer once the demo has begun, and the hidden window pauses the demo for good.)
 [[noreturn]] void play_recorded_game_dir(core::Session& app, const LaunchPlan& plan) {
     Launch launch(app, plan);
     launch.check_set_up(plan.record);
     launch.stage();
     launch.enter(plan.record);
     app.game_dir = ReadRecordedGameDir(launch.staged_demo());
-    // No recorded game directory: the base game, without a bare "+game" the game would answer.
-    const std::string game_argument = app.game_dir.empty() ? "" : " +game " + app.game_dir;
+    // No recorded game directory: the base game, without a bare "game" the game would answer.
+    const std::string game_argument = app.game_dir.empty() ? "" : " +set game " + app.game_dir;
     launch.play(plan.record, game_argument + " +exec dm2_play.cfg");
     launch.finish();
 }

@@ -49,7 +49,7 @@ const LauncherCase kLaunchers[] = {
      "argv: +exec qwd_play.cfg -nojoy", {"data1/qwd_play.cfg", "data1/tempdemo.qwd"},
      "qwd-cfg.txt"},
     {"Quake2", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("ctf\0"s, "world/x"),
-     "argv: +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"},
+     "argv: +set game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"},
      "dm2-cfg.txt"},
     {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/x"),
      "argv: +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"},

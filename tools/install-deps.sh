@@ -8,7 +8,9 @@ for part in "$@"; do
     case "$part" in
     windows) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 xvfb nsis" ;;
     # Real engines for the playback tests, drawing through Mesa into the virtual display.
-    engines) packages="$packages quakespasm ezquake xvfb coreutils libgl1-mesa-dri" ;;
+    # Yamagi Quake II is in Debian's contrib component.
+    engines) packages="$packages quakespasm ezquake darkplaces yamagi-quake2 xvfb coreutils util-linux libgl1-mesa-dri"
+             contrib=yes ;;
     # libFuzzer and the sanitizers' runtime come with clang.
     fuzz) packages="$packages clang-14 libclang-rt-14-dev" ;;
     # Pictures of the windows: BMP to PNG.
@@ -27,4 +29,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing:$missing" >&2
 export DEBIAN_FRONTEND=noninteractive
+# Debian's contrib component, from the same mirror and release as the system's own sources.
+if [ "${contrib:-}" = yes ] && ! grep -rqsE "^(Components:.*|deb .*) contrib" /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    . /etc/os-release
+    printf 'Types: deb\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: contrib\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$VERSION_CODENAME" >/etc/apt/sources.list.d/reelrun-contrib.sources
+    apt-get update -qq
+fi
 apt-get install -y -qq $missing >/dev/null 2>&1 || { apt-get update -qq && apt-get install -y -qq $missing; }

@@ -44,7 +44,7 @@ const PlayCase kCases[] = {
     {"HexenWorld", "HW", "hwcl.exe", {"data1"}, "a.qwd", "models/",
      "hwcl.exe +exec qwd_play.cfg -nojoy", {"data1/qwd_play.cfg", "data1/tempdemo.qwd"}},
     {"Quake2", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("ctf\0"s, "world/"),
-     "quake2.exe +game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"}},
+     "quake2.exe +set game ctf +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"}},
     {"Quake2BaseGame", "Quake2", "quake2.exe", {"baseq2"}, "a.dm2", q2_demo("\0"s, "world/"),
      "quake2.exe +exec dm2_play.cfg", {"baseq2/dm2_play.cfg", "baseq2/demos/tempdemo.dm2"}},
     {"Cinematic", "Quake2", "quake2.exe", {"baseq2"}, "intro.cin", "cinematic",

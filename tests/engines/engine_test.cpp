@@ -1,5 +1,5 @@
-// The real program with real engines from Debian: Reelrun stages a demo, QuakeSpasm or ezQuake
-// plays it, and the game folder is as before afterwards. The game data and demos are the minimal
+// The real program with real engines from Debian: Reelrun stages a demo, QuakeSpasm, ezQuake or
+// Yamagi Quake II plays it, and the game folder is as before afterwards. The game data and demos are the minimal
 // ones made by make_game_data.py (the games' own data is not free). The engines draw through
 // Mesa into the test command's virtual display and run without sound.
 #include <gtest/gtest.h>
@@ -49,11 +49,32 @@ protected:
     // arguments Reelrun gives, and notes the engine's process id outside the game folder.
     void install(const std::string& key, const std::string& engine, const std::string& options) {
         const fs::path start = game_ / "start-engine";
+        const std::string run = engine.find("stdbuf") == std::string::npos ? "stdbuf -oL " + engine
+                                                                            : engine;
         write_file(start, "#!/bin/sh\necho $$ > '" + (root_.path() / "engine.pid").string() +
-                              "'\nexec stdbuf -oL " + engine + " " + options + " \"$@\"\n");
+                              "'\nexec " + run + " " + options + " \"$@\"\n");
         fs::permissions(start, fs::perms::owner_all);
         write_file(root_.path() / "reelrun" / "reelrun.ini",
                    "[Reelrun]\n" + key + "=" + start.string() + "\n");
+    }
+
+    // Quake II's data, with the folder of the mod the test demo was recorded in.
+    void install_quake2() {
+        for (const char* folder : {"baseq2", "reelmod"})
+            fs::copy(fs::path(ENGINE_DATA_DIR) / folder, game_ / folder, fs::copy_options::recursive);
+        // Yamagi Quake II refuses to run as root; it then runs as nobody, with a home of its own
+        // (where it writes its settings) and the game folder readable to all.
+        const fs::path home = root_.path() / "home";
+        fs::create_directories(home);
+        fs::permissions(home, fs::perms::all);
+        fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+        const std::string as_user = ::getuid() == 0
+            ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+            : "";
+        install("Quake2", as_user + "stdbuf -oL /usr/lib/yamagi-quake2/quake2",
+                "-datadir '" + game_.string() + "' +set s_initsound 0 +set fs_debug 1");
     }
 
     fs::path demo(const std::string& name) const {
@@ -102,5 +123,49 @@ TEST_F(Engines, EzQuakePlaysTheStagedQuakeWorldDemoAndQuitsAtItsEnd) {
     EXPECT_NE(console.find("Reelrun test demo: progs/"), std::string::npos) << console;
     EXPECT_EQ(data_folder(game_), before);
 }
+
+// Quake II demos and a cinematic, each played to its end: the server then runs "nextserver", the
+// game quits by itself, and Reelrun cleans up. Yamagi names every file it opens (fs_debug), so the
+// console shows what was played, and from where.
+struct Quake2Case {
+    const char* name;
+    const char* demo;
+    std::vector<std::string> opened;  // console lines that must appear, in order
+};
+
+void PrintTo(const Quake2Case& c, std::ostream* out) { *out << c.name; }
+
+class YamagiQuake2 : public Engines, public ::testing::WithParamInterface<Quake2Case> {};
+
+TEST_P(YamagiQuake2, PlaysTheStagedFileToItsEndAndQuits) {
+    install_quake2();
+    const auto before = listing(game_);
+    const fs::path output = root_.path() / "output.txt";
+    Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
+
+    EXPECT_EQ(program.wait_for_exit(90s), 0) << "the game did not quit at the end\n"
+                                              << read_file(output);
+    const std::string console = read_file(output);
+    std::size_t at = 0;
+    for (const std::string& line : GetParam().opened) {
+        at = console.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << console;
+    }
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_EQ(listing(game_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, YamagiQuake2,
+    ::testing::Values(
+        Quake2Case{"DemoOfTheBaseGame", "quake2.dm2",
+                   {"'demos/tempdemo.dm2' (found in", "Reelrun test demo: world/",
+                    "'maps/reelrun.bsp' (found in", "'models/reelrun/tris.md2' (found in"}},
+        Quake2Case{"DemoOfAMod", "quake2-mod.dm2",
+                   {"Using '", "reelmod' for writing", "'demos/tempdemo.dm2' (found in",
+                    "'maps/reelmod.bsp' (found in", "/reelmod').",
+                    "'models/reelrun/tris.md2' (found in"}},
+        Quake2Case{"Cinematic", "quake2.cin", {"'video/tempdemo.cin' (found in"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

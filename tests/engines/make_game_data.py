@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the smallest game data with which Debian's Quake engines start, and demos for them to
-play, into a folder given on the command line. The games' own data is not free; these files hold
-only what the engines insist on at start-up, with the pictures at the sizes the games' pictures
-have, filled with a plain pattern.
+"""Writes the smallest game data with which Debian's Quake engines start, demos for them to
+play, and what those demos (and any others given) need to play to their end, into a folder given
+on the command line. The games' own data is not free; these files hold only what the engines
+insist on, with the pictures at the sizes the games' pictures have, filled with a plain pattern.
 
-    make_game_data.py OUT
+    make_game_data.py OUT [DEMO...]
 
-OUT/id1/pak0.pak   the palette, colormap, console background, status-bar and menu pictures
-OUT/quake.dem      a Quake demo: a message that names "progs/", then the server's disconnect
-OUT/quakeworld.qwd a QuakeWorld 2.20 demo: server data, then the standard final frame
+OUT/id1/pak0.pak     the palette, colormap, console background, status-bar and menu pictures
+OUT/quake.dem        a Quake demo: a message that names "progs/", then the server's disconnect
+OUT/quakeworld.qwd   a QuakeWorld 2.20 demo: server data, then the standard final frame
+OUT/baseq2/pak0.pak  Quake II's palette and console font
+OUT/quake2.dm2       a Quake II demo recorded in baseq2: a map with an inline model, a model,
+                     three seconds of frames
+OUT/quake2-mod.dm2   the same recorded in the mod folder "reelmod"
+OUT/quake2.cin       a Quake II cinematic of a second, without sound
+and for each Quake II demo, the map and models it names, in the folder it was recorded in.
 """
 import pathlib
 import struct
@@ -18,6 +24,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
 from make_support_files import pak  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import quake2_data  # noqa: E402
 
 # The registered marker: Quake refuses paks other than the shareware one without it. The fixed
 # table of WinQuake/common.c, stored big-endian.
@@ -149,6 +157,19 @@ def main():
     (out / "id1" / "pak0.pak").write_bytes(quake_data())
     (out / "quake.dem").write_bytes(quake_demo())
     (out / "quakeworld.qwd").write_bytes(quakeworld_demo())
+    (out / "baseq2").mkdir(exist_ok=True)
+    (out / "baseq2" / "pak0.pak").write_bytes(quake2_data.base_pak())
+    q2_model = ["models/reelrun/tris.md2"]
+    (out / "quake2.dm2").write_bytes(quake2_data.demo("", "reelrun", q2_model))
+    (out / "quake2-mod.dm2").write_bytes(quake2_data.demo("reelmod", "reelmod", q2_model))
+    (out / "quake2.cin").write_bytes(quake2_data.cinematic())
+    demos = [out / "quake2.dm2", out / "quake2-mod.dm2"] + [pathlib.Path(p) for p in sys.argv[2:]]
+    for demo in demos:
+        if demo.suffix.lower() != ".dm2":
+            continue
+        for name, data in quake2_data.files_for_demo(demo.read_bytes()).items():
+            (out / name).parent.mkdir(parents=True, exist_ok=True)
+            (out / name).write_bytes(data)
 
 
 if __name__ == "__main__":
