@@ -88,21 +88,45 @@ protected:
     fs::path game_;
 };
 
-// Quake plays the demo and stays in its console, as the original does; the test ends it.
-TEST_F(Engines, QuakeSpasmPlaysTheStagedQuakeDemo) {
-    install("Quake1", "/usr/games/quakespasm", "-nosound");
+// Quake plays the demo to its end and stays in its console, as the original does; the test ends
+// it. At the end it looks for the next demo of its start-up script's loop: Reelrun's pak holds a
+// script without one, which both engines read instead of the game's.
+struct QuakeEngine {
+    const char* name;
+    const char* engine;
+    const char* options;
+    const char* playing;  // what the engine says as it starts the demo
+};
+
+void PrintTo(const QuakeEngine& c, std::ostream* out) { *out << c.name; }
+
+class QuakeEngines : public Engines, public ::testing::WithParamInterface<QuakeEngine> {};
+
+TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEnd) {
+    install("Quake1", GetParam().engine, GetParam().options);
     const auto before = data_folder(game_);
     const fs::path output = root_.path() / "output.txt";
     Program program(root_.path() / "reelrun" / "reelrun", demo("quake.dem").string(), output);
 
-    ASSERT_TRUE(wait_for_text(output, "Playing demo from tempdemo.dem.", 60s)) << read_file(output);
+    ASSERT_TRUE(wait_for_text(output, GetParam().playing, 60s)) << read_file(output);
     EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: progs/", 10s)) << read_file(output);
-    // The support pak's start-up script has no demo loop: at the demo's end the engine finds none.
+    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: the end", 10s)) << read_file(output);
     EXPECT_TRUE(wait_for_text(output, "No demos listed with startdemos", 10s)) << read_file(output);
     ::kill(std::stoi(read_file(root_.path() / "engine.pid")), SIGTERM);
     EXPECT_EQ(program.wait_for_exit(30s), 0) << read_file(output);
+    const std::string console = read_file(output);
+    EXPECT_EQ(console.find("not found"), std::string::npos) << console;
+    EXPECT_EQ(console.find("demo1"), std::string::npos) << console;
     EXPECT_EQ(data_folder(game_), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, QuakeEngines,
+    ::testing::Values(QuakeEngine{"QuakeSpasm", "/usr/games/quakespasm", "-nosound",
+                                  "Playing demo from tempdemo.dem."},
+                      QuakeEngine{"DarkPlaces", "/usr/games/darkplaces", "-nosound",
+                                  "Playing demo tempdemo.dem."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The QuakeWorld client plays the demo to its end and then quits by itself: the end block.
 TEST_F(Engines, EzQuakePlaysTheStagedQuakeWorldDemoAndQuitsAtItsEnd) {
@@ -121,6 +145,7 @@ TEST_F(Engines, EzQuakePlaysTheStagedQuakeWorldDemoAndQuitsAtItsEnd) {
     const std::string console = read_file(game_ / "qw" / "qconsole.log");
     EXPECT_NE(console.find("Playing demo from tempdemo.qwd"), std::string::npos) << console;
     EXPECT_NE(console.find("Reelrun test demo: progs/"), std::string::npos) << console;
+    EXPECT_NE(console.find("Reelrun test demo: the end"), std::string::npos) << console;
     EXPECT_EQ(data_folder(game_), before);
 }
 

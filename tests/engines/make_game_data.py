@@ -6,15 +6,17 @@ insist on, with the pictures at the sizes the games' pictures have, filled with 
 
     make_game_data.py OUT [DEMO...]
 
-OUT/id1/pak0.pak     the palette, colormap, console background, status-bar and menu pictures
-OUT/quake.dem        a Quake demo: a message that names "progs/", then the server's disconnect
-OUT/quakeworld.qwd   a QuakeWorld 2.20 demo: server data, then the standard final frame
+OUT/id1/pak0.pak     the palette, colormap, console background, status-bar and menu pictures,
+                     and a start-up script with the game's demo loop
+OUT/quake.dem        a Quake demo: a map with an inline model, a model, three seconds of frames
+OUT/quakeworld.qwd   a QuakeWorld 2.20 demo: the same map and model, three seconds of frames,
+                     then the standard final frame
 OUT/baseq2/pak0.pak  Quake II's palette and console font
 OUT/quake2.dm2       a Quake II demo recorded in baseq2: a map with an inline model, a model,
                      three seconds of frames
 OUT/quake2-mod.dm2   the same recorded in the mod folder "reelmod"
 OUT/quake2.cin       a Quake II cinematic of a second, without sound
-and for each Quake II demo, the map and models it names, in the folder it was recorded in.
+and for each demo, the map and models it names (in the folder a Quake II demo was recorded in).
 """
 import pathlib
 import struct
@@ -26,6 +28,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
 from make_support_files import pak  # noqa: E402
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import quake2_data  # noqa: E402
+import quake_data  # noqa: E402
 
 # The registered marker: Quake refuses paks other than the shareware one without it. The fixed
 # table of WinQuake/common.c, stored big-endian.
@@ -109,7 +112,7 @@ def wad(lumps):
     return b"WAD2" + struct.pack("<ii", len(lumps), 12 + len(body)) + body + directory
 
 
-def quake_data():
+def quake_pak():
     palette = bytes(i // 3 if i % 3 == 0 else (i * 7) % 256 for i in range(768))
     colormap = bytes(i % 256 for i in range(64 * 256)) + b"\0"
     lumps = [("conchars", ord("D"), bytes([15]) * (128 * 128))]
@@ -119,57 +122,45 @@ def quake_data():
         ("gfx/palette.lmp", palette),
         ("gfx/colormap.lmp", colormap),
         ("gfx/pop.lmp", b"".join(struct.pack(">H", value) for value in POP)),
+        # The game's start-up script with its demo loop, which Reelrun's pak must override.
+        ("quake.rc", b"exec default.cfg\nexec config.cfg\nexec autoexec.cfg\nstuffcmds\n"
+                     b"startdemos demo1 demo2 demo3\n"),
     ]
     files += [("gfx/%s.lmp" % name, picture(w, h)) for name, (w, h) in MENU_PICTURES.items()]
     return pak(files)
 
 
-def quake_demo():
-    """A Quake demo: the CD track line, then blocks of length, view angles and message. The one
-    message prints a text that holds "progs/", which tells Reelrun the demo is Quake's; the
-    second is the server's disconnect, which ends the demo."""
-    def block(message):
-        return struct.pack("<i3f", len(message), 0, 0, 0) + message
-    svc_print, svc_disconnect = 8, 2
-    return (b"-1\n" + block(bytes([svc_print]) + b"Reelrun test demo: progs/\n\0") +
-            block(bytes([svc_disconnect])))
-
-
-def quakeworld_demo():
-    """A QuakeWorld demo as a 2.20 client records it: frames of time, type 1 (a network message)
-    and length; a sequenced packet with the server data (protocol 28), the full server info and a
-    print that holds "progs/"; then the final frame a client writes when it stops recording."""
-    def frame(time, message):
-        return struct.pack("<fbi", time, 1, len(message)) + message
-    svc_serverdata, svc_stufftext, svc_print, svc_disconnect = 11, 9, 8, 2
-    serverdata = (bytes([svc_serverdata]) + struct.pack("<ii", 28, 1) + b"qw\0" + bytes([0]) +
-                  b"Reelrun test\0" + struct.pack("<10f", 800, 100, 320, 500, 10, 0.7, 10, 4, 1, 1))
-    info = bytes([svc_stufftext]) + b'fullserverinfo "\\*version\\2.20\\maxclients\\8"\n\0'
-    text = bytes([svc_print, 2]) + b"Reelrun test demo: progs/\n\0"
-    first = struct.pack("<ii", 1, 1) + serverdata + info + text
-    final = struct.pack("<i", -1) + bytes([svc_disconnect]) + b"EndOfDemo\0"
-    return frame(0.5, first) + frame(1.0, final)
-
-
 def main():
     out = pathlib.Path(sys.argv[1])
     (out / "id1").mkdir(parents=True, exist_ok=True)
-    (out / "id1" / "pak0.pak").write_bytes(quake_data())
-    (out / "quake.dem").write_bytes(quake_demo())
-    (out / "quakeworld.qwd").write_bytes(quakeworld_demo())
+    (out / "id1" / "pak0.pak").write_bytes(quake_pak())
+    (out / "quake.dem").write_bytes(quake_data.demo("reelrun", ["progs/reelrun.mdl"]))
+    (out / "quakeworld.qwd").write_bytes(
+        quake_data.quakeworld_demo("reelrun", ["progs/reelrun.mdl"]))
     (out / "baseq2").mkdir(exist_ok=True)
     (out / "baseq2" / "pak0.pak").write_bytes(quake2_data.base_pak())
     q2_model = ["models/reelrun/tris.md2"]
     (out / "quake2.dm2").write_bytes(quake2_data.demo("", "reelrun", q2_model))
     (out / "quake2-mod.dm2").write_bytes(quake2_data.demo("reelmod", "reelmod", q2_model))
     (out / "quake2.cin").write_bytes(quake2_data.cinematic())
-    demos = [out / "quake2.dm2", out / "quake2-mod.dm2"] + [pathlib.Path(p) for p in sys.argv[2:]]
-    for demo in demos:
-        if demo.suffix.lower() != ".dm2":
-            continue
-        for name, data in quake2_data.files_for_demo(demo.read_bytes()).items():
+    demos = [out / "quake.dem", out / "quakeworld.qwd", out / "quake2.dm2", out / "quake2-mod.dm2"]
+    for demo in demos + [pathlib.Path(p) for p in sys.argv[2:]]:
+        for name, data in files_for_demo(demo).items():
             (out / name).parent.mkdir(parents=True, exist_ok=True)
             (out / name).write_bytes(data)
+
+
+def files_for_demo(demo):
+    """The map and models a demo names, as files relative to the game folder, by its type."""
+    data = demo.read_bytes()
+    kind = demo.suffix.lower()
+    if kind == ".dem":
+        return quake_data.files_for_models("id1", quake_data.quake_demo_models(data))
+    if kind == ".qwd":
+        return quake_data.files_for_models("id1", quake_data.quakeworld_demo_models(data))
+    if kind == ".dm2":
+        return quake2_data.files_for_demo(data)
+    return {}
 
 
 if __name__ == "__main__":
