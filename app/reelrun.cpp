@@ -5,6 +5,7 @@
 
 #include "core/build_config.h"
 #include "core/command_line.h"
+#include "core/demo_file.h"
 #include "core/detect.h"
 #include "launchers/launchers.h"
 #include "launchers/run_journal.h"
@@ -22,7 +23,7 @@ struct LaunchRow {
 };
 
 // The demo type codes, tested in this order; the comparison is exact.
-constexpr std::array<LaunchRow, 7> kLaunchTable{{
+constexpr std::array<LaunchRow, 8> kLaunchTable{{
     {"Q1", launchers::PlayQuake},
     {"H2", launchers::PlayHexen2},
     {"QW", launchers::PlayQuakeWorld},
@@ -30,6 +31,7 @@ constexpr std::array<LaunchRow, 7> kLaunchTable{{
     {"Q2", launchers::PlayQuake2},
     {"CIN", launchers::PlayCinematic},
     {"SIN", launchers::PlaySin},
+    {"MVD", launchers::PlayMultiviewDemo},
 }};
 
 }  // namespace
@@ -108,6 +110,11 @@ void Reelrun::dispatch() {
         if (!demo_type.empty()) return;
         platform::splash_hide();
         platform::show_message(kUndetectableMessage);
+        platform::end_program(1);
+    } catch (const core::DamagedDemo& damage) {
+        // Whatever was staged is gone again: the launch undid it on the way here.
+        platform::splash_hide();
+        platform::show_message(core::DamagedDemoMessage(demo_path, damage));
         platform::end_program(1);
     } catch (const platform::Failure& failure) {
         platform::splash_hide();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/demo_file.h"
 #include "core/lower_case.h"
 #include "platform/platform.h"
 
@@ -97,7 +98,7 @@ std::string ScanForSignature(const std::string& path, std::string_view extension
     }
     if (rows.empty()) return "";
 
-    platform::File file = platform::File::open_read(path);
+    DemoReader file(path);
     // Each block is searched together with the last (longest - 1) bytes of the block before, so
     // that a signature split across two reads is still found, and found at its true position.
     const std::size_t carry = longest - 1;
@@ -134,9 +135,60 @@ std::string ScanForSignature(const std::string& path, std::string_view extension
     }
 }
 
+namespace {
+
+// The frame types of a multi-view demo (ezQuake's and MVDSV's protocol.h) and the server data.
+constexpr unsigned char kFrameRead = 1, kFrameSet = 2, kFrameMultiple = 3, kFrameSingle = 4,
+                        kFrameAll = 6, kFrameTypeMask = 7;
+constexpr unsigned char kServerData = 11;
+constexpr std::uint32_t kProtocol = 28;
+// Extension headers before the protocol number: "FTEX", "FTE2" and "MVD1" read as little-endian
+// numbers, each followed by its extension bits.
+constexpr std::array<std::uint32_t, 3> kExtensionHeaders{0x58455446u, 0x32455446u, 0x3144564du};
+constexpr std::size_t kLongestStart = 64;
+
+std::uint32_t little_endian(const unsigned char* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+}  // namespace
+
+bool BeginsAsMultiviewDemo(const std::string& path) {
+    DemoReader file(path);
+    unsigned char start[kLongestStart];
+    std::size_t held = 0;
+    while (held < sizeof start) {
+        const std::size_t got = file.read(reinterpret_cast<char*>(start) + held, sizeof start - held);
+        if (got == 0) break;
+        held += got;
+    }
+    std::size_t at = 0;
+    auto have = [&](std::size_t count) { return at + count <= held; };
+    // Frames that set the sequence numbers: a time, the type and two numbers.
+    while (have(2) && (start[at + 1] & kFrameTypeMask) == kFrameSet) at += 2 + 8;
+    if (!have(2)) return false;
+    const unsigned char type = start[at + 1] & kFrameTypeMask;
+    at += 2;
+    if (type == kFrameMultiple) at += 4;  // the players it is for
+    else if (type != kFrameRead && type != kFrameSingle && type != kFrameAll) return false;
+    if (!have(4 + 1) || little_endian(start + at) == 0) return false;
+    at += 4;
+    if (start[at++] != kServerData) return false;
+    for (std::size_t header = 0; header <= kExtensionHeaders.size() && have(4); ++header) {
+        const std::uint32_t number = little_endian(start + at);
+        if (number == kProtocol) return true;
+        if (std::find(kExtensionHeaders.begin(), kExtensionHeaders.end(), number) ==
+            kExtensionHeaders.end())
+            return false;
+        at += 8;
+    }
+    return false;
+}
+
 std::string DetectDemoType(const std::string& path) {
-    std::string extension = LowerCase(path.size() > 3 ? path.substr(path.size() - 3) : path);
+    const std::string extension = DemoExtension(path);
     if (extension == "cin") return "CIN";
+    if (extension == "mvd") return BeginsAsMultiviewDemo(path) ? "MVD" : "";
     if (extension == "dem" || extension == "qwd" || extension == "dm2")
         return ScanForSignature(path, extension);
     return "";

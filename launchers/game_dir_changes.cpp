@@ -32,6 +32,17 @@ std::string free_aside_name(const std::string& path, const std::string& preferre
 }  // namespace
 
 void GameDirChanges::copy(const std::string& from, const std::string& to, const std::string& aside) {
+    create([&](const platform::CopiedBytes& seen) { platform::copy_file(from, to, seen); }, to, aside);
+}
+
+void GameDirChanges::write_from(const platform::ByteSource& source, const std::string& to,
+                                const std::string& aside) {
+    create([&](const platform::CopiedBytes& seen) { platform::write_file_from(source, to, seen); },
+           to, aside);
+}
+
+void GameDirChanges::create(const std::function<void(const platform::CopiedBytes&)>& make_file,
+                            const std::string& to, const std::string& aside) {
     if (platform::file_exists(to)) rename(to, free_aside_name(to, aside));
     // Recorded first as a copy under way: whatever a copy cut off half way leaves is this run's.
     // The copy reaches the disk before its final record, with the checksum taken on the way, so
@@ -42,8 +53,7 @@ void GameDirChanges::copy(const std::string& from, const std::string& to, const 
     changes_.push_back(entry);
     save();
     FingerprintBuilder builder;
-    platform::copy_file(from, to,
-                        [&](const char* bytes, std::size_t count) { builder.add(bytes, count); });
+    make_file([&](const char* bytes, std::size_t count) { builder.add(bytes, count); });
     const Fingerprint print = builder.result();
     for (JournalEntry& change : changes_) {
         if (change.path != to || change.kind != JournalEntry::Kind::Copying) continue;

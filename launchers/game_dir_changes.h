@@ -4,10 +4,12 @@
 // put right by the next start.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "launchers/run_journal.h"
+#include "platform/platform.h"
 
 namespace launchers {
 
@@ -29,6 +31,9 @@ public:
     // given, "<to>.reelrun-kept", "<to>.reelrun-kept2", ...) and gets its name back when this
     // run's file is removed or undone.
     void copy(const std::string& from, const std::string& to, const std::string& aside = "");
+    // The same with the bytes that `source` gives (a compressed demo, inflated on the way).
+    void write_from(const platform::ByteSource& source, const std::string& to,
+                    const std::string& aside = "");
     // Renames a file of the game's aside; undone by renaming it back. When the rename fails (the
     // new name is taken, say) nothing is recorded and both files stay as they are.
     void rename(const std::string& from, const std::string& to);
@@ -52,6 +57,9 @@ public:
     void undo() noexcept;
 
 private:
+    // The journal's records around `make_file`, which creates `to` and shows it every byte.
+    void create(const std::function<void(const platform::CopiedBytes&)>& make_file,
+                const std::string& to, const std::string& aside);
     void forget(const std::string& path);
     // Writes the journal as the changes now stand, or deletes it when none is left.
     void save();

@@ -1,6 +1,7 @@
 // The common launch steps.
 #include "launchers/launch_protocol.h"
 
+#include "core/demo_file.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
 
@@ -65,11 +66,17 @@ void Launch::stage() {
         changes_.make_directory(made_demo_folder_);
     }
     const std::string config = support(plan_.extension + "-cfg.txt");
+    // A compressed demo is staged inflated, as the plain demo it holds.
+    auto copy_demo = [&] {
+        core::DemoReader demo(app_.demo_path);
+        changes_.write_from([&](char* buffer, std::size_t size) { return demo.read(buffer, size); },
+                            staged_demo());
+    };
     if (plan_.template_first) {
         changes_.copy(config, staged_config());
-        changes_.copy(app_.demo_path, staged_demo());
+        copy_demo();
     } else {
-        changes_.copy(app_.demo_path, staged_demo());
+        copy_demo();
         changes_.copy(config, staged_config());
     }
 }

@@ -28,11 +28,21 @@ inline constexpr const char* kQuakeWorld22NotSetUpMessage =
     "FTE), and you have not set it up. Please run 'Reelrun Options' from the Start menu and enter "
     "its location under QuakeWorld 2.2.";
 
+// A multi-view demo when no QuakeWorld 2.2 client is set up, or only the one of 1997.
+inline constexpr const char* kMultiviewNotSetUpMessage =
+    "This is a multi-view QuakeWorld demo (.mvd), which only a current QuakeWorld client such as "
+    "ezQuake or FTE plays, and you have not set one up. Please run 'Reelrun Options' from the "
+    "Start menu and enter its location under QuakeWorld 2.2.";
+inline constexpr const char* kMultiviewNeedsCurrentClientMessage =
+    "This is a multi-view QuakeWorld demo (.mvd), which the QuakeWorld client of 1997 cannot "
+    "play. Please install a current QuakeWorld client such as ezQuake or FTE, run 'Reelrun "
+    "Options' from the Start menu and enter its location under QuakeWorld 2.2.";
+
 // Where one demo type is staged, under which names, and with which command line.
 struct LaunchPlan {
     core::Game record;
     std::string staging;    // the game's data folder, e.g. "id1"
-    std::string extension;  // "dem", "qwd", "dm2" or "cin"
+    std::string extension;  // "dem", "qwd", "mvd", "dm2" or "cin"
     bool template_first;    // copy the configuration before the demo
     // The folder inside the data folder that the game opens demos of this type from ("demos",
     // "video"); empty: the data folder itself. Made for the run when it is not there.
@@ -51,7 +61,8 @@ public:
     // Step 2: claims the game and its folder for this run (ending the program with a message
     // when another run, of any copy of Reelrun, plays in that folder), puts right what a cut-off
     // run of the game left, then
-    // copies the demo to "tempdemo.<ext>" (in the plan's demo folder, made when missing) and the
+    // copies the demo (inflated when compressed) to "tempdemo.<ext>" (in the plan's demo folder,
+    // made when missing) and the
     // template "<ext>-cfg.txt" to "<ext>_play.cfg" in the staging folder, in the plan's order,
     // each change written to the game's run journal.
     void stage();

@@ -99,6 +99,31 @@ void PlayQuakeWorld(core::Session& app) {
     launch.finish();
 }
 
+namespace {
+
+// The QuakeWorld clients of 1997, which know nothing of multi-view demos.
+bool is_original_quakeworld_client(const std::string& exe) {
+    const std::string name = core::LowerCase(exe);
+    for (const char* original : {"qwcl.exe", "glqwcl.exe", "qwcl", "glqwcl"})
+        if (name == original) return true;
+    return false;
+}
+
+}  // namespace
+
+// Multi-view demos play in today's QuakeWorld clients only, which quit at the demo's end through
+// the trigger they run then (the playback script sets it); the demo itself stays as recorded.
+void PlayMultiviewDemo(core::Session& app) {
+    Launch launch(app, {Game::QW22, "id1", "mvd", true});
+    launch.check_set_up(Game::QW22, kMultiviewNotSetUpMessage);
+    if (is_original_quakeworld_client(app.install(Game::QW22).Exe))
+        launch.abandon(kMultiviewNeedsCurrentClientMessage);
+    launch.stage();
+    launch.enter(Game::QW22);
+    launch.play(Game::QW22, " +exec mvd_play.cfg -nojoy");
+    launch.finish();
+}
+
 void PlayHexenWorld(core::Session& app) {
     play_plain(app, {Game::HW, "data1", "qwd", true}, " +exec qwd_play.cfg -nojoy");
 }

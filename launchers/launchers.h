@@ -1,4 +1,4 @@
-// The seven launchers, one per demo type code. Each plays the demo of the command line with its
+// The launchers, one per demo type code. Each plays the demo of the command line with its
 // game and ends the program; none returns.
 #pragma once
 
@@ -15,5 +15,6 @@ void PlayHexenWorld(core::Session& app);  // "HW"
 void PlayQuake2(core::Session& app);      // "Q2"
 void PlayCinematic(core::Session& app);   // "CIN"
 void PlaySin(core::Session& app);         // "SIN"
+void PlayMultiviewDemo(core::Session& app);  // "MVD"
 
 }  // namespace launchers

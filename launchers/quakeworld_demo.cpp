@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/demo_file.h"
 #include "platform/platform.h"
 
 namespace launchers {
@@ -162,7 +163,7 @@ std::string VersionScanner::finish() {
 }
 
 std::string ScanQuakeWorldVersion(const std::string& path) {
-    platform::File file = platform::File::open_read(path);
+    core::DemoReader file(path);
     std::unique_ptr<char[]> buffer(new char[kBlockSize]);
     VersionScanner scanner;
     for (;;) {

@@ -53,6 +53,12 @@ using CopiedBytes = std::function<void(const char* bytes, std::size_t count)>;
 // even when `from` is read-only, so that it can be changed and removed again. `copied`, when
 // given, sees the bytes on the way (a checksum in the same pass).
 void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied = {});
+// Where the bytes of a new file come from: fills up to `size` bytes at `buffer` and returns how
+// many; 0 at the end. May throw.
+using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
+// Creates or replaces `to` with the bytes `source` gives, as copy_file does with a file's.
+void write_file_from(const ByteSource& source, const std::string& to,
+                     const CopiedBytes& copied = {});
 // Gives a file a new name; refuses (a Failure) when `to` already exists.
 void rename_file(const std::string& from, const std::string& to);
 // Removes a file; a missing file is a Failure.

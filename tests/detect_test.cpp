@@ -1,7 +1,9 @@
 // Demo type detection: extensions, signatures, their order and the end of the file.
 #include <gtest/gtest.h>
 
+#include "core/demo_file.h"
 #include "core/detect.h"
+#include "gzip.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -77,6 +79,68 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"StartsAtBlockEnd", "a.dem", at(kBlock - 1, "models/"), "H2"},
         DetectCase{"ThirdBlock", "a.qwd", at(2 * kBlock + 5, "models/", 3 * kBlock), "HW"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The first frames of multi-view demos: a time byte, a type byte (with a player mask for type 3),
+// the message's length, then the message.
+std::string le32(std::uint32_t value) {
+    return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 24)};
+}
+std::string mvd_frame(char type, const std::string& message, const std::string& mask = "") {
+    return std::string("\0", 1) + type + mask + le32(static_cast<std::uint32_t>(message.size())) +
+           message;
+}
+const std::string kServerData28 = "\x0b" + le32(28) + le32(1) + "qw" + std::string(1, '\0');
+const std::string kSetFrame = std::string("\0\x02", 2) + le32(5) + le32(5);
+
+INSTANTIATE_TEST_SUITE_P(
+    MultiviewDemos, DetectTable,
+    ::testing::Values(
+        DetectCase{"ToAll", "a.mvd", mvd_frame(6, kServerData28), "MVD"},
+        DetectCase{"Read", "a.MVD", mvd_frame(1, kServerData28), "MVD"},
+        DetectCase{"ToSeveral", "a.mvd", mvd_frame(3, kServerData28, le32(3)), "MVD"},
+        DetectCase{"ToOnePlayer", "a.mvd", mvd_frame(4 | 5 << 3, kServerData28), "MVD"},
+        DetectCase{"AfterSequenceNumbers", "a.mvd", kSetFrame + mvd_frame(6, kServerData28),
+                   "MVD"},
+        DetectCase{"AfterExtensionHeaders", "a.mvd",
+                   mvd_frame(6, "\x0b" + std::string("FTEX") + le32(0x8000) +
+                                    std::string("MVD1") + le32(1) + le32(28) + le32(1)),
+                   "MVD"},
+        DetectCase{"OtherProtocol", "a.mvd", mvd_frame(6, "\x0b" + le32(27) + le32(1)), ""},
+        DetectCase{"UnknownHeader", "a.mvd", mvd_frame(6, "\x0b" + std::string("ABCD") +
+                                                              le32(0) + le32(28)), ""},
+        DetectCase{"FirstMessageNotServerData", "a.mvd", mvd_frame(6, "\x08" + le32(28)), ""},
+        DetectCase{"UserCommandFrame", "a.mvd", mvd_frame(0, kServerData28), ""},
+        DetectCase{"EmptyMessage", "a.mvd", mvd_frame(6, ""), ""},
+        DetectCase{"CutOff", "a.mvd", mvd_frame(6, kServerData28).substr(0, 9), ""},
+        DetectCase{"QuakeWorldDemoNamedMvd", "a.mvd", at(10, "progs/"), ""},
+        DetectCase{"Empty", "a.mvd", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Compressed demos are told by their inflated bytes, under the extension before ".gz".
+INSTANTIATE_TEST_SUITE_P(
+    CompressedDemos, DetectTable,
+    ::testing::Values(
+        DetectCase{"Quake", "a.dem.gz", testing_support::gzip(at(99, "progs/")), "Q1"},
+        DetectCase{"HexenII", "a.DEM.GZ", testing_support::gzip(at(99, "models/")), "H2"},
+        DetectCase{"QuakeWorld", "a.qwd.gz", testing_support::gzip(at(9, "progs/")), "QW"},
+        DetectCase{"Quake2", "a.dm2.gz", testing_support::gzip(at(9, "world/")), "Q2"},
+        DetectCase{"Multiview", "a.mvd.gz", testing_support::gzip(mvd_frame(6, kServerData28)),
+                   "MVD"},
+        DetectCase{"SignatureOnlyWhenInflated", "a.dem.gz",
+                   testing_support::gzip(at(kBlock * 3, "progs/")), "Q1"},
+        DetectCase{"HoldsNoDemo", "a.dem.gz", testing_support::gzip("just some text"), ""},
+        DetectCase{"OtherCompressedFile", "notes.txt.gz", testing_support::gzip("progs/"), ""},
+        DetectCase{"CompressedCinematic", "intro.cin.gz", testing_support::gzip("cin"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Detect, DamagedCompressedDemoIsReportedAsSuch) {
+    TempDir dir;
+    write_file(dir.path() / "a.qwd.gz", "not gzip at all, and no signature either");
+    EXPECT_THROW(core::DetectDemoType(dir / "a.qwd.gz"), core::DamagedDemo);
+    write_file(dir.path() / "b.qwd.gz", "");
+    EXPECT_THROW(core::DetectDemoType(dir / "b.qwd.gz"), core::DamagedDemo);
+}
 
 TEST(Detect, CinematicIsNotOpened) {
     EXPECT_EQ(core::DetectDemoType("no-such-folder/missing.cin"), "CIN");

@@ -2,6 +2,9 @@
 // found staged, and that the game's folders end as they began.
 #include <gtest/gtest.h>
 
+#include "app/reelrun.h"
+#include "core/demo_file.h"
+#include "gzip.h"
 #include "launch_fixture.h"
 #include "launchers/launch_protocol.h"
 
@@ -28,6 +31,11 @@ struct LauncherCase {
 
 // 40 bytes that end as a recording client ends a QuakeWorld demo.
 const std::string kQwTail = std::string(16, 'q') + testing_support::quakeworld_final_frame();
+
+// The start of a multi-view demo: a frame to all (time 0, type 6) holding the server data of
+// protocol 28, then some frames.
+const std::string kMultiviewDemo = "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s +
+                                   std::string(40, 'm');
 
 const LauncherCase kLaunchers[] = {
     {"Quake", "Quake1", "quake.exe", {"id1"}, "a.dem", "xx progs/player.mdl",
@@ -59,6 +67,8 @@ const LauncherCase kLaunchers[] = {
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/x"),
      "argv: +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/demos/tempdemo.dm2"},
      "dm2-cfg.txt"},
+    {"Multiview", "QW-2.2", "ezquake.exe", {"id1"}, "a.mvd", kMultiviewDemo,
+     "argv: +exec mvd_play.cfg -nojoy", {"id1/mvd_play.cfg", "id1/tempdemo.mvd"}, "mvd-cfg.txt"},
 };
 
 void PrintTo(const LauncherCase& c, std::ostream* out) { *out << c.name; }
@@ -175,8 +185,10 @@ TEST_P(Launchers, GameNotSetUpGetsTheMessageAndNothingIsStaged) {
     const LauncherCase& c = GetParam();
     RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.message(), c.key == "QW-2.2" ? launchers::kQuakeWorld22NotSetUpMessage
-                                                  : launchers::kNotSetUpMessage);
+    const char* expected = c.name == std::string("Multiview") ? launchers::kMultiviewNotSetUpMessage
+                           : c.key == "QW-2.2"               ? launchers::kQuakeWorld22NotSetUpMessage
+                                                             : launchers::kNotSetUpMessage;
+    EXPECT_EQ(result.message(), expected);
     EXPECT_TRUE(result.has("hide"));
     EXPECT_EQ(result.game_log, "");
 }
@@ -243,6 +255,96 @@ TEST_P(Launchers, EveryFailingOperationLeavesTheGameAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(AllGames, Launchers, ::testing::ValuesIn(kLaunchers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A compressed demo is staged as the plain demo it holds, under the usual name, and the game
+// finds exactly what it finds for the plain demo.
+class CompressedDemos : public UsersOwnFiles {};
+
+TEST_P(CompressedDemos, AreStagedAsThePlainDemo) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_case();
+    const std::string plain = staged_demo_line(run(demo(c.demo_name, c.demo_bytes).string()).game_log);
+    auto before = listing(game);
+    const fs::path compressed = demo(c.demo_name + ".gz", gzip(c.demo_bytes));
+    RunResult result = run(compressed.string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(plain, "(none)");
+    EXPECT_EQ(staged_demo_line(result.game_log), plain) << result.game_log;
+    EXPECT_EQ(listing(game), before);
+}
+
+// One cut short after its first bytes: detection reads what is there and finds the demo's type,
+// and the copy then breaks off. Whatever was staged goes again before the message.
+TEST_P(CompressedDemos, CutShortLeavesTheGameAsItWasAndSaysSo) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_case();
+    std::string padded = c.demo_bytes;
+    for (int i = 0; padded.size() < 300000; ++i) padded += std::to_string(i * 7919);
+    const std::string whole = gzip(padded);
+    const fs::path path = demo(c.demo_name + ".gz", whole.substr(0, whole.size() * 2 / 3));
+    auto before = listing(game);
+    RunResult result = run(path.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), "Reelrun cannot read the demo " + path.string() +
+                                    ": the file ends before its compressed data does. Download it "
+                                    "again, or unpack it with a program that reports what is "
+                                    "wrong.");
+    EXPECT_EQ(result.game_log, "");
+    EXPECT_EQ(listing(game), before);
+}
+
+// Every demo type but the cinematic, which is never kept compressed.
+std::vector<LauncherCase> compressible_demos() {
+    std::vector<LauncherCase> rows;
+    for (const LauncherCase& row : kLaunchers)
+        if (!row.demo_name.ends_with(".cin")) rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDemoTypes, CompressedDemos, ::testing::ValuesIn(compressible_demos()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class MultiviewDemos : public LaunchFixture {};
+
+// Multi-view demos need a client of today: one set up only as QuakeWorld 2.1, or a 1997 client
+// under QuakeWorld 2.2, gets a message saying so, and nothing is staged.
+TEST_F(MultiviewDemos, NeedACurrentClient) {
+    fs::path old21 = install("QW-2.1", "qw21", "qwcl.exe", {"id1"});
+    auto before21 = listing(old21);
+    RunResult result = run(demo("match.mvd", kMultiviewDemo).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::kMultiviewNotSetUpMessage);
+
+    fs::path old22 = install("QW-2.2", "qw22", "GLQWCL.EXE", {"id1"});
+    auto before22 = listing(old22);
+    result = run(demo("match.mvd", kMultiviewDemo).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::kMultiviewNeedsCurrentClientMessage);
+    EXPECT_EQ(result.game_log, "");
+    EXPECT_EQ(listing(old21), before21);
+    EXPECT_EQ(listing(old22), before22);
+}
+
+class CompressedDemoFiles : public LaunchFixture {};
+
+// A compressed file that is empty, or holds no demo: each gets its message before anything is
+// staged.
+TEST_F(CompressedDemoFiles, EmptyOrWithoutADemoGetTheirMessages) {
+    fs::path game = install("Quake1", "game", "quake.exe", {"id1"});
+    auto before = listing(game);
+    const fs::path empty = demo("empty.dem.gz", "");
+    RunResult result = run(empty.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message().find("Reelrun cannot read the demo " + empty.string() +
+                                    ": the file is empty."),
+              0u)
+        << result.message();
+    result = run(demo("notes.dem.gz", gzip("a text file, compressed")).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), app::kUndetectableMessage);
+    EXPECT_EQ(result.game_log, "");
+    EXPECT_EQ(listing(game), before);
+}
 
 // ---- What some launchers add
 

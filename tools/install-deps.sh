@@ -3,10 +3,10 @@
 # As root it installs; otherwise it prints the command to run and stops.
 #   install-deps.sh [native] [windows] [engines] [fuzz] [pictures]
 set -eu
-packages="cmake make g++ googletest libgtest-dev python3"
+packages="cmake make g++ googletest libgtest-dev python3 zlib1g-dev"
 for part in "$@"; do
     case "$part" in
-    windows) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 xvfb nsis" ;;
+    windows) packages="$packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb nsis" ;;
     # Real engines for the playback tests, drawing through Mesa into the virtual display.
     # Yamagi Quake II is in Debian's contrib component.
     engines) packages="$packages quakespasm ezquake darkplaces yamagi-quake2 xvfb coreutils util-linux libgl1-mesa-dri"

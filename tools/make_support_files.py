@@ -22,6 +22,11 @@ STARTUP_SCRIPT = (
 TEMPLATES = {
     "dem-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
     "qwd-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
+    # Today's QuakeWorld clients run the alias f_demoend when a demo ends. ezQuake's "tempalias"
+    # keeps it out of the settings the client saves; FTE, without that command, keeps the alias
+    # "alias" set.
+    "mvd-cfg.txt": b"// Reelrun: play the staged multi-view demo, then quit when it ends.\r\n"
+                   b"alias f_demoend quit\r\ntempalias f_demoend quit\r\nplaydemo tempdemo.mvd\r\n",
     "dm2-cfg.txt": b"// Reelrun: play the staged demo, then quit.\r\n"
                    b"demomap tempdemo.dm2\r\nset nextserver quit\r\n",
     "cin-cfg.txt": b"// Reelrun: play the staged cinematic, then quit.\r\n"

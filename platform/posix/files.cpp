@@ -61,21 +61,33 @@ std::string current_dir() {
 void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied) {
     fault_point();
     Descriptor in(open_or_throw(from, O_RDONLY));
+    write_file_from(
+        [&](char* buffer, std::size_t size) {
+            for (;;) {
+                ssize_t got = ::read(in.fd, buffer, size);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) throw_errno();
+                return static_cast<std::size_t>(got);
+            }
+        },
+        to, copied);
+}
+
+void write_file_from(const ByteSource& source, const std::string& to, const CopiedBytes& copied) {
+    fault_point();
     Descriptor out(open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     // Through a buffer of our own, which the checksum reads on the way; it also works between
     // file systems (a demo on a USB stick or in /tmp), where the kernel's copy calls may refuse.
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw_errno();
+        const std::size_t got = source(buffer.data(), buffer.size());
         if (got == 0) break;
-        if (copied) copied(buffer.data(), static_cast<std::size_t>(got));
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(out.fd, buffer.data() + done, static_cast<size_t>(got - done));
+        if (copied) copied(buffer.data(), got);
+        for (std::size_t done = 0; done < got;) {
+            ssize_t put = ::write(out.fd, buffer.data() + done, got - done);
             if (put < 0 && errno == EINTR) continue;
             if (put < 0) throw_errno();
-            done += put;
+            done += static_cast<std::size_t>(put);
         }
     }
     if (::fdatasync(out.fd) != 0) throw_errno();

@@ -65,6 +65,18 @@ void copy_file(const std::string& from, const std::string& to, const CopiedBytes
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (in.get() == INVALID_HANDLE_VALUE) throw_last_error();
+    write_file_from(
+        [&](char* buffer, std::size_t size) {
+            DWORD got = 0;
+            if (!ReadFile(in.get(), buffer, static_cast<DWORD>(size), &got, nullptr))
+                throw_last_error();
+            return static_cast<std::size_t>(got);
+        },
+        to, copied);
+}
+
+void write_file_from(const ByteSource& source, const std::string& to, const CopiedBytes& copied) {
+    fault_point();
     // A new ordinary file: the read-only attribute of demos from CDs, archives and downloads is
     // not carried over, or the copy could be neither patched nor deleted after play.
     Handle out(CreateFileW(system_path(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -72,13 +84,12 @@ void copy_file(const std::string& from, const std::string& to, const CopiedBytes
     if (out.get() == INVALID_HANDLE_VALUE) throw_last_error();
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-            throw_last_error();
+        const std::size_t got = source(buffer.data(), buffer.size());
         if (got == 0) break;
         if (copied) copied(buffer.data(), got);
         DWORD put = 0;
-        if (!WriteFile(out.get(), buffer.data(), got, &put, nullptr)) throw_last_error();
+        if (!WriteFile(out.get(), buffer.data(), static_cast<DWORD>(got), &put, nullptr))
+            throw_last_error();
         if (put != got) throw_last_error(ERROR_WRITE_FAULT);
     }
     if (!FlushFileBuffers(out.get())) throw_last_error();

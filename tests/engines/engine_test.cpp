@@ -95,6 +95,7 @@ struct QuakeEngine {
     const char* name;
     const char* engine;
     const char* options;
+    const char* demo;
     const char* playing;  // what the engine says as it starts the demo
 };
 
@@ -106,7 +107,7 @@ TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEnd) {
     install("Quake1", GetParam().engine, GetParam().options);
     const auto before = data_folder(game_);
     const fs::path output = root_.path() / "output.txt";
-    Program program(root_.path() / "reelrun" / "reelrun", demo("quake.dem").string(), output);
+    Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
 
     ASSERT_TRUE(wait_for_text(output, GetParam().playing, 60s)) << read_file(output);
     EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: progs/", 10s)) << read_file(output);
@@ -122,14 +123,28 @@ TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Debian, QuakeEngines,
-    ::testing::Values(QuakeEngine{"QuakeSpasm", "/usr/games/quakespasm", "-nosound",
+    ::testing::Values(QuakeEngine{"QuakeSpasm", "/usr/games/quakespasm", "-nosound", "quake.dem",
                                   "Playing demo from tempdemo.dem."},
-                      QuakeEngine{"DarkPlaces", "/usr/games/darkplaces", "-nosound",
+                      QuakeEngine{"QuakeSpasmCompressed", "/usr/games/quakespasm", "-nosound",
+                                  "quake.dem.gz", "Playing demo from tempdemo.dem."},
+                      QuakeEngine{"DarkPlaces", "/usr/games/darkplaces", "-nosound", "quake.dem",
                                   "Playing demo tempdemo.dem."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The QuakeWorld client plays the demo to its end and then quits by itself: the end block.
-TEST_F(Engines, EzQuakePlaysTheStagedQuakeWorldDemoAndQuitsAtItsEnd) {
+// The QuakeWorld client plays the demo to its end and then quits by itself: a QuakeWorld demo
+// through the end block Reelrun writes over its final frame, a multi-view demo through the
+// trigger the client runs at a demo's end, which the playback script sets.
+struct QuakeWorldCase {
+    const char* name;
+    const char* demo;
+    const char* playing;
+};
+
+void PrintTo(const QuakeWorldCase& c, std::ostream* out) { *out << c.name; }
+
+class EzQuake : public Engines, public ::testing::WithParamInterface<QuakeWorldCase> {};
+
+TEST_P(EzQuake, PlaysTheStagedDemoToItsEndAndQuits) {
     // ezQuake's own files beside the game data, as its Debian start script links them.
     fs::copy("/usr/share/games/ezquake", game_ / "ezquake", fs::copy_options::recursive);
     // -condebug writes the console to qw/qconsole.log, but only into a folder that is there.
@@ -138,16 +153,27 @@ TEST_F(Engines, EzQuakePlaysTheStagedQuakeWorldDemoAndQuitsAtItsEnd) {
             "-basedir '" + game_.string() + "' -nosound -condebug");
     const auto before = data_folder(game_);
     const fs::path output = root_.path() / "output.txt";
-    Program program(root_.path() / "reelrun" / "reelrun", demo("quakeworld.qwd").string(), output);
+    Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
 
     EXPECT_EQ(program.wait_for_exit(90s), 0) << "the client did not quit at the demo's end\n"
                                               << read_file(output);
     const std::string console = read_file(game_ / "qw" / "qconsole.log");
-    EXPECT_NE(console.find("Playing demo from tempdemo.qwd"), std::string::npos) << console;
+    EXPECT_NE(console.find(GetParam().playing), std::string::npos) << console;
     EXPECT_NE(console.find("Reelrun test demo: progs/"), std::string::npos) << console;
     EXPECT_NE(console.find("Reelrun test demo: the end"), std::string::npos) << console;
     EXPECT_EQ(data_folder(game_), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Demos, EzQuake,
+    ::testing::Values(
+        QuakeWorldCase{"QuakeWorldDemo", "quakeworld.qwd", "Playing demo from tempdemo.qwd"},
+        QuakeWorldCase{"CompressedQuakeWorldDemo", "quakeworld.qwd.gz",
+                       "Playing demo from tempdemo.qwd"},
+        QuakeWorldCase{"MultiviewDemo", "quakeworld.mvd", "Playing demo from tempdemo.mvd"},
+        QuakeWorldCase{"CompressedMultiviewDemo", "quakeworld.mvd.gz",
+                       "Playing demo from tempdemo.mvd"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Quake II demos and a cinematic, each played to its end: the server then runs "nextserver", the
 // game quits by itself, and Reelrun cleans up. Yamagi names every file it opens (fs_debug), so the
@@ -186,6 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
         Quake2Case{"DemoOfTheBaseGame", "quake2.dm2",
                    {"'demos/tempdemo.dm2' (found in", "Reelrun test demo: world/",
                     "'maps/reelrun.bsp' (found in", "'models/reelrun/tris.md2' (found in"}},
+        Quake2Case{"CompressedDemo", "quake2.dm2.gz",
+                   {"'demos/tempdemo.dm2' (found in", "Reelrun test demo: world/",
+                    "'maps/reelrun.bsp' (found in"}},
         Quake2Case{"DemoOfAMod", "quake2-mod.dm2",
                    {"Using '", "reelmod' for writing", "'demos/tempdemo.dm2' (found in",
                     "'maps/reelmod.bsp' (found in", "/reelmod').",

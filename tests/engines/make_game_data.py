@@ -11,13 +11,16 @@ OUT/id1/pak0.pak     the palette, colormap, console background, status-bar and m
 OUT/quake.dem        a Quake demo: a map with an inline model, a model, three seconds of frames
 OUT/quakeworld.qwd   a QuakeWorld 2.20 demo: the same map and model, three seconds of frames,
                      then the standard final frame
+OUT/quakeworld.mvd   a multi-view demo of the same, as a QuakeWorld server records a match
 OUT/baseq2/pak0.pak  Quake II's palette and console font
 OUT/quake2.dm2       a Quake II demo recorded in baseq2: a map with an inline model, a model,
                      three seconds of frames
 OUT/quake2-mod.dm2   the same recorded in the mod folder "reelmod"
 OUT/quake2.cin       a Quake II cinematic of a second, without sound
+OUT/*.gz             the Quake, QuakeWorld, multi-view and Quake II demos compressed with gzip
 and for each demo, the map and models it names (in the folder a Quake II demo was recorded in).
 """
+import gzip
 import pathlib
 import struct
 import sys
@@ -137,13 +140,19 @@ def main():
     (out / "quake.dem").write_bytes(quake_data.demo("reelrun", ["progs/reelrun.mdl"]))
     (out / "quakeworld.qwd").write_bytes(
         quake_data.quakeworld_demo("reelrun", ["progs/reelrun.mdl"]))
+    (out / "quakeworld.mvd").write_bytes(
+        quake_data.multiview_demo("reelrun", ["progs/reelrun.mdl"]))
     (out / "baseq2").mkdir(exist_ok=True)
     (out / "baseq2" / "pak0.pak").write_bytes(quake2_data.base_pak())
     q2_model = ["models/reelrun/tris.md2"]
     (out / "quake2.dm2").write_bytes(quake2_data.demo("", "reelrun", q2_model))
     (out / "quake2-mod.dm2").write_bytes(quake2_data.demo("reelmod", "reelmod", q2_model))
     (out / "quake2.cin").write_bytes(quake2_data.cinematic())
-    demos = [out / "quake.dem", out / "quakeworld.qwd", out / "quake2.dm2", out / "quake2-mod.dm2"]
+    demos = [out / "quake.dem", out / "quakeworld.qwd", out / "quakeworld.mvd", out / "quake2.dm2",
+             out / "quake2-mod.dm2"]
+    # Compressed as servers and archives keep them.
+    for name in ["quake.dem", "quakeworld.qwd", "quakeworld.mvd", "quake2.dm2"]:
+        (out / (name + ".gz")).write_bytes(gzip.compress((out / name).read_bytes(), mtime=0))
     for demo in demos + [pathlib.Path(p) for p in sys.argv[2:]]:
         for name, data in files_for_demo(demo).items():
             (out / name).parent.mkdir(parents=True, exist_ok=True)
@@ -154,10 +163,14 @@ def files_for_demo(demo):
     """The map and models a demo names, as files relative to the game folder, by its type."""
     data = demo.read_bytes()
     kind = demo.suffix.lower()
+    if kind == ".gz":
+        data, kind = gzip.decompress(data), pathlib.Path(demo.stem).suffix.lower()
     if kind == ".dem":
         return quake_data.files_for_models("id1", quake_data.quake_demo_models(data))
     if kind == ".qwd":
         return quake_data.files_for_models("id1", quake_data.quakeworld_demo_models(data))
+    if kind == ".mvd":
+        return quake_data.files_for_models("id1", quake_data.multiview_demo_models(data))
     if kind == ".dm2":
         return quake2_data.files_for_demo(data)
     return {}

@@ -158,6 +158,66 @@ def quakeworld_demo(level, models, seconds=3):
     return frames + struct.pack("<fbi", end, 1, len(final)) + final
 
 
+def multiview_demo(level, models, seconds=3):
+    """A multi-view demo as MVDSV records a match (ezQuake's and MVDSV's protocol.h and
+    cl_demo.c): frames of the milliseconds since the frame before, a type (6: to every player)
+    and a message with its length, without sequence numbers. The server data of protocol 28 (with
+    the demo's time where a client's demo has the player number), the sound and model lists, the
+    baselines and "skins"; then the entities a tenth of a second apart; then a print and the
+    disconnect the server writes when it stops recording."""
+    dem_all = 6
+    svc_stufftext, svc_print, svc_packetentities, svc_disconnect = 9, 8, 47, 2
+    qw_u_origin2, qw_u_morebits, qw_u_model = 1 << 10, 1 << 15, 1 << 2
+
+    def frame(milliseconds, message):
+        return bytes([milliseconds, dem_all]) + struct.pack("<i", len(message)) + message
+
+    names = ["maps/%s.bsp" % level, "*1"] + models
+    serverdata = (bytes([QW_SVC_SERVERDATA]) + struct.pack("<ii", 28, 1) + string("qw") +
+                  struct.pack("<f", 0) + string("Reelrun test") +
+                  struct.pack("<10f", 800, 100, 320, 500, 10, 0.7, 10, 4, 1, 1) +
+                  bytes([svc_stufftext]) +
+                  string('fullserverinfo "\\*version\\MVDSV 0.36\\maxclients\\8"\n'))
+    frames = frame(0, serverdata)
+    frames += frame(0, bytes([QW_SVC_SOUNDLIST, 0, 0, 0]))
+    frames += frame(0, bytes([QW_SVC_MODELLIST, 0]) + b"".join(string(n) for n in names) +
+                    bytes([0, 0]))
+    baselines = b""
+    for index in range(2, len(names) + 1):
+        baselines += bytes([SVC_SPAWNBASELINE]) + struct.pack("<hBBBB", index, index, 0, 0, 0)
+        baselines += struct.pack("<hBhBhB", index * 64, 0, 0, 0, 16, 0)
+    frames += frame(0, baselines + bytes([svc_print, 2]) + string("Reelrun test demo: progs/\n") +
+                    bytes([svc_stufftext]) + string("skins\n"))
+    for step in range(1, seconds * 10 + 1):
+        entities = b""
+        for index in range(2, len(names) + 1):
+            entities += struct.pack("<HBB", qw_u_morebits | qw_u_origin2 | index, qw_u_model, index)
+            entities += struct.pack("<h", step * 8)
+        frames += frame(100, bytes([svc_packetentities]) + entities + b"\0\0")
+    frames += frame(100, bytes([svc_print, 2]) + string("Reelrun test demo: the end\n"))
+    return frames + frame(0, bytes([svc_disconnect]) + string("EndOfDemo"))
+
+
+def multiview_demo_models(data):
+    """The models a multi-view demo's model lists name, in order (the map first)."""
+    models, at = [], 0
+    while at + 2 <= len(data):
+        kind = data[at + 1] & 7
+        at += 2
+        if kind == 2:  # sequence numbers
+            at += 8
+            continue
+        if kind == 3:  # the players a message is for
+            at += 4
+        if kind == 5 or kind == 0 or at + 4 > len(data):
+            break
+        (length,) = struct.unpack_from("<i", data, at)
+        message, at = data[at + 4:at + 4 + length], at + 4 + length
+        if message[:1] == bytes([QW_SVC_MODELLIST]):
+            models += read_strings(message, 2)[0]
+    return models
+
+
 def read_strings(message, pos):
     names = []
     while True:

@@ -1,17 +1,53 @@
-// Detection over a file's bytes. The first byte chooses the extension the file is read under (the
-// three that are read for signatures); the rest is the file.
+// Detection over a file's bytes. The first byte chooses the name the file is read under: one of
+// the extensions read for their content, plain or gzip-compressed; the rest is the file. A
+// compressed file either reads whole or is reported damaged, and then gives what its inflated
+// bytes give as a plain file.
 #include <string>
 
+#include "core/demo_file.h"
 #include "core/detect.h"
 #include "fuzz_input_file.h"
 
+namespace {
+
+std::string inflated(const std::string& path) {
+    core::DemoReader reader(path);
+    std::string bytes;
+    char buffer[65536];
+    for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+    return bytes;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const char* const kExtensions[] = {"dem", "qwd", "dm2"};
-    const std::string type =
-        core::DetectDemoType(WriteFuzzInput(data + 1, size - 1, kExtensions[data[0] % 3]));
+    static const char* const kExtensions[] = {"dem", "qwd", "dm2", "mvd"};
+    const std::string extension = kExtensions[data[0] % 4];
+    const bool compressed = data[0] & 4;
+    const std::string path =
+        WriteFuzzInput(data + 1, size - 1, compressed ? extension + ".gz" : extension);
+    std::string type;
+    try {
+        type = core::DetectDemoType(path);
+    } catch (const core::DamagedDemo&) {
+        if (!compressed) __builtin_trap();
+        return 0;
+    }
     if (!type.empty() && type != "Q1" && type != "H2" && type != "QW" && type != "HW" &&
-        type != "Q2" && type != "SIN")
+        type != "Q2" && type != "SIN" && type != "MVD")
         __builtin_trap();
+    if (type == "MVD" && extension != "mvd") __builtin_trap();
+    if (compressed) {
+        std::string plain;
+        try {
+            plain = inflated(path);
+        } catch (const core::DamagedDemo&) {
+            return 0;  // damaged after the point detection read up to
+        }
+        const std::string plain_path = FuzzInputPath(extension);
+        WriteFuzzInput(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), extension);
+        if (core::DetectDemoType(plain_path) != type) __builtin_trap();
+    }
     return 0;
 }

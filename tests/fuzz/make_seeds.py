@@ -3,6 +3,7 @@
 
     make_seeds.py OUT
 """
+import gzip
 import pathlib
 import struct
 import sys
@@ -14,11 +15,24 @@ def q2_demo(field, rest):
     return b"\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01" + field + rest
 
 
+# The start of a multi-view demo: a frame to all holding the server data of protocol 28, after an
+# FTE extension header.
+MVD_START = (b"\0\x06" + struct.pack("<i", 17) + b"\x0b" + b"FTEX" + struct.pack("<iii", 0, 28, 1) +
+             b"qw\0")
+
+
+def gz(data):
+    return gzip.compress(data, mtime=0)
+
+
 SEEDS = {
     "fuzz_detect": [
         b"progs/", b"models/", b"x" * 99 + b"models/" + b"progs/",
         q2_demo(b"ctf\0", b"world/"), q2_demo(b"\0", b"sprites/"), b"environment/ models/weapons",
         b"models/items models/objects", b"/" * 64,
+        # The first byte picks the name: 3 is ".mvd", 4 to 7 the compressed forms.
+        b"\x03" + MVD_START, b"\x07" + gz(MVD_START), b"\x04" + gz(b"x" * 99 + b"progs/"),
+        b"\x06" + gz(q2_demo(b"\0", b"world/")), b"\x05" + gz(b"models/") + gz(b"progs/"),
     ],
     "fuzz_quakeworld_demo": [
         b"progs/\\*version\\2.20\\" + b"q" * 16 + FINAL_FRAME, FINAL_FRAME,
@@ -43,6 +57,8 @@ SEEDS = {
         b"reelrun journal 1\ncreated\t1234\tfedcba9876543210\tC:\\Games\\Hexen II\\data1\\hexen.rc\n"
         b"renamed\tC:\\Games\\Hexen II\\data1\\hexen.bak\tC:\\Games\\Hexen II\\data1\\hexen.rc\n",
         b"reelrun journal 1\ncreated\t1\tff\tC:\\a",
+        b"reelrun journal 3\nmade-folder\tC:\\Quake2\\baseq2\\demos\ncopying\tC:\\Quake2\\baseq2"
+        b"\\demos\\tempdemo.dm2\n",
     ],
 }
 

@@ -58,6 +58,16 @@ UninstPage instfiles
     ${EndIf}
 !macroend
 
+; A type Reelrun plays only some files of, such as ".gz" (Windows goes by the last extension
+; alone, so "match.mvd.gz" is a ".gz" file): Reelrun is offered under "Open with" and never
+; becomes the type's handler.
+!macro OfferOpenWith EXT PROGID FRIENDLY
+    WriteRegStr HKCU "Software\Classes\${PROGID}" "" "${FRIENDLY}"
+    WriteRegStr HKCU "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\reelrun.exe,0"
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\reelrun.exe" "%1"'
+    WriteRegNone HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}"
+!macroend
+
 !macro Disassociate EXT PROGID
     ReadRegStr $0 HKCU "${CLAIMS_KEY}" "${EXT}"
     ReadRegStr $1 HKCU "Software\Classes\${EXT}" ""
@@ -93,11 +103,13 @@ Section "Reelrun (required)" SectionProgram
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
 SectionEnd
 
-Section "Open demo files (.dem, .qwd, .dm2, .cin) with Reelrun" SectionFileTypes
+Section "Open demo files (.dem, .qwd, .mvd, .dm2, .cin, and .gz under Open with) with Reelrun" SectionFileTypes
     !insertmacro Associate ".dem" "Reelrun.QuakeDemo" "Quake demo"
     !insertmacro Associate ".qwd" "Reelrun.QuakeWorldDemo" "QuakeWorld demo"
+    !insertmacro Associate ".mvd" "Reelrun.MultiviewDemo" "QuakeWorld multi-view demo"
     !insertmacro Associate ".dm2" "Reelrun.Quake2Demo" "Quake II demo"
     !insertmacro Associate ".cin" "Reelrun.Quake2Cinematic" "Quake II cinematic"
+    !insertmacro OfferOpenWith ".gz" "Reelrun.CompressedDemo" "Compressed demo"
     ; SHCNE_ASSOCCHANGED, SHCNF_IDLIST: Explorer shows the new types at once.
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
@@ -105,8 +117,10 @@ SectionEnd
 Section "Uninstall"
     !insertmacro Disassociate ".dem" "Reelrun.QuakeDemo"
     !insertmacro Disassociate ".qwd" "Reelrun.QuakeWorldDemo"
+    !insertmacro Disassociate ".mvd" "Reelrun.MultiviewDemo"
     !insertmacro Disassociate ".dm2" "Reelrun.Quake2Demo"
     !insertmacro Disassociate ".cin" "Reelrun.Quake2Cinematic"
+    !insertmacro Disassociate ".gz" "Reelrun.CompressedDemo"
     DeleteRegKey HKCU "Software\Reelrun\Installer"
     DeleteRegKey /ifempty HKCU "Software\Reelrun"
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
