@@ -90,7 +90,7 @@ std::string mvd_frame(char type, const std::string& message, const std::string& 
     return std::string("\0", 1) + type + mask + le32(static_cast<std::uint32_t>(message.size())) +
            message;
 }
-const std::string kServerData28 = "\x0b" + le32(28) + le32(1) + "qw" + std::string(1, '\0');
+const std::string kServerData28 = std::string("\x0b") + le32(28) + le32(1) + "qw" + std::string(1, '\0');
 const std::string kSetFrame = std::string("\0\x02", 2) + le32(5) + le32(5);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,13 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"AfterSequenceNumbers", "a.mvd", kSetFrame + mvd_frame(6, kServerData28),
                    "MVD"},
         DetectCase{"AfterExtensionHeaders", "a.mvd",
-                   mvd_frame(6, "\x0b" + std::string("FTEX") + le32(0x8000) +
+                   mvd_frame(6, std::string("\x0b") + "FTEX" + le32(0x8000) +
                                     std::string("MVD1") + le32(1) + le32(28) + le32(1)),
                    "MVD"},
-        DetectCase{"OtherProtocol", "a.mvd", mvd_frame(6, "\x0b" + le32(27) + le32(1)), ""},
-        DetectCase{"UnknownHeader", "a.mvd", mvd_frame(6, "\x0b" + std::string("ABCD") +
+        DetectCase{"OtherProtocol", "a.mvd", mvd_frame(6, std::string("\x0b") + le32(27) + le32(1)), ""},
+        DetectCase{"UnknownHeader", "a.mvd", mvd_frame(6, std::string("\x0b") + "ABCD" +
                                                               le32(0) + le32(28)), ""},
-        DetectCase{"FirstMessageNotServerData", "a.mvd", mvd_frame(6, "\x08" + le32(28)), ""},
+        DetectCase{"FirstMessageNotServerData", "a.mvd", mvd_frame(6, std::string("\x08") + le32(28)), ""},
         DetectCase{"UserCommandFrame", "a.mvd", mvd_frame(0, kServerData28), ""},
         DetectCase{"EmptyMessage", "a.mvd", mvd_frame(6, ""), ""},
         DetectCase{"CutOff", "a.mvd", mvd_frame(6, kServerData28).substr(0, 9), ""},

@@ -48,6 +48,7 @@ protected:
     }
 
     std::string game_log() const { return fs::exists(log_) ? read_file(log_) : ""; }
+    void clear_game_log() const { fs::remove(log_); }
 
     // True when no process holds the claim on the game whose settings key is `key`: the claim's
     // file goes with its last holder.

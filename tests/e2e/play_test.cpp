@@ -1,6 +1,7 @@
 // Every demo type played by the real reelrun.exe under Wine with a fake game: the exact command
 // line, the folder it ran in, what it found staged, the splash while it ran, the clean folder after.
 #include "e2e_fixture.h"
+#include "gzip.h"
 
 namespace e2e {
 namespace {
@@ -51,6 +52,10 @@ const PlayCase kCases[] = {
      "quake2.exe +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/video/tempdemo.cin"}},
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/"),
      "sin.exe +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/demos/tempdemo.dm2"}},
+    // A multi-view demo: a frame to all holding the server data of protocol 28.
+    {"Multiview", "QW-2.2", "ezquake.exe", {"id1"}, "match.mvd",
+     "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s + std::string(200, 'm'),
+     "ezquake.exe +exec mvd_play.cfg -nojoy", {"id1/mvd_play.cfg", "id1/tempdemo.mvd"}},
 };
 
 class Play : public ProgramFixture, public ::testing::WithParamInterface<PlayCase> {
@@ -95,7 +100,12 @@ TEST_P(Play, GameNotSetUp) {
     ASSERT_NE(box, nullptr);
     // A QuakeWorld demo names the client it needs.
     EXPECT_EQ(Program::message_text(box),
-              c.key == "QW-2.2"
+              c.demo_name.ends_with(".mvd")
+                  ? "This is a multi-view QuakeWorld demo (.mvd), which only a current QuakeWorld "
+                    "client such as ezQuake or FTE plays, and you have not set one up. Please run "
+                    "'Reelrun Options' from the Start menu and enter its location under QuakeWorld "
+                    "2.2."
+              : c.key == "QW-2.2"
                   ? "This QuakeWorld demo needs the QuakeWorld 2.2 client (or a current one such as "
                     "ezQuake or FTE), and you have not set it up. Please run 'Reelrun Options' from "
                     "the Start menu and enter its location under QuakeWorld 2.2."
@@ -194,6 +204,92 @@ TEST_P(Play, GameStillPlayingAfterACutOffKeepsItsFilesUntilItEnds) {
 
 INSTANTIATE_TEST_SUITE_P(AllGames, Play, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The line in which the fake game reports the staged demo: its name, size and checksum.
+std::string staged_demo_line(const std::string& log) {
+    const std::size_t at = log.find("/tempdemo.");
+    if (at == npos) return "(none)";
+    const std::size_t start = log.rfind('\n', at) + 1;
+    return log.substr(start, log.find('\n', at) - start);
+}
+
+// A compressed demo of each kind that is kept compressed is staged as the plain demo it holds,
+// byte for byte, under the usual name.
+class CompressedDemos : public Play {};
+
+TEST_P(CompressedDemos, AreStagedAsThePlainDemo) {
+    const PlayCase& c = GetParam();
+    fs::path game = install_case();
+    const auto before = listing(game);
+    Program plain(exe(), demo(c.demo_name, c.demo_bytes));
+    ASSERT_EQ(plain.wait_for_exit(), 0);
+    const std::string expected = staged_demo_line(game_log());
+    ASSERT_NE(expected, "(none)");
+    clear_game_log();
+    Program compressed(exe(), demo(c.demo_name + ".gz", testing_support::gzip(c.demo_bytes)));
+    EXPECT_EQ(compressed.wait_for_exit(), 0);
+    EXPECT_EQ(staged_demo_line(game_log()), expected);
+    EXPECT_EQ(listing(game), before);
+}
+
+std::vector<PlayCase> one_of_each_compressed_kind() {
+    std::vector<PlayCase> rows;
+    for (const char* name : {"Quake", "QuakeWorld", "Quake2", "Multiview"})
+        for (const PlayCase& row : kCases)
+            if (row.name == std::string(name)) rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CompressedDemos, ::testing::ValuesIn(one_of_each_compressed_kind()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Compressed files that are damaged, empty or hold no demo each get their message, and the game's
+// folder stays as it was.
+struct BadFileCase {
+    const char* name;
+    std::string bytes;
+    std::string message_start;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
+
+std::string cut_short_demo() {
+    std::string demo = "progs/";
+    for (int i = 0; demo.size() < 300000; ++i) demo += std::to_string(i * 7919);
+    const std::string whole = testing_support::gzip(demo);
+    return whole.substr(0, whole.size() * 2 / 3);
+}
+
+class BadCompressedFiles : public ProgramFixture, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadCompressedFiles, GetTheirMessageAndLeaveTheGameAsItWas) {
+    fs::path game = install("Quake1", "game", "quake.exe", {"id1"});
+    write_file(game / "id1" / "pak0.pak", "PACK game");
+    const auto before = listing(game);
+    const std::string path = demo("match.dem.gz", GetParam().bytes);
+    Program program(exe(), path);
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    std::string expected = GetParam().message_start;
+    if (const std::size_t at = expected.find("PATH"); at != npos) expected.replace(at, 4, path);
+    const std::string text = Program::message_text(box);
+    EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
+    Program::press(box, IDOK);
+    EXPECT_EQ(program.wait_for_exit(), 1);
+    EXPECT_EQ(game_log(), "");
+    EXPECT_EQ(listing(game), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadCompressedFiles,
+    ::testing::Values(
+        BadFileCase{"CutShort", cut_short_demo(),
+                    "Reelrun cannot read the demo PATH: the file ends before its compressed data "
+                    "does."},
+        BadFileCase{"Empty", "", "Reelrun cannot read the demo PATH: the file is empty."},
+        BadFileCase{"HoldsNoDemo", testing_support::gzip("minutes of the clan meeting"),
+                    "Cannot detect demo type."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class PlayQuakeWorld : public ProgramFixture {};
 
