@@ -26,6 +26,7 @@ struct FileType {
 constexpr FileType kFileTypes[] = {
     {".dem", "Reelrun.QuakeDemo", "Quake demo"},
     {".qwd", "Reelrun.QuakeWorldDemo", "QuakeWorld demo"},
+    {".mvd", "Reelrun.MultiviewDemo", "QuakeWorld multi-view demo"},
     {".dm2", "Reelrun.Quake2Demo", "Quake II demo"},
     {".cin", "Reelrun.Quake2Cinematic", "Quake II cinematic"},
 };
@@ -147,6 +148,30 @@ TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
         EXPECT_FALSE(user_key_exists(std::string("Software\\Classes\\") + type.extension));
         EXPECT_FALSE(user_key_exists(std::string("Software\\Classes\\") + type.prog_id));
     }
+}
+
+// Windows knows "match.mvd.gz" as a ".gz" file: Reelrun is offered under Open with for it, never
+// made its handler, whether or not another program has the type, and the uninstaller takes back
+// only its own entries.
+TEST_F(Installer, CompressedFilesAreOnlyOfferedUnderOpenWith) {
+    const std::string key = "Software\\Classes\\.gz";
+    const std::string exe = (install_dir_ / "reelrun.exe").make_preferred().string();
+    run_setup();
+    EXPECT_FALSE(user_value(key).has_value());
+    EXPECT_TRUE(user_value(key + "\\OpenWithProgids", "Reelrun.CompressedDemo"));
+    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.CompressedDemo\\shell\\open\\command"),
+              "\"" + exe + "\" \"%1\"");
+    run_uninstaller();
+    EXPECT_FALSE(user_key_exists(key));
+    EXPECT_FALSE(user_key_exists("Software\\Classes\\Reelrun.CompressedDemo"));
+
+    RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, "Archiver.gz", 12);
+    run_setup();
+    EXPECT_EQ(user_value(key), "Archiver.gz");
+    run_uninstaller();
+    EXPECT_EQ(user_value(key), "Archiver.gz");
+    EXPECT_FALSE(user_key_exists(key + "\\OpenWithProgids"));
+    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST_F(Installer, AnotherProgramsFileTypeKeepsItsHandler) {
