@@ -2,10 +2,12 @@
 //   reelrun_bench detect FILE      the demo type scan
 //   reelrun_bench qwversion FILE   the QuakeWorld version scan
 //   reelrun_bench stageqw DEMO DIR staging and patching a QuakeWorld demo into DIR
+//   reelrun_bench stagegz DEMO DIR staging a gzip-compressed demo into DIR (inflated)
 #include <chrono>
 #include <iostream>
 #include <string>
 
+#include "core/demo_file.h"
 #include "core/detect.h"
 #include "launchers/quakeworld_demo.h"
 #include "launchers/run_journal.h"
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: reelrun_bench detect|qwversion|stageqw FILE [DIR]\n";
+        std::cerr << "usage: reelrun_bench detect|qwversion|stageqw|stagegz FILE [DIR]\n";
         return 2;
     }
     const std::string what = argv[1], file = argv[2];
@@ -40,6 +42,16 @@ int main(int argc, char** argv) {
             if (launchers::PatchLoopBlock(staged, dir + sep + "qwdloop.bin"))
                 print = launchers::FingerprintOf(staged);
             result += " checksum=" + std::to_string(print.checksum);
+        } else if (what == "stagegz" && argc >= 4) {
+            // As a launch stages a compressed demo: inflated on the way into a copy that reaches
+            // the disk, with the journal's checksum taken on the way.
+            const std::string staged = std::string(argv[3]) + platform::separator() + "tempdemo.dem";
+            core::DemoReader demo(file);
+            launchers::FingerprintBuilder builder;
+            platform::write_file_from(
+                [&](char* buffer, std::size_t size) { return demo.read(buffer, size); }, staged,
+                [&](const char* bytes, std::size_t count) { builder.add(bytes, count); });
+            result = "checksum=" + std::to_string(builder.result().checksum);
         } else {
             std::cerr << "unknown operation " << what << '\n';
             return 2;

@@ -18,6 +18,11 @@ truncate -s $((size_mib << 20)) "$work/plain.dem"
 cp "$work/plain.dem" "$work/late.dem"
 printf 'progs/' | dd of="$work/late.dem" bs=1 seek=$(( (size_mib << 20) - 6 )) conv=notrunc 2>/dev/null
 cp "$work/plain.dem" "$work/plain.qwd"
+cp "$work/plain.dem" "$work/plain.mvd"
+# A compressed demo: hex digits of random bytes (four bits of information a byte, so gzip halves
+# it, about as it shrinks a demo; no '/' in it, so detection reads it to the end).
+head -c $((size_mib << 19)) /dev/urandom | basenc --base16 -w0 > "$work/hex.dem"
+gzip -6 -c "$work/hex.dem" > "$work/hex.dem.gz"
 head -c 32 /dev/zero > "$work/qwdloop.bin"
 mkdir -p "$work/stage"
 
@@ -29,7 +34,7 @@ elapsed() {  # wall-clock seconds of one run of a command
 }
 min() { echo "if ($1 < $2) $1 else $2" | bc -l; }
 inside() {  # the seconds the bench program measured itself, without the process start
-    "$@" 2>/dev/null | tr -d '\r' | sed -n 's/.*seconds=//p'
+    "$@" 2>/dev/null | tr -d '\r' | sed -n 's/.*seconds=//p' | awk '{ printf "%.6f", $1 }'
 }
 peak_kib() { { /usr/bin/time -f %M "$@" >/dev/null; } 2>&1 | tail -1; }
 
@@ -72,6 +77,9 @@ for mode in "${modes[@]}"; do
     row "detect, no signature" "cat FILE > /dev/null" cat "$work/plain.dem" -- "${bench[@]}" detect "$dir/plain.dem"
     row "detect, signature in the last bytes" "cat FILE > /dev/null" cat "$work/late.dem" -- "${bench[@]}" detect "$dir/late.dem"
     row "QuakeWorld version scan, no version" "cat FILE > /dev/null" cat "$work/plain.qwd" -- "${bench[@]}" qwversion "$dir/plain.qwd"
+    row "detect .mvd (a file that is not one)" "cat FILE > /dev/null" cat "$work/plain.mvd" -- "${bench[@]}" detect "$dir/plain.mvd"
+    row "detect .dem.gz, no signature" "zcat FILE > /dev/null" zcat "$work/hex.dem.gz" -- "${bench[@]}" detect "$dir/hex.dem.gz"
+    row "stage a .dem.gz: inflated, flushed, with its checksum" "zcat FILE > copy" sh -c "zcat '$work/hex.dem.gz' > '$work/stage/zcat.dem'" -- "${bench[@]}" stagegz "$dir/hex.dem.gz" "$stage"
     row "stage + scan + patch a QuakeWorld demo, flushed, with its checksums" "dd conv=fsync (a flushed copy)" dd if="$work/plain.qwd" of="$work/stage/copy.qwd" bs=1M conv=fsync -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
     echo
 done

@@ -92,7 +92,6 @@ protected:
             app::Reelrun app(program_.string(), command_line, dialogs_);
             app.start_up();
             app.dispatch();
-            last_game_dir_ = app.game_dir;
         } catch (const platform::ProgramEnd& end) {
             result.status = end.status;
         }
@@ -110,7 +109,6 @@ protected:
     fs::path log_;
     fs::path start_dir_;
     AnsweringDialogs dialogs_;
-    std::string last_game_dir_;
 };
 
 }  // namespace testing_support

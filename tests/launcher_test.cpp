@@ -113,6 +113,8 @@ TEST_P(Launchers, PlaysTheDemoAndLeavesTheGameAsItWas) {
     // The splash leaves the screen only once the game has exited.
     auto run_at = std::find(result.journal.begin(), result.journal.end(), "run " + c.exe);
     auto hide_at = std::find(result.journal.begin(), result.journal.end(), "hide");
+    EXPECT_NE(run_at, result.journal.end());
+    EXPECT_NE(hide_at, result.journal.end());
     EXPECT_LT(run_at, hide_at);
     EXPECT_EQ(listing(game), before);
     EXPECT_EQ(read_file(demo_path), c.demo_bytes);
@@ -544,9 +546,9 @@ TEST_F(ModSwitch, OnlyQuakeAndHexenIIReceiveTheMod) {
               std::string::npos);
     EXPECT_NE(run("-mod " + demo("a.qwd", "models/").string()).game_log.find("argv: +exec qwd_play"),
               std::string::npos);
+    // The game folder of a Quake II demo is the one it records, not the mod chosen.
     RunResult q2 = run("-mod " + demo("a.dm2", q2_demo("\0"s, "world/")).string());
-    EXPECT_NE(q2.game_log.find("argv: +exec dm2_play.cfg"), std::string::npos);
-    EXPECT_EQ(last_game_dir_, "");
+    EXPECT_NE(q2.game_log.find("argv: +exec dm2_play.cfg\n"), std::string::npos) << q2.game_log;
 }
 
 class QuakeWorld : public LaunchFixture {};

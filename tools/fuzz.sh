@@ -1,7 +1,8 @@
 #!/bin/sh
 # The deep fuzz run: every libFuzzer target for RUNS executions (ten million unless given), two at
-# a time, each from its seeds and the corpus earlier runs grew. Prints each target's executions
-# and speed; a crash stops that target and leaves its input in build/fuzz/crashes/.
+# a time, each from its seeds, the kept regressions and the corpus earlier runs grew. Prints each
+# target's executions and speed; a crash stops that target and leaves its input in
+# build/fuzz/crashes/ (copy it to tests/fuzz/regressions/<target>/ once it is mended).
 #   tools/fuzz.sh [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -19,6 +20,7 @@ run() {
     if nice "$bin/$target" -runs="$runs" -max_len=512 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
         -artifact_prefix="build/fuzz/crashes/$target-" \
         "build/fuzz/fuzz-corpus/$target" "build/fuzz/fuzz-seeds/$target" \
+        $( [ -d "tests/fuzz/regressions/$target" ] && echo "tests/fuzz/regressions/$target" ) \
         >"build/fuzz/logs/$target.log" 2>&1; then result=clean; else result=CRASH; fi
     printf '%-24s %-6s %s\n' "$target" "$result" "$(grep -E 'stat::(number_of_executed_units|average_exec_per_sec)' \
         "build/fuzz/logs/$target.log" | awk '{print $2}' | paste -sd' ' | sed 's/ / executions, /; s/$/ per second/')"

@@ -1,19 +1,37 @@
-// The command-line rules: the -mod switch, the quotes, the staged-demo test.
+// The command-line rules, against what they promise: the demo path is the command line less the
+// "-mod" switch and the character after it, less one pair of surrounding quotes; the staged-demo
+// test looks at the path's file name alone.
+#include <cctype>
 #include <string>
 
 #include "core/command_line.h"
-#include "platform/platform.h"
+
+namespace {
+
+std::string without_quotes(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+bool is_staged_name(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* extension : {"dem", "qwd", "mvd", "dm2", "cin"})
+        if (name == std::string("tempdemo.") + extension) return true;
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string command_line(reinterpret_cast<const char*>(data), size);
-    const bool mod = core::HasModSwitch(command_line);
-    try {
-        const std::string path = core::DemoPath(command_line);
-        if (path.size() > command_line.size()) __builtin_trap();
-    } catch (const platform::Failure&) {
-        // "-mod" with nothing after it: reported to the user.
-        if (!mod) __builtin_trap();
-    }
-    core::NamesStagedDemo(command_line);
+    const bool mod = command_line.size() >= 4 && command_line.compare(0, 4, "-mod") == 0;
+    if (core::HasModSwitch(command_line) != mod) __builtin_trap();
+    const std::string after_switch =
+        !mod ? command_line : command_line.size() < 5 ? "" : command_line.substr(5);
+    const std::string path = core::DemoPath(command_line);
+    if (path != without_quotes(after_switch)) __builtin_trap();
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    if (core::NamesStagedDemo(command_line) != is_staged_name(name)) __builtin_trap();
     return 0;
 }

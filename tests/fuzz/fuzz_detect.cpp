@@ -1,8 +1,10 @@
 // Detection over a file's bytes. The first byte chooses the name the file is read under: one of
-// the extensions read for their content, plain or gzip-compressed; the rest is the file. A
-// compressed file either reads whole or is reported damaged, and then gives what its inflated
-// bytes give as a plain file.
+// the extensions read for their content, plain or gzip-compressed; the rest is the file. The
+// answer must be what a plain reference scan gives: at each position in turn, each signature of
+// the extension in table order. A compressed file either reads whole or is reported damaged, and
+// gives what its inflated bytes give as a plain file.
 #include <string>
+#include <string_view>
 
 #include "core/demo_file.h"
 #include "core/detect.h"
@@ -16,6 +18,28 @@ std::string inflated(const std::string& path) {
     char buffer[65536];
     for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
     return bytes;
+}
+
+// The reference: the signature table, and the first position at which one of the extension's
+// signatures begins.
+std::string reference_type(std::string_view bytes, const std::string& extension) {
+    struct Row {
+        const char* extension;
+        std::string_view signature;
+        const char* type;
+    };
+    static const Row kRows[] = {
+        {"dem", "models/", "H2"},         {"dem", "progs/", "Q1"},
+        {"qwd", "models/", "HW"},         {"qwd", "progs/", "QW"},
+        {"dm2", "environment/", "SIN"},   {"dm2", "sprites/", "SIN"},
+        {"dm2", "world/", "Q2"},          {"dm2", "models/weapons", "Q2"},
+        {"dm2", "models/objects", "Q2"},  {"dm2", "models/items", "Q2"},
+    };
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        for (const Row& row : kRows)
+            if (row.extension == extension && bytes.substr(at).starts_with(row.signature))
+                return row.type;
+    return "";
 }
 
 }  // namespace
@@ -38,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         type != "Q2" && type != "SIN" && type != "MVD")
         __builtin_trap();
     if (type == "MVD" && extension != "mvd") __builtin_trap();
+    if (!compressed && extension != "mvd" &&
+        type != reference_type({reinterpret_cast<const char*>(data + 1), size - 1}, extension))
+        __builtin_trap();
     if (compressed) {
         std::string plain;
         try {
