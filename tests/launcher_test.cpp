@@ -110,6 +110,17 @@ TEST_P(Launchers, PlaysTheDemoAndLeavesTheGameAsItWas) {
     std::sort(found.begin(), found.end());
     std::sort(staged.begin(), staged.end());
     EXPECT_EQ(found, staged);
+    // The staged demo holds the demo's bytes (a QuakeWorld 2.2 demo's end patched with the block).
+    std::string expected = c.demo_bytes;
+    if (c.key == "QW-2.2" && c.demo_name.ends_with(".qwd"))
+        expected = expected.substr(0, expected.size() - 19) + read_file(program_ / "data" / "qwdloop.bin");
+    const std::string staged_demo = *std::find_if(staged.begin(), staged.end(), [](const auto& name) {
+        return name.find("/tempdemo.") != std::string::npos;
+    });
+    EXPECT_NE(result.game_log.find("file: " + staged_demo + " " + std::to_string(expected.size()) +
+                                   " " + std::to_string(checksum(expected)) + "\n"),
+              std::string::npos)
+        << result.game_log;
     // The splash leaves the screen only once the game has exited.
     auto run_at = std::find(result.journal.begin(), result.journal.end(), "run " + c.exe);
     auto hide_at = std::find(result.journal.begin(), result.journal.end(), "hide");

@@ -174,6 +174,40 @@ TEST_F(Installer, CompressedFilesAreOnlyOfferedUnderOpenWith) {
     RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
 
+// A registry key of the test's own, removed when the test ends, also when it fails.
+class RegistryKeyGuard {
+public:
+    RegistryKeyGuard(HKEY root, std::string key) : root_(root), key_(std::move(key)) {}
+    ~RegistryKeyGuard() { RegDeleteTreeA(root_, key_.c_str()); }
+    RegistryKeyGuard(const RegistryKeyGuard&) = delete;
+    RegistryKeyGuard& operator=(const RegistryKeyGuard&) = delete;
+
+private:
+    HKEY root_;
+    std::string key_;
+};
+
+// The common real case of another player: installed for all users, its file type among the
+// machine's classes. The installer leaves the type to it, and offers Reelrun under Open with.
+TEST_F(Installer, AMachineWideHandlerKeepsItsFileType) {
+    const std::string machine_key = "Software\\Classes\\.qwd";
+    const std::string user_key = "Software\\Classes\\.qwd";
+    HKEY existing = nullptr;
+    ASSERT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, machine_key.c_str(), 0, KEY_READ, &existing),
+              ERROR_SUCCESS)
+        << "the prefix has a machine-wide .qwd of its own";
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, machine_key.c_str(), nullptr, REG_SZ,
+                              "MachinePlayer.qwd", 18),
+              ERROR_SUCCESS);
+    RegistryKeyGuard machine_type(HKEY_LOCAL_MACHINE, machine_key);
+    run_setup();
+    EXPECT_FALSE(user_value(user_key).has_value()) << "the installer took the type over";
+    EXPECT_TRUE(user_value(user_key + "\\OpenWithProgids", "Reelrun.QuakeWorldDemo"));
+    EXPECT_EQ(user_value("Software\\Classes\\.dem"), "Reelrun.QuakeDemo");
+    run_uninstaller();
+    EXPECT_FALSE(user_key_exists(user_key));
+}
+
 TEST_F(Installer, AnotherProgramsFileTypeKeepsItsHandler) {
     const std::string key = "Software\\Classes\\.dm2";
     RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, "OtherPlayer.dm2", 16);

@@ -89,6 +89,18 @@ TEST_P(Play, PlaysEndToEnd) {
     std::sort(found.begin(), found.end());
     std::sort(staged.begin(), staged.end());
     EXPECT_EQ(found, staged);
+    // The staged demo holds the demo's bytes (a QuakeWorld 2.2 demo's end patched with the block).
+    std::string expected = c.demo_bytes;
+    if (c.key == "QW-2.2" && c.demo_name.ends_with(".qwd"))
+        expected = expected.substr(0, expected.size() - 19) +
+                   read_file(app_.path() / "data" / "qwdloop.bin");
+    const std::string staged_demo = *std::find_if(staged.begin(), staged.end(), [](const auto& name) {
+        return name.find("/tempdemo.") != std::string::npos;
+    });
+    EXPECT_NE(log.find("file: " + staged_demo + " " + std::to_string(expected.size()) + " " +
+                       std::to_string(testing_support::checksum(expected)) + "\n"),
+              npos)
+        << log;
     EXPECT_EQ(listing(game), before);
     EXPECT_EQ(read_file(demo_path), c.demo_bytes);
 }
