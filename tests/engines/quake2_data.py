@@ -5,6 +5,7 @@ accepts, filled with a plain pattern."""
 import struct
 
 from make_support_files import pak
+import quake_data
 
 # Server-to-client message numbers (qcommon.h) and the configstring slots (q_shared.h).
 SVC_STUFFTEXT, SVC_SERVERDATA, SVC_CONFIGSTRING, SVC_SPAWNBASELINE = 11, 12, 13, 14
@@ -31,16 +32,6 @@ def base_pak():
                 ("pics/conback.pcx", pcx(320, 240))])
 
 
-def lumps(contents):
-    """A file of lumps behind a header: the ident, the version, then offset and length of each."""
-    offset = 8 + 8 * len(contents)
-    directory, body = b"", b""
-    for data in contents:
-        directory += struct.pack("<ii", offset + len(body), len(data))
-        body += data + b"\0" * (-len(data) % 4)
-    return directory, body
-
-
 def bsp(inline_models):
     """A map of one plane splitting space into a solid leaf (leaf 0, as the engine insists) and an
     empty one, with no faces to draw; the world model and `inline_models` more (*1, *2, ...), all
@@ -62,8 +53,7 @@ def bsp(inline_models):
     areas = struct.pack("<ii", 0, 0) * 2
     contents = [entities, planes, vertexes, b"", nodes, texinfo, b"", b"", leafs, b"",
                 leafbrushes, edges, surfedges, models, b"", b"", b"", areas, b""]
-    directory, body = lumps(contents)
-    return b"IBSP" + struct.pack("<i", 38) + directory + body
+    return quake_data.lump_file(b"IBSP" + struct.pack("<i", 38), contents)
 
 
 def md2():
@@ -187,12 +177,4 @@ def read_demo_needs(data):
 def files_for_demo(data):
     """The files (relative to the game folder) that a demo needs to play to its end."""
     game_dir, models = read_demo_needs(data)
-    folder = game_dir or "baseq2"
-    inline = sum(1 for name in models if name.startswith("*"))
-    files = {}
-    for name in models:
-        if name.endswith(".bsp"):
-            files[folder + "/" + name] = bsp(inline)
-        elif name.endswith(".md2"):
-            files[folder + "/" + name] = md2()
-    return files
+    return quake_data.files_for_models(game_dir or "baseq2", models, bsp, ".md2", md2)

@@ -11,15 +11,15 @@ U_ORIGIN1, U_ORIGIN2, U_SIGNAL = 1 << 1, 1 << 2, 1 << 7
 CONTENTS_EMPTY, CONTENTS_SOLID = -1, -2
 
 
-def lumps(contents):
-    """The lump directory (offset and length of each) and the lumps, each padded to 4 bytes,
-    behind a header of the version and the directory."""
-    offset = 4 + 8 * len(contents)
+def lump_file(header, contents):
+    """A file of lumps: `header`, the lump directory (offset and length of each), then the lumps,
+    each padded to 4 bytes."""
+    offset = len(header) + 8 * len(contents)
     directory, body = b"", b""
     for data in contents:
         directory += struct.pack("<ii", offset + len(body), len(data))
         body += data + b"\0" * (-len(data) % 4)
-    return directory, body
+    return header + directory + body
 
 
 def miptex(name, size=16):
@@ -55,8 +55,7 @@ def bsp(inline_models):
                       for _ in range(1 + inline_models))
     contents = [entities, planes, miptex("reelrun"), vertexes, b"", nodes, texinfo, faces, b"",
                 clipnodes, leafs, marksurfaces, edges, surfedges, models]
-    directory, body = lumps(contents)
-    return struct.pack("<i", 29) + directory + body
+    return lump_file(struct.pack("<i", 29), contents)
 
 
 def mdl():
@@ -108,13 +107,45 @@ def demo(level, models, seconds=3):
     return b"-1\n" + b"".join(block(message) for message in blocks)
 
 
+QW_SVC_STUFFTEXT, QW_SVC_PACKETENTITIES = 9, 47
+QW_U_ORIGIN2, QW_U_MOREBITS, QW_U_MODEL = 1 << 10, 1 << 15, 1 << 2
+
+
+def quakeworld_signon(names, after_game_dir, version):
+    """The messages that begin a QuakeWorld game: the server data (protocol 28; `after_game_dir`
+    is the player number in a client's demo, the demo's time in a multi-view one) with the full
+    server info naming `version`, the sound and model lists (`names`), the baselines of an entity
+    for each model with a print, and "skins", which ends the sign-on."""
+    serverdata = (bytes([QW_SVC_SERVERDATA]) + struct.pack("<ii", 28, 1) + string("qw") +
+                  after_game_dir + string("Reelrun test") +
+                  struct.pack("<10f", 800, 100, 320, 500, 10, 0.7, 10, 4, 1, 1) +
+                  bytes([QW_SVC_STUFFTEXT]) +
+                  string('fullserverinfo "\\*version\\%s\\maxclients\\8"\n' % version))
+    modellist = (bytes([QW_SVC_MODELLIST, 0]) + b"".join(string(n) for n in names) +
+                 bytes([0, 0]))
+    baselines = b""
+    for index in range(2, len(names) + 1):
+        baselines += bytes([SVC_SPAWNBASELINE]) + struct.pack("<hBBBB", index, index, 0, 0, 0)
+        baselines += struct.pack("<hBhBhB", index * 64, 0, 0, 0, 16, 0)
+    start = (baselines + bytes([SVC_PRINT, 2]) + string("Reelrun test demo: progs/\n") +
+             bytes([QW_SVC_STUFFTEXT]) + string("skins\n"))
+    return [serverdata, bytes([QW_SVC_SOUNDLIST, 0, 0, 0]), modellist, start]
+
+
+def quakeworld_entities(names, step):
+    """The entities of the models moving: a full update, each from its baseline."""
+    entities = b""
+    for index in range(2, len(names) + 1):
+        entities += struct.pack("<HBB", QW_U_MOREBITS | QW_U_ORIGIN2 | index, QW_U_MODEL, index)
+        entities += struct.pack("<h", step * 8)
+    return bytes([QW_SVC_PACKETENTITIES]) + entities + b"\0\0"
+
+
 def quakeworld_demo(level, models, seconds=3):
     """A QuakeWorld demo as a 2.20 client records it: frames of a time and a type; type 1 a
     sequenced network message (two sequence numbers, then the message), type 0 the client's move.
-    First the server data (protocol 28) with the full server info, the sound and model lists (the
-    map, its inline model and `models`), the baselines of an entity for each model and "skins",
-    which ends the sign-on; then a move and the entities a tenth of a second apart; then a print
-    and the final frame a client writes when it stops recording."""
+    First the sign-on; then a move and the entities a tenth of a second apart; then a print and
+    the final frame a client writes when it stops recording."""
     sequence = 0
 
     def packet(time, message):
@@ -124,78 +155,40 @@ def quakeworld_demo(level, models, seconds=3):
         return struct.pack("<fbi", time, 1, len(body)) + body
 
     def move(time):
-        # msec, padding, the angles, forward, side and up move, buttons, impulse, padding
+        # msec, padding, the angles, forward, side and up move, buttons, impulse
         command = struct.pack("<B3x3fhhhBB", 100, 0, 0, 0, 0, 0, 0, 0, 0)
         return struct.pack("<fb", time, 0) + command + struct.pack("<3f", 0, 0, 0)
 
-    svc_stufftext, svc_print, svc_packetentities, svc_disconnect = 9, 8, 47, 2
-    qw_u_origin2, qw_u_morebits, qw_u_model = 1 << 10, 1 << 15, 1 << 2
     names = ["maps/%s.bsp" % level, "*1"] + models
-    serverdata = (bytes([QW_SVC_SERVERDATA]) + struct.pack("<ii", 28, 1) + string("qw") +
-                  bytes([0]) + string("Reelrun test") +
-                  struct.pack("<10f", 800, 100, 320, 500, 10, 0.7, 10, 4, 1, 1) +
-                  bytes([svc_stufftext]) + string('fullserverinfo "\\*version\\2.20\\maxclients\\8"\n'))
-    frames = packet(0.1, serverdata)
-    frames += packet(0.1, bytes([QW_SVC_SOUNDLIST, 0, 0, 0]))
-    frames += packet(0.1, bytes([QW_SVC_MODELLIST, 0]) + b"".join(string(n) for n in names) +
-                     bytes([0, 0]))
-    baselines = b""
-    for index in range(2, len(names) + 1):
-        baselines += bytes([SVC_SPAWNBASELINE]) + struct.pack("<hBBBB", index, index, 0, 0, 0)
-        baselines += struct.pack("<hBhBhB", index * 64, 0, 0, 0, 16, 0)
-    frames += packet(0.1, baselines + bytes([SVC_PRINT, 2]) + string("Reelrun test demo: progs/\n") +
-                     bytes([svc_stufftext]) + string("skins\n"))
-    for frame in range(1, seconds * 10 + 1):
-        time = 0.1 + frame / 10
-        entities = b""
-        for index in range(2, len(names) + 1):
-            entities += struct.pack("<HBB", qw_u_morebits | qw_u_origin2 | index, qw_u_model, index)
-            entities += struct.pack("<h", frame * 8)
-        frames += move(time) + packet(time, bytes([svc_packetentities]) + entities + b"\0\0")
+    frames = b"".join(packet(0.1, message)
+                      for message in quakeworld_signon(names, bytes([0]), "2.20"))
+    for step in range(1, seconds * 10 + 1):
+        time = 0.1 + step / 10
+        frames += move(time) + packet(time, quakeworld_entities(names, step))
     end = 0.2 + seconds
-    frames += packet(end, bytes([svc_print, 2]) + string("Reelrun test demo: the end\n"))
-    final = struct.pack("<i", -1) + bytes([svc_disconnect]) + b"EndOfDemo\0"
+    frames += packet(end, bytes([SVC_PRINT, 2]) + string("Reelrun test demo: the end\n"))
+    final = struct.pack("<i", -1) + bytes([SVC_DISCONNECT]) + b"EndOfDemo\0"
     return frames + struct.pack("<fbi", end, 1, len(final)) + final
 
 
 def multiview_demo(level, models, seconds=3):
     """A multi-view demo as MVDSV records a match (ezQuake's and MVDSV's protocol.h and
     cl_demo.c): frames of the milliseconds since the frame before, a type (6: to every player)
-    and a message with its length, without sequence numbers. The server data of protocol 28 (with
-    the demo's time where a client's demo has the player number), the sound and model lists, the
-    baselines and "skins"; then the entities a tenth of a second apart; then a print and the
-    disconnect the server writes when it stops recording."""
+    and a message with its length, without sequence numbers. The sign-on (the server data holds
+    the demo's time where a client's demo has the player number); then the entities a tenth of a
+    second apart; then a print and the disconnect the server writes when it stops recording."""
     dem_all = 6
-    svc_stufftext, svc_print, svc_packetentities, svc_disconnect = 9, 8, 47, 2
-    qw_u_origin2, qw_u_morebits, qw_u_model = 1 << 10, 1 << 15, 1 << 2
 
     def frame(milliseconds, message):
         return bytes([milliseconds, dem_all]) + struct.pack("<i", len(message)) + message
 
     names = ["maps/%s.bsp" % level, "*1"] + models
-    serverdata = (bytes([QW_SVC_SERVERDATA]) + struct.pack("<ii", 28, 1) + string("qw") +
-                  struct.pack("<f", 0) + string("Reelrun test") +
-                  struct.pack("<10f", 800, 100, 320, 500, 10, 0.7, 10, 4, 1, 1) +
-                  bytes([svc_stufftext]) +
-                  string('fullserverinfo "\\*version\\MVDSV 0.36\\maxclients\\8"\n'))
-    frames = frame(0, serverdata)
-    frames += frame(0, bytes([QW_SVC_SOUNDLIST, 0, 0, 0]))
-    frames += frame(0, bytes([QW_SVC_MODELLIST, 0]) + b"".join(string(n) for n in names) +
-                    bytes([0, 0]))
-    baselines = b""
-    for index in range(2, len(names) + 1):
-        baselines += bytes([SVC_SPAWNBASELINE]) + struct.pack("<hBBBB", index, index, 0, 0, 0)
-        baselines += struct.pack("<hBhBhB", index * 64, 0, 0, 0, 16, 0)
-    frames += frame(0, baselines + bytes([svc_print, 2]) + string("Reelrun test demo: progs/\n") +
-                    bytes([svc_stufftext]) + string("skins\n"))
+    frames = b"".join(frame(0, message)
+                      for message in quakeworld_signon(names, struct.pack("<f", 0), "MVDSV 0.36"))
     for step in range(1, seconds * 10 + 1):
-        entities = b""
-        for index in range(2, len(names) + 1):
-            entities += struct.pack("<HBB", qw_u_morebits | qw_u_origin2 | index, qw_u_model, index)
-            entities += struct.pack("<h", step * 8)
-        frames += frame(100, bytes([svc_packetentities]) + entities + b"\0\0")
-    frames += frame(100, bytes([svc_print, 2]) + string("Reelrun test demo: the end\n"))
-    return frames + frame(0, bytes([svc_disconnect]) + string("EndOfDemo"))
+        frames += frame(100, quakeworld_entities(names, step))
+    frames += frame(100, bytes([SVC_PRINT, 2]) + string("Reelrun test demo: the end\n"))
+    return frames + frame(0, bytes([SVC_DISCONNECT]) + string("EndOfDemo"))
 
 
 def multiview_demo_models(data):
@@ -263,13 +256,16 @@ def quakeworld_demo_models(data):
     return models
 
 
-def files_for_models(folder, models):
-    """The map and the models that `models` names, as files relative to the game folder."""
+def files_for_models(folder, models, write_map=None, model_suffix=".mdl", write_model=None):
+    """The map and the models that `models` names, as files relative to the game folder: a map
+    with as many inline models as the list names, and each model; Quake's formats unless others
+    are given."""
+    write_map, write_model = write_map or bsp, write_model or mdl
     inline = sum(1 for name in models if name.startswith("*"))
     files = {}
     for name in models:
         if name.endswith(".bsp"):
-            files[folder + "/" + name] = bsp(inline)
-        elif name.endswith(".mdl"):
-            files[folder + "/" + name] = mdl()
+            files[folder + "/" + name] = write_map(inline)
+        elif name.endswith(model_suffix):
+            files[folder + "/" + name] = write_model()
     return files
