@@ -282,11 +282,26 @@ TEST_F(Installer, DoubleClickedDemoPlays) {
         << log;
     EXPECT_NE(log.find("file: id1/tempdemo.dem"), std::string::npos) << log;
     EXPECT_EQ(listing(game), before);
+    EXPECT_TRUE(fs::is_directory(install_dir_ / "journal")) << "the run keeps its record there";
 
     run_uninstaller();
-    // The user's settings stay after an uninstall, and with them the folder.
+    // The user's settings stay after an uninstall, and with them the folder; the record folder
+    // of the runs, empty once they are over, goes.
     EXPECT_TRUE(fs::exists(install_dir_ / "reelrun.ini"));
     EXPECT_FALSE(fs::exists(install_dir_ / "reelrun.exe"));
+    EXPECT_FALSE(fs::exists(install_dir_ / "journal"));
+}
+
+// A run cut off before the uninstall left its record: the uninstaller keeps it (and the folder),
+// because it names files still in a game's folder that a later Reelrun can take out again.
+TEST_F(Installer, UninstallKeepsTheRecordOfACutOffRun) {
+    run_setup();
+    const fs::path journal = install_dir_ / "journal" / "Quake1.journal";
+    write_file(journal, "reelrun journal 3\ncopying\tC:\\Quake\\id1\\tempdemo.dem\n");
+    run_uninstaller();
+    EXPECT_FALSE(fs::exists(install_dir_ / "reelrun.exe"));
+    EXPECT_EQ(read_file(journal), "reelrun journal 3\ncopying\tC:\\Quake\\id1\\tempdemo.dem\n");
+    fs::remove_all(install_dir_);
 }
 
 }  // namespace
