@@ -49,10 +49,8 @@ protected:
     // arguments Reelrun gives, and notes the engine's process id outside the game folder.
     void install(const std::string& key, const std::string& engine, const std::string& options) {
         const fs::path start = game_ / "start-engine";
-        const std::string run = engine.find("stdbuf") == std::string::npos ? "stdbuf -oL " + engine
-                                                                            : engine;
         write_file(start, "#!/bin/sh\necho $$ > '" + (root_.path() / "engine.pid").string() +
-                              "'\nexec " + run + " " + options + " \"$@\"\n");
+                              "'\nexec stdbuf -oL " + engine + " " + options + " \"$@\"\n");
         fs::permissions(start, fs::perms::owner_all);
         write_file(root_.path() / "reelrun" / "reelrun.ini",
                    "[Reelrun]\n" + key + "=" + start.string() + "\n");
@@ -73,7 +71,7 @@ protected:
         const std::string as_user = ::getuid() == 0
             ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
             : "";
-        install("Quake2", as_user + "stdbuf -oL /usr/lib/yamagi-quake2/quake2",
+        install("Quake2", as_user + "/usr/lib/yamagi-quake2/quake2",
                 "-datadir '" + game_.string() + "' +set s_initsound 0 +set fs_debug 1");
     }
 
