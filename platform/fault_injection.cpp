@@ -11,6 +11,9 @@ namespace platform {
 namespace {
 int countdown = 0;
 int seen = 0;
+bool failing = false;  // every operation fails, until disarmed
+bool keep_failing = false;
+std::string refused_path;
 }  // namespace
 
 // REELRUN_CUT_OFF_AT=N in the environment ends the whole process at once at the Nth operation,
@@ -23,16 +26,26 @@ int cut_off_at() {
     return at;
 }
 
-void fault_point() {
+void fault_point(const std::string& path) {
     ++seen;
     if (cut_off_at() > 0 && seen == cut_off_at()) std::_Exit(kCutOffStatus);
-    if (countdown > 0 && --countdown == 0) throw Failure(9999, "Injected failure");
+    if (!refused_path.empty() && path == refused_path) throw Failure(9999, "Injected failure");
+    if (failing || (countdown > 0 && --countdown == 0)) {
+        failing = keep_failing;
+        throw Failure(9999, "Injected failure");
+    }
 }
 
-void fail_nth_operation(int n) {
+void fail_nth_operation(int n) { fail_from_nth_operation(n, false); }
+
+void fail_from_nth_operation(int n, bool keep_failing_after) {
     countdown = n;
     seen = 0;
+    failing = false;
+    keep_failing = keep_failing_after;
 }
+
+void fail_operations_on(const std::string& path) { refused_path = path; }
 
 int operations_seen() { return seen; }
 

@@ -8,6 +8,7 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/system_info.h"
 #include "launch_fixture.h"
+#include "native_program.h"
 #include "memory_form.h"
 
 namespace {
@@ -418,6 +419,8 @@ protected:
         return platform::posix::desktop_journal() ==
                std::vector<std::string>{std::string("message: ") + dialogs::kSysInfoUnavailable};
     }
+    // The stand-in for the tool (the fake game) writes its report once it runs.
+    bool started() const { return wait_for_text(log_, "exe: ", std::chrono::seconds(30)); }
     const std::string kPath = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO|PATH";
     const std::string kLocation = "SOFTWARE\\Microsoft\\Shared Tools Location|MSINFO";
 };
@@ -431,6 +434,7 @@ TEST_F(SysInfo, PathValueIsStarted) {
     set(kPath, 1, std::string(FAKE_GAME_PATH) + '\0');
     dialogs::StartSysInfo();
     EXPECT_TRUE(platform::posix::desktop_journal().empty());
+    EXPECT_TRUE(started());
 }
 
 TEST_F(SysInfo, PathValueThatCannotStart) {
@@ -450,6 +454,7 @@ TEST_F(SysInfo, LocationWithTheTool) {
     set(kLocation, 1, root_.path().string());
     dialogs::StartSysInfo();
     EXPECT_TRUE(platform::posix::desktop_journal().empty());
+    EXPECT_TRUE(started());
 }
 
 TEST_F(SysInfo, EmptyOrOtherTypedValues) {

@@ -49,14 +49,14 @@ public:
         using Clock = std::chrono::steady_clock;
         const auto until = Clock::now() + patience;
         int status = 0;
-        while (Clock::now() < until) {
+        for (;;) {  // looks at least once, also with no patience at all
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 exited_ = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            if (Clock::now() >= until) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return -1;
     }
 
     // Ends the program at once, as the task manager does; what it started runs on.

@@ -50,9 +50,20 @@ protected:
         fs::copy(APP_DIR, root_.path() / "reelrun", fs::copy_options::recursive);
         log_ = root_.path() / "game.log";
         ::setenv("REELRUN_FAKE_GAME_LOG", log_.c_str(), 1);
-        ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "1500", 1);
+        // The game plays until the test ends it (end_game): nothing here depends on how fast
+        // the machine is.
+        release_ = root_.path() / "end-the-game";
+        ::setenv("REELRUN_FAKE_GAME_UNTIL", release_.c_str(), 1);
+        ::setenv("REELRUN_DISPATCH_DELAY_MS", "0", 1);
     }
-    void TearDown() override { ::unsetenv("REELRUN_FAKE_GAME_DELAY_MS"); }
+    void TearDown() override {
+        end_game();
+        ::unsetenv("REELRUN_FAKE_GAME_UNTIL");
+        ::unsetenv("REELRUN_DISPATCH_DELAY_MS");
+    }
+
+    // Ends every game that plays (and every one started from now on at once).
+    void end_game() const { write_file(release_, ""); }
 
     fs::path install(const GameCase& c) {
         const fs::path game = root_.path() / c.key;
@@ -72,13 +83,14 @@ protected:
     fs::path exe() const { return root_.path() / "reelrun" / "reelrun"; }
     fs::path output(const char* name) const { return root_.path() / name; }
 
-    // Starts a play and ends the program while the game runs; returns once the game has ended
-    // and its claim on the game (which it holds until its process is gone) is free.
+    // Starts a play and ends the program while the game runs, then the game; returns once the
+    // game's claim on its folder (which it holds until its process is gone) is free.
     void play_and_cut_off(const std::string& demo_path, const std::string& key) {
         Program program(exe(), demo_path, output("first.txt"));
         ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
         program.kill();
-        ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends by itself";
+        end_game();
+        ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends when told";
         ASSERT_TRUE(wait_until([&] { return claim_is_free(key); }, 30s));
     }
 
@@ -101,6 +113,7 @@ protected:
 
     TempDir root_;
     fs::path log_;
+    fs::path release_;
 };
 
 class CutOff : public Recovery, public ::testing::WithParamInterface<GameCase> {};
@@ -156,8 +169,7 @@ TEST_P(CutOff, EndedAtAnyStepTheNextStartPutsTheFolderBack) {
     fs::copy_file(CUT_OFF_PROGRAM, cut_off);
     const std::string demo_path = demo(c);
     const auto before = listing(game);
-    ::unsetenv("REELRUN_FAKE_GAME_DELAY_MS");
-    ::setenv("REELRUN_DISPATCH_DELAY_MS", "0", 1);
+    end_game();
     int cut_offs = 0;
     for (int n = 1;; ++n) {
         ::setenv("REELRUN_CUT_OFF_AT", std::to_string(n).c_str(), 1);
@@ -173,7 +185,6 @@ TEST_P(CutOff, EndedAtAnyStepTheNextStartPutsTheFolderBack) {
         EXPECT_EQ(said.find("left these as they are"), std::string::npos)
             << "cut off at operation " << n << "\n" << said;
     }
-    ::unsetenv("REELRUN_DISPATCH_DELAY_MS");
     EXPECT_GT(cut_offs, 5) << "the run has that many operations at least";
     EXPECT_EQ(listing(game), before);
 }
@@ -184,7 +195,6 @@ TEST_P(CutOff, TheGameStillPlayingKeepsItsFilesUntilItEnds) {
     const GameCase& c = GetParam();
     const fs::path game = install(c);
     const auto before = listing(game);
-    ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "4000", 1);
     {
         Program program(exe(), demo(c), output("first.txt"));
         ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
@@ -194,12 +204,11 @@ TEST_P(CutOff, TheGameStillPlayingKeepsItsFilesUntilItEnds) {
     ASSERT_NE(while_playing, before);
 
     const std::string said = start_again();
-    ASSERT_EQ(read_file(log_).find("cwd: "), std::string::npos)
-        << "the game ended before the second start: too late to show anything";
     EXPECT_EQ(listing(game), while_playing) << said;
     EXPECT_EQ(said.find("left these as they are"), std::string::npos) << said;
 
-    ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends by itself";
+    end_game();
+    ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s)) << "the game ends when told";
     // The game's claim goes with its process, a moment after its last line.
     ASSERT_TRUE(wait_until([&] { return claim_is_free(c.key); }, 30s));
     const std::string said_after = start_again();
@@ -211,7 +220,6 @@ TEST_F(Recovery, ASecondInstanceLeavesARunningPlayAlone) {
     const GameCase& c = kGames[1];
     const fs::path game = install(c);
     const auto before = listing(game);
-    ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "4000", 1);
     Program first(exe(), demo(c), output("first.txt"));
     ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s));
     const auto while_playing = listing(game);
@@ -235,6 +243,7 @@ TEST_F(Recovery, ASecondInstanceLeavesARunningPlayAlone) {
             << second.how << ": " << read_file(output("second.txt"));
         EXPECT_EQ(listing(game), while_playing) << second.how;
     }
+    end_game();
     EXPECT_EQ(first.wait_for_exit(30s), 0);
     EXPECT_EQ(listing(game), before);
 }
@@ -250,7 +259,6 @@ TEST_F(Recovery, RunsInOneGameFolderNeverOverlap) {
                    (game / "qwcl").string() + "\n");
     fs::copy(root_.path() / "reelrun", root_.path() / "portable", fs::copy_options::recursive);
     const auto before = listing(game);
-    ::setenv("REELRUN_FAKE_GAME_DELAY_MS", "4000", 1);
     Program first(exe(), demo(c), output("first.txt"));
     ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s));
     const auto while_playing = listing(game);
@@ -268,8 +276,8 @@ TEST_F(Recovery, RunsInOneGameFolderNeverOverlap) {
               std::string::npos)
         << read_file(output("third.txt"));
     EXPECT_EQ(listing(game), while_playing) << "QuakeWorld in Quake's folder";
-    ASSERT_EQ(read_file(log_).find("cwd: "), std::string::npos) << "the game ended first";
 
+    end_game();
     EXPECT_EQ(first.wait_for_exit(30s), 0);
     EXPECT_EQ(listing(game), before);
 }
@@ -285,8 +293,13 @@ TEST_F(Recovery, DemosOfOtherGamesPlaySideBySide) {
                    (hexen / "h2").string() + "\n");
     Program first(exe(), demo(kGames[0]), output("first.txt"));
     ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s));
+    // Quake plays until told; Hexen II's game ends at once, and its run must end while Quake's
+    // still plays.
+    ::unsetenv("REELRUN_FAKE_GAME_UNTIL");
     Program second(exe(), demo(kGames[1]), output("second.txt"));
     EXPECT_EQ(second.wait_for_exit(30s), 0) << read_file(output("second.txt"));
+    EXPECT_EQ(first.wait_for_exit(0s), -1) << "Quake's run ended before its game";
+    end_game();
     EXPECT_EQ(first.wait_for_exit(30s), 0) << read_file(output("first.txt"));
 }
 

@@ -162,11 +162,15 @@ TEST_F(Replay, ChangedFilesAndTakenNamesAreLeftAndNamed) {
 }
 
 TEST_F(Replay, ChangesNeverMadeAreDroppedQuietly) {
-    // The run was cut off after writing the journal and before the change.
+    // The run was cut off after writing the journal and before the change: the game's file still
+    // has its own name, and the demo was never copied.
+    write_file(path("hexen.rc"), "the game's own");
     EXPECT_TRUE(replay({renamed(path("hexen.bak"), path("hexen.rc")),
                         created(path("tempdemo.dem"), 4, 1)})
                     .empty());
-    EXPECT_FALSE(fs::exists(path("hexen.rc")));
+    EXPECT_EQ(read_file(path("hexen.rc")), "the game's own");
+    EXPECT_FALSE(fs::exists(path("hexen.bak")));
+    EXPECT_EQ(listing(dir_.path()).size(), 1u);
 }
 
 // The system refuses now (here: the folder of the name to give back is missing, as a file in use

@@ -94,14 +94,14 @@ void write_file_from(const ByteSource& source, const std::string& to, const Copi
 }
 
 void rename_file(const std::string& from, const std::string& to) {
-    fault_point();
+    fault_point(from);
     // Windows never overwrites on a rename; RENAME_NOREPLACE gives the same rule atomically.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
         throw_errno();
 }
 
 void delete_file(const std::string& path) {
-    fault_point();
+    fault_point(path);
     // Windows refuses to delete a read-only file; so does this stand-in, also for root.
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
@@ -200,7 +200,7 @@ void make_directory(const std::string& path) {
 }
 
 bool remove_empty_directory(const std::string& path) {
-    fault_point();
+    fault_point(path);
     if (::rmdir(path.c_str()) == 0) return true;
     if (errno == ENOTEMPTY || errno == EEXIST) return false;
     throw_errno();
@@ -224,6 +224,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
 }
 
 std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
+    fault_point();
     std::vector<std::string> names;
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
     if (!folder) return names;
@@ -258,12 +259,14 @@ std::optional<int> locked_descriptor(const std::string& path, int access) {
 }  // namespace
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
+    fault_point();
     const std::optional<int> fd = locked_descriptor(path, O_RDWR);
     if (!fd) return std::nullopt;
     return ProcessLock(*fd);
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
+    fault_point();
     // The folder's identity names a lock file where every user of the machine can see it.
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) throw_errno();

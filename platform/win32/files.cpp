@@ -96,12 +96,12 @@ void write_file_from(const ByteSource& source, const std::string& to, const Copi
 }
 
 void rename_file(const std::string& from, const std::string& to) {
-    fault_point();
+    fault_point(from);
     if (!MoveFileW(system_path(from).c_str(), system_path(to).c_str())) throw_last_error();
 }
 
 void delete_file(const std::string& path) {
-    fault_point();
+    fault_point(path);
     if (!DeleteFileW(system_path(path).c_str())) throw_last_error();
 }
 
@@ -209,7 +209,7 @@ void make_directory(const std::string& path) {
 }
 
 bool remove_empty_directory(const std::string& path) {
-    fault_point();
+    fault_point(path);
     if (RemoveDirectoryW(system_path(path).c_str())) return true;
     if (GetLastError() == ERROR_DIR_NOT_EMPTY) return false;
     throw_last_error();
@@ -234,6 +234,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
 }
 
 std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
+    fault_point();
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(system_path(dir + "\\*").c_str(), &found);
@@ -248,6 +249,7 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
+    fault_point();
     // Shared with no one, and gone with the last handle: the system closes the handles when
     // their processes end, however they end. The handle is inherited by the game (run_and_wait
     // lets a started program inherit), so that the claim outlives this process while the game
@@ -266,6 +268,7 @@ std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
+    fault_point();
     // The folder's identity (volume and file index) names a kernel object in the namespace that
     // all sessions share. The object lives while any handle to it is open: this process's, and
     // the game's, which inherits it. Opening an existing one of another user is refused: held.

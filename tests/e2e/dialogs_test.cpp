@@ -4,6 +4,8 @@
 #include "dialogs/mod_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "e2e_fixture.h"
+#include "expected_layouts.h"
+#include "registry_guards.h"
 
 namespace e2e {
 namespace {
@@ -13,26 +15,32 @@ using O = dialogs::OptionsDialog;
 
 constexpr const char* kOptions = "Reelrun Options (v 2.1)";
 
-// Every control of the layout table stands at its place with its text (at 96 dpi, Wine's).
-void expect_layout(HWND window, const platform::Layout& layout) {
+// Every control stands at its place with its text (at 96 dpi, Wine's).
+void expect_layout(HWND window, const ExpectedDialog& expected) {
     SIZE client = driver::client_size(window);
-    EXPECT_EQ(client.cx, layout.width);
-    EXPECT_EQ(client.cy, layout.height);
-    for (const auto& c : layout.controls) {
+    EXPECT_EQ(client.cx, expected.width);
+    EXPECT_EQ(client.cy, expected.height);
+    for (const ExpectedControl& c : expected.controls) {
         HWND child = GetDlgItem(window, c.id);
         ASSERT_NE(child, nullptr) << c.id;
         RECT r = driver::place_in_parent(child);
         EXPECT_EQ(r.left, c.left) << c.id;
         EXPECT_EQ(r.top, c.top) << c.id;
-        // A combo box's height is its font's; a picture takes the size of the picture.
-        if (c.kind != platform::Kind::Combo && c.kind != platform::Kind::Image) {
+        if (c.width != 0) {
             EXPECT_EQ(r.right - r.left, c.width) << c.id;
             EXPECT_EQ(r.bottom - r.top, c.height) << c.id;
         }
-        if (c.kind != platform::Kind::Edit && c.kind != platform::Kind::Combo && *c.text != '\0') {
-            EXPECT_EQ(driver::text_of(child), c.text) << c.id;
-        }
+        if (c.text != nullptr) EXPECT_EQ(driver::text_of(child), c.text) << c.id;
     }
+}
+
+// Sent, not posted: returns once the dialog has handled the click, for checks that nothing
+// came of it. Only for clicks that open no modal window.
+void click_and_wait(HWND window, int id) {
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(window, id)), SMTO_ABORTIFHUNG, 10000,
+                        &ignored);
 }
 
 void click(HWND window, int id) {
@@ -80,8 +88,7 @@ TEST_F(Dialogs, OptionsLayoutFocusAndStoredLocations) {
     Program program(exe(), "");
     HWND options = open_options(program);
     ASSERT_NE(options, nullptr);
-    core::Session state("");
-    expect_layout(options, dialogs::OptionsDialog(state, [] {}).layout());
+    expect_layout(options, kOptionsLayout);
     EXPECT_EQ(driver::text_of(GetDlgItem(options, O::QuakeBox)), "C:\\Quake\\quake.exe");
     EXPECT_EQ(driver::text_of(GetDlgItem(options, O::HexenWorldBox)), "C:\\Hexen\\hwcl.exe");
     LONG style = GetWindowLongA(options, GWL_STYLE);
@@ -242,7 +249,7 @@ TEST_F(Dialogs, AboutOpensOnceAnimatesAndClosesWithEscape) {
     Program program(exe(), "");
     auto [options, about] = open_options_and_about(program);
     ASSERT_NE(about, nullptr);
-    expect_layout(about, dialogs::AboutBox("", "").layout());
+    expect_layout(about, kAboutLayout);
     EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::Version)), "Version 2.1");
     EXPECT_EQ(driver::text_of(GetDlgItem(about, dialogs::AboutBox::HomePageLink)),
               REELRUN_HOME_PAGE);
@@ -254,8 +261,7 @@ TEST_F(Dialogs, AboutOpensOnceAnimatesAndClosesWithEscape) {
     LRESULT first = frame();
     EXPECT_TRUE(driver::wait_until([&] { return frame() != first; }));
 
-    click(options, O::AboutButton);
-    Sleep(300);
+    click_and_wait(options, O::AboutButton);
     int abouts = 0;
     for (HWND w : program.windows())
         if (driver::text_of(w) == "About Reelrun") ++abouts;
@@ -300,33 +306,35 @@ TEST_F(Dialogs, MessageBoxDisablesTheWindowsBehindIt) {
 // The home page opens for a release over the link, not on the press, and not for a press dragged
 // off the link. Wine opens addresses through the program named in its WineBrowser settings.
 TEST_F(Dialogs, LinkOpensTheHomePageOnReleaseOverIt) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::string logger = URL_LOGGER;
-    RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(logger.c_str()),
-                   static_cast<DWORD>(logger.size() + 1));
-    RegCloseKey(key);
-    const std::string url_log = "C:\\opened-urls.log";
+    RegistryValueGuard browser(HKEY_CURRENT_USER, "Software\\Wine\\WineBrowser", "Browsers");
+    browser.set(URL_LOGGER);
+    const fs::path url_log = "C:\\opened-urls.log";
     fs::remove(url_log);
+    struct RemovedAtTheEnd {
+        fs::path path;
+        ~RemovedAtTheEnd() { std::error_code ignored; fs::remove(path, ignored); }
+    } log_goes{url_log};
     auto opened = [&] { return fs::exists(url_log) ? read_file(url_log) : std::string(); };
 
     Program program(exe(), "");
     auto [options, about] = open_options_and_about(program);
     ASSERT_NE(about, nullptr);
     HWND link = GetDlgItem(about, dialogs::AboutBox::HomePageLink);
-    // Pressed, then dragged off and released far away: nothing opens.
-    PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    PostMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
-    Sleep(1500);
-    EXPECT_EQ(opened(), "");
-    // Pressed and held: still nothing.
-    PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    Sleep(1500);
-    EXPECT_EQ(opened(), "");
-    PostMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    // Sent, not posted: each returns once the link has handled it, and an address it opens has
+    // been handed to the browser program by then.
+    auto mouse = [&](UINT message, WPARAM keys, int x, int y) {
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(link, message, keys, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 10000, &ignored);
+    };
+    // Pressed, then dragged off and released far away: nothing opens. Pressed and held: still
+    // nothing. Released over the link: the home page, once.
+    mouse(WM_LBUTTONDOWN, MK_LBUTTON, 4, 4);
+    mouse(WM_LBUTTONUP, 0, 400, 300);
+    mouse(WM_LBUTTONDOWN, MK_LBUTTON, 4, 4);
+    mouse(WM_LBUTTONUP, 0, 5, 5);
     EXPECT_TRUE(driver::wait_until([&] { return !opened().empty(); }));
+    // Every address handed over has reached the log once no browser program runs.
+    EXPECT_TRUE(driver::wait_until([] { return driver::processes_named("winebrowser.exe") == 0; }));
     EXPECT_EQ(opened(), std::string(REELRUN_HOME_PAGE) + "/\n");
     click(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
@@ -342,7 +350,7 @@ TEST_F(ModChooser, TypedModReachesQuakesCommandLine) {
     HWND chooser = driver::wait_for_titled(program, "Choose Mod");
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(program.windows("ReelrunSplash").empty());  // before the splash window
-    expect_layout(chooser, dialogs::ModDialog("").layout());
+    expect_layout(chooser, kModLayout);
     HWND combo = GetDlgItem(chooser, dialogs::ModDialog::ModBox);
     ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 5);
     // Read as wide text: the list's text crosses from the other process that way whole.
@@ -376,8 +384,7 @@ TEST_F(ModChooser, OkWithoutATextStaysOpen) {
     Program program(exe(), "-mod " + demo("a.dem", "progs/"));
     HWND chooser = driver::wait_for_titled(program, "Choose Mod");
     ASSERT_NE(chooser, nullptr);
-    click(chooser, dialogs::ModDialog::OkButton);
-    Sleep(300);
+    click_and_wait(chooser, dialogs::ModDialog::OkButton);
     EXPECT_TRUE(IsWindowVisible(chooser));
     click(chooser, dialogs::ModDialog::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);

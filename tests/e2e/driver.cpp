@@ -1,6 +1,8 @@
 // The test driver's Windows calls.
 #include "driver.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -213,6 +215,18 @@ int Program::wait_for_exit_watching(bool& window_seen, milliseconds patience) {
         std::this_thread::sleep_for(milliseconds(5));
     }
     return wait_for_exit(milliseconds(0));
+}
+
+int processes_named(const std::string& exe_name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (_stricmp(entry.szExeFile, exe_name.c_str()) == 0) ++count;
+    CloseHandle(snapshot);
+    return count;
 }
 
 }  // namespace driver

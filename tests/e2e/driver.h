@@ -34,6 +34,8 @@ HWND wait_for_titled(const class Program& program, const std::string& title,
                      milliseconds patience = kPatience);
 // Posts a key press (down and up) to the control that has the keyboard focus in `window`'s thread.
 void press_key(HWND window, WPARAM key);
+// How many processes of this file name run now.
+int processes_named(const std::string& exe_name);
 // Waits until `condition` holds; false when it did not in time.
 template <typename Condition>
 bool wait_until(Condition condition, milliseconds patience = kPatience);

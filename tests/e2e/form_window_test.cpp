@@ -9,6 +9,7 @@
 
 #include "core/build_config.h"
 #include "dialogs/about_box.h"
+#include "expected_layouts.h"
 #include "platform/win32/form_window.h"
 
 namespace {
@@ -45,7 +46,6 @@ TEST(FormDpi, AnotherScreensScalingLaysTheDialogOutAgain) {
     auto* form = platform::win32::FormWindow::open(
         std::make_unique<AboutBox>(APP_DIR, REELRUN_HOME_PAGE), nullptr, false);
     HWND box = form->handle();
-    const platform::Layout& layout = AboutBox("", "").layout();
     RECT frame;
     GetWindowRect(box, &frame);
     RECT suggested{frame.left, frame.top, frame.left + 600, frame.top + 500};
@@ -54,8 +54,8 @@ TEST(FormDpi, AnotherScreensScalingLaysTheDialogOutAgain) {
     GetWindowRect(box, &frame);
     EXPECT_EQ(frame.right - frame.left, 600);
     EXPECT_EQ(frame.bottom - frame.top, 500);
-    for (const auto& c : layout.controls) {
-        if (c.kind == platform::Kind::Image) continue;  // pictures keep their own size
+    for (const e2e::ExpectedControl& c : e2e::kAboutLayout.controls) {
+        if (c.width == 0) continue;  // pictures keep their own size
         HWND child = GetDlgItem(box, c.id);
         RECT place;
         GetWindowRect(child, &place);

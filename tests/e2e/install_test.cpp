@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "e2e_fixture.h"
+#include "registry_guards.h"
 
 namespace e2e {
 namespace {
@@ -82,26 +83,43 @@ protected:
         install_dir_ = fs::path(known_folder(CSIDL_LOCAL_APPDATA)) / "Programs" / "Reelrun";
         start_menu_ = fs::path(known_folder(CSIDL_PROGRAMS)) / "Reelrun";
         ASSERT_FALSE(fs::exists(install_dir_)) << "left by an earlier run";
+        remove_reelrun_keys();  // of a run that ctest or a user ended half-way
     }
     void TearDown() override {
         // Whatever a failed test left behind goes, so that the next starts from nothing.
         std::error_code ignored;
         fs::remove_all(install_dir_, ignored);
         fs::remove_all(start_menu_, ignored);
-        RegDeleteTreeA(HKEY_CURRENT_USER, kUninstallKey);
+        remove_reelrun_keys();
         CoUninitialize();
+    }
+
+    // Everything the installer, the uninstaller and these tests register under Reelrun's names
+    // and file types, for the user and for the machine. No other program in the test prefix
+    // has these file types.
+    static void remove_reelrun_keys() {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kUninstallKey);
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Reelrun");
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            for (const FileType& type : kFileTypes) {
+                RegDeleteTreeA(root, (std::string("Software\\Classes\\") + type.extension).c_str());
+                RegDeleteTreeA(root, (std::string("Software\\Classes\\") + type.prog_id).c_str());
+            }
+            RegDeleteTreeA(root, "Software\\Classes\\.gz");
+            RegDeleteTreeA(root, "Software\\Classes\\Reelrun.CompressedDemo");
+        }
     }
 
     void run_setup() {
         Program setup(SETUP_PATH, "/S");
-        ASSERT_EQ(setup.wait_for_exit(driver::milliseconds(60000)), 0);
+        ASSERT_EQ(setup.wait_for_exit(driver::milliseconds(30000)), 0);
     }
     // The uninstaller copies itself aside and returns at once; it is done when the folder goes.
     void run_uninstaller() {
         Program uninstall((install_dir_ / "uninstall.exe").string(), "/S");
-        EXPECT_EQ(uninstall.wait_for_exit(driver::milliseconds(60000)), 0);
+        EXPECT_EQ(uninstall.wait_for_exit(driver::milliseconds(30000)), 0);
         EXPECT_TRUE(driver::wait_until(
-            [&] { return !fs::exists(install_dir_ / "uninstall.exe"); }, driver::milliseconds(60000)));
+            [&] { return !fs::exists(install_dir_ / "uninstall.exe"); }, driver::milliseconds(30000)));
     }
 
     fs::path install_dir_, start_menu_;
@@ -165,27 +183,14 @@ TEST_F(Installer, CompressedFilesAreOnlyOfferedUnderOpenWith) {
     EXPECT_FALSE(user_key_exists(key));
     EXPECT_FALSE(user_key_exists("Software\\Classes\\Reelrun.CompressedDemo"));
 
+    RegistryKeyGuard archiver_type(HKEY_CURRENT_USER, key);
     RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, "Archiver.gz", 12);
     run_setup();
     EXPECT_EQ(user_value(key), "Archiver.gz");
     run_uninstaller();
     EXPECT_EQ(user_value(key), "Archiver.gz");
     EXPECT_FALSE(user_key_exists(key + "\\OpenWithProgids"));
-    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
-
-// A registry key of the test's own, removed when the test ends, also when it fails.
-class RegistryKeyGuard {
-public:
-    RegistryKeyGuard(HKEY root, std::string key) : root_(root), key_(std::move(key)) {}
-    ~RegistryKeyGuard() { RegDeleteTreeA(root_, key_.c_str()); }
-    RegistryKeyGuard(const RegistryKeyGuard&) = delete;
-    RegistryKeyGuard& operator=(const RegistryKeyGuard&) = delete;
-
-private:
-    HKEY root_;
-    std::string key_;
-};
 
 // The common real case of another player: installed for all users, its file type among the
 // machine's classes. The installer leaves the type to it, and offers Reelrun under Open with.
@@ -210,6 +215,7 @@ TEST_F(Installer, AMachineWideHandlerKeepsItsFileType) {
 
 TEST_F(Installer, AnotherProgramsFileTypeKeepsItsHandler) {
     const std::string key = "Software\\Classes\\.dm2";
+    RegistryKeyGuard other_type(HKEY_CURRENT_USER, key);
     RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, "OtherPlayer.dm2", 16);
     run_setup();
     EXPECT_EQ(user_value(key), "OtherPlayer.dm2");
@@ -219,7 +225,6 @@ TEST_F(Installer, AnotherProgramsFileTypeKeepsItsHandler) {
     run_uninstaller();
     EXPECT_EQ(user_value(key), "OtherPlayer.dm2");
     EXPECT_FALSE(user_key_exists(key + "\\OpenWithProgids"));
-    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
 }
 
 // Windows shows the user's classes (HKCU\Software\Classes) merged over the machine's in

@@ -5,7 +5,8 @@
 // instead: it starts the game proper (a copy of itself) and exits at once; the copy looks at the
 // game folder only after a while, as an engine does once it has loaded. With
 // REELRUN_FAKE_GAME_RECORDS set it writes a file of its own under that path, relative to its
-// folder, as a game recording a demo or saving a picture does.
+// folder, as a game recording a demo or saving a picture does. With REELRUN_FAKE_GAME_UNTIL set
+// it plays on until the file of that name exists: a test decides when the game ends.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
     if (const char* delay = std::getenv("REELRUN_FAKE_GAME_DELAY_MS")) {
         log << "waiting" << std::endl;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+    }
+    if (const char* until = std::getenv("REELRUN_FAKE_GAME_UNTIL")) {
+        log << "waiting" << std::endl;
+        // A test that failed half-way never ends the game: it gives up after two minutes.
+        for (int i = 0; i < 6000 && !fs::exists(until); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (const char* recorded = std::getenv("REELRUN_FAKE_GAME_RECORDS"))
         std::ofstream(recorded, std::ios::binary) << "recorded by the game";
