@@ -39,26 +39,6 @@ protected:
 
     fs::path journal() const { return program_ / "journal" / "Hexen2.journal"; }
 
-    // Start-up and dispatch of one start, with `between` run after the start-up.
-    template <typename Between>
-    RunResult start(const std::string& command_line, Between between) {
-        platform::posix::desktop_journal().clear();
-        fs::remove(log_);
-        RunResult result;
-        try {
-            app::Reelrun app(program_.string(), command_line, dialogs_);
-            app.start_up();
-            between();
-            app.dispatch();
-        } catch (const platform::ProgramEnd& end) {
-            result.status = end.status;
-        }
-        fs::current_path(start_dir_);
-        result.journal = platform::posix::desktop_journal();
-        if (fs::exists(log_)) result.game_log = read_file(log_);
-        return result;
-    }
-
     std::string played_demo() const { return "models/paladin.mdl, played"; }
 
     fs::path game_;
@@ -69,7 +49,7 @@ protected:
 // them right when it takes the game's claim, before anything is staged, and says what it left.
 TEST_F(InterruptedRun, ARecordFoundAtTheClaimIsPutRightBeforeStaging) {
     const fs::path demo_path = demo("a.dem", played_demo());
-    RunResult result = start(demo_path.string(), [&] { leave_a_cut_off_run(); });
+    RunResult result = run(demo_path.string(), [&] { leave_a_cut_off_run(); });
     EXPECT_EQ(result.status, 0) << result.message();
     EXPECT_NE(result.message().find("left these as they are"), std::string::npos)
         << result.message();
@@ -94,7 +74,7 @@ TEST_F(InterruptedRun, RecoveryThatFailsIsReportedAndTheLaunchPutsItRight) {
     const fs::path demo_path = demo("a.dem", played_demo());
     bool record_kept = false;
     platform::fail_nth_operation(1);
-    RunResult result = start(demo_path.string(), [&] { record_kept = fs::exists(journal()); });
+    RunResult result = run(demo_path.string(), [&] { record_kept = fs::exists(journal()); });
     EXPECT_TRUE(record_kept);
     ASSERT_FALSE(result.journal.empty());
     EXPECT_EQ(result.journal.front(),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -84,13 +85,17 @@ protected:
         return path;
     }
 
-    RunResult run(const std::string& command_line) {
+    // One start: start-up, then `after_start_up` (a change made meanwhile from outside), then
+    // the dispatch.
+    RunResult run(const std::string& command_line,
+                  const std::function<void()>& after_start_up = [] {}) {
         platform::posix::desktop_journal().clear();
         fs::remove(log_);
         RunResult result;
         try {
             app::Reelrun app(program_.string(), command_line, dialogs_);
             app.start_up();
+            after_start_up();
             app.dispatch();
         } catch (const platform::ProgramEnd& end) {
             result.status = end.status;

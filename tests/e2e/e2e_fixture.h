@@ -22,6 +22,23 @@ protected:
         fs::copy(APP_DIR, app_.path(), fs::copy_options::recursive);
         log_ = root_ / "game.log";
         SetEnvironmentVariableA("REELRUN_FAKE_GAME_LOG", log_.c_str());
+        release_ = (root_.path() / "end-the-game").make_preferred().string();
+    }
+    void TearDown() override {
+        end_game();
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_UNTIL", nullptr);
+    }
+
+    // The games started from now on play until end_game, so that a test decides when a game ends
+    // however busy the machine is.
+    void games_play_until_told() const {
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_UNTIL", release_.c_str());
+    }
+    // Ends every game that plays until told (and the ones started later at once); games started
+    // after games_play_until_told_no_more() end by themselves.
+    void end_game() const { write_file(release_, ""); }
+    void games_play_until_told_no_more() const {
+        SetEnvironmentVariableA("REELRUN_FAKE_GAME_UNTIL", nullptr);
     }
 
     std::string exe() const { return app_ / "reelrun.exe"; }
@@ -59,6 +76,7 @@ protected:
     testing_support::TempDir root_;
     testing_support::TempDir app_;
     std::string log_;
+    std::string release_;
 };
 
 }  // namespace e2e

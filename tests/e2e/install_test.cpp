@@ -92,6 +92,7 @@ protected:
         fs::remove_all(start_menu_, ignored);
         remove_reelrun_keys();
         CoUninitialize();
+        ProgramFixture::TearDown();
     }
 
     // Everything the installer, the uninstaller and these tests register under Reelrun's names
@@ -114,12 +115,17 @@ protected:
         Program setup(SETUP_PATH, "/S");
         ASSERT_EQ(setup.wait_for_exit(driver::milliseconds(30000)), 0);
     }
-    // The uninstaller copies itself aside and returns at once; it is done when the folder goes.
+    // The uninstaller copies itself aside (as Un.exe in the temporary folder), starts the copy
+    // and returns at once; it is done when the copy has ended.
     void run_uninstaller() {
         Program uninstall((install_dir_ / "uninstall.exe").string(), "/S");
         EXPECT_EQ(uninstall.wait_for_exit(driver::milliseconds(30000)), 0);
         EXPECT_TRUE(driver::wait_until(
-            [&] { return !fs::exists(install_dir_ / "uninstall.exe"); }, driver::milliseconds(30000)));
+            [&] {
+                return !fs::exists(install_dir_ / "uninstall.exe") &&
+                       driver::processes_named("Un.exe") == 0;
+            },
+            driver::milliseconds(30000)));
     }
 
     fs::path install_dir_, start_menu_;

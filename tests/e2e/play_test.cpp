@@ -154,15 +154,15 @@ TEST_P(Play, RunCutOffFromOutsideIsPutRightByTheNextStart) {
     const PlayCase& c = GetParam();
     fs::path game = install_case();
     const auto before = listing(game);
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "2000");
+    games_play_until_told();
     {
         Program program(exe(), demo(c.demo_name, c.demo_bytes));
         ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != npos; }));
         program.terminate();
     }
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+    end_game();
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != std::string::npos; }))
-        << "the game ends by itself";
+        << "the game ends when told";
     ASSERT_TRUE(driver::wait_until([&] { return claim_is_free(c.key); }))
         << "the game holds its claim until its process is gone";
     ASSERT_NE(listing(game), before) << "the cut-off run left its files";
@@ -184,26 +184,25 @@ TEST_P(Play, GameStillPlayingAfterACutOffKeepsItsFilesUntilItEnds) {
     const PlayCase& c = GetParam();
     fs::path game = install_case();
     const auto before = listing(game);
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "5000");
+    games_play_until_told();
     {
         Program program(exe(), demo(c.demo_name, c.demo_bytes));
         ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != npos; }));
         program.terminate();
     }
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
     const auto while_playing = listing(game);
     ASSERT_NE(while_playing, before);
     {
         Program again(exe(), "");
         HWND options = driver::wait_for_titled(again, "Reelrun Options (v 2.1)");
         ASSERT_NE(options, nullptr) << "no message: the run is not over";
-        ASSERT_EQ(game_log().find("cwd: "), npos) << "the game ended first: too late to tell";
         EXPECT_EQ(listing(game), while_playing);
         PostMessageA(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         EXPECT_EQ(again.wait_for_exit(), 0);
     }
+    end_game();
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != npos; }))
-        << "the game ends by itself";
+        << "the game ends when told";
     // The claim goes with the game's process, a moment after its last line.
     EXPECT_TRUE(driver::wait_until([&] {
         Program after(exe(), "");
@@ -383,10 +382,9 @@ TEST_F(PlayQuakeWorld, ClaimFileDeniedIsReportedAsTheSystemsError) {
 TEST_F(PlayQuakeWorld, SecondDemoOfAPlayingGameWaitsItsTurn) {
     fs::path hw = install("HW", "hw", "hwcl.exe", {"data1"});
     const auto before = listing(hw);
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "5000");
+    games_play_until_told();
     Program first(exe(), demo("a.qwd", "models/"));
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != npos; }));
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
     const auto while_playing = listing(hw);
     Program second(exe(), demo("b.qwd", "models/ another"));
     HWND box = second.wait_for_message_box();
@@ -397,6 +395,7 @@ TEST_F(PlayQuakeWorld, SecondDemoOfAPlayingGameWaitsItsTurn) {
     EXPECT_EQ(listing(hw), while_playing);
     Program::press(box, IDOK);
     EXPECT_EQ(second.wait_for_exit(), 1);
+    end_game();
     EXPECT_EQ(first.wait_for_exit(), 0);
     EXPECT_EQ(listing(hw), before);
 }
@@ -412,6 +411,7 @@ protected:
     void TearDown() override {
         SetEnvironmentVariableA("REELRUN_FAKE_GAME_LAUNCHER", nullptr);
         SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+        ProgramFixture::TearDown();
     }
 };
 
@@ -442,27 +442,24 @@ TEST_F(GameLaunchers, EngineStartedByALauncherHoldsTheClaimToo) {
     fs::path hw = install("HW", "hw", "hwcl.exe", {"data1"});
     const auto before = listing(hw);
     SetEnvironmentVariableA("REELRUN_FAKE_GAME_LAUNCHER", "1");
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "6000");
+    games_play_until_told();
     {
         Program program(exe(), demo("a.qwd", "models/"));
         ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != std::string::npos; }));
-        // Reelrun looks at the game's processes ten times a second.
-        Sleep(500);
         program.terminate();
     }
     SetEnvironmentVariableA("REELRUN_FAKE_GAME_LAUNCHER", nullptr);
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
     const auto while_playing = listing(hw);
     ASSERT_NE(while_playing, before);
     {
         Program again(exe(), "");
         HWND options = driver::wait_for_titled(again, "Reelrun Options (v 2.1)");
         ASSERT_NE(options, nullptr);
-        ASSERT_EQ(game_log().find("cwd: "), std::string::npos) << "the engine ended first";
         EXPECT_EQ(listing(hw), while_playing);
         PostMessageA(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         EXPECT_EQ(again.wait_for_exit(), 0);
     }
+    end_game();
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != std::string::npos; }));
     ASSERT_TRUE(driver::wait_until([&] { return claim_is_free("HW"); }));
     Program after(exe(), "");
@@ -488,10 +485,9 @@ TEST_F(WhileTheGamePlays, TheSplashMakesWayForTheGamesWindow) {
 
 TEST_F(WhileTheGamePlays, TheProgramAnswersAndTheSplashGoesAfterThreeSeconds) {
     install("HW", "hw", "hwcl.exe", {"data1"});
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "7000");
+    games_play_until_told();
     Program program(exe(), demo("a.qwd", "models/"));
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != std::string::npos; }));
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
     HWND splash = FindWindowW(L"ReelrunSplash", nullptr);
     ASSERT_NE(splash, nullptr);
     // Windows calls a program hung when it leaves a message unanswered for 5 seconds.
@@ -499,8 +495,8 @@ TEST_F(WhileTheGamePlays, TheProgramAnswersAndTheSplashGoesAfterThreeSeconds) {
     EXPECT_NE(SendMessageTimeoutW(splash, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0);
     EXPECT_TRUE(driver::wait_until([&] { return !IsWindowVisible(splash); },
                                    driver::milliseconds(5000)));
-    EXPECT_EQ(game_log().find("cwd: "), std::string::npos) << "the game still plays";
     EXPECT_NE(SendMessageTimeoutW(splash, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer), 0);
+    end_game();
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 

@@ -137,15 +137,15 @@ TEST_F(UnicodePaths, RunCutOffInACyrillicGameFolderIsPutRightByTheNextStart) {
     fs::path game = make_quake(kGames + "/Quake");
     write_unicode_settings(settings(), "[Reelrun]\r\nQuake1=" + native(game / "quake.exe") + "\r\n");
     const auto before = listing(game);
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", "2000");
+    games_play_until_told();
     {
         Program program(exe(), demo(kFinal + ".dem", kQuakeDemo));
         ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != std::string::npos; }));
         program.terminate();
     }
-    SetEnvironmentVariableA("REELRUN_FAKE_GAME_DELAY_MS", nullptr);
+    end_game();
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("cwd: ") != std::string::npos; }))
-        << "the game ends by itself";
+        << "the game ends when told";
     ASSERT_TRUE(driver::wait_until([&] { return claim_is_free("Quake1"); }));
     ASSERT_NE(listing(game), before) << "the cut-off run left its files";
 
