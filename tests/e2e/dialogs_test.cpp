@@ -64,7 +64,7 @@ protected:
     }
     // Starts without a demo and returns the Options dialog.
     HWND open_options(Program& program) {
-        HWND splash = program.wait_for_window("ReelrunSplash");
+        HWND splash = program.wait_for_created("ReelrunSplash");
         EXPECT_NE(splash, nullptr) << "the splash window comes first";
         HWND options = driver::wait_for_titled(program, kOptions);
         EXPECT_NE(options, nullptr);

@@ -154,6 +154,7 @@ namespace {
 struct Search {
     DWORD id;
     std::string window_class;
+    bool hidden_too;
     std::vector<HWND> found;
 };
 
@@ -161,23 +162,32 @@ BOOL CALLBACK collect(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->id && IsWindowVisible(window) &&
+    if (owner == search->id && (search->hidden_too || IsWindowVisible(window)) &&
         (search->window_class.empty() || class_of(window) == search->window_class))
         search->found.push_back(window);
     return TRUE;
 }
 }  // namespace
 
-std::vector<HWND> Program::windows(const std::string& window_class) const {
-    Search search{info_.dwProcessId, window_class, {}};
+std::vector<HWND> Program::windows(const std::string& window_class, bool hidden_too) const {
+    Search search{info_.dwProcessId, window_class, hidden_too, {}};
     EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 HWND Program::wait_for_window(const std::string& window_class, milliseconds patience) const {
+    return wait_for(window_class, false, patience);
+}
+
+HWND Program::wait_for_created(const std::string& window_class, milliseconds patience) const {
+    return wait_for(window_class, true, patience);
+}
+
+HWND Program::wait_for(const std::string& window_class, bool hidden_too,
+                       milliseconds patience) const {
     auto until = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < until) {
-        auto found = windows(window_class);
+        auto found = windows(window_class, hidden_too);
         if (!found.empty()) return found.front();
         if (!running()) return nullptr;
         std::this_thread::sleep_for(milliseconds(20));

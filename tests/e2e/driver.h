@@ -51,11 +51,14 @@ public:
     ~Program();
 
     DWORD id() const { return info_.dwProcessId; }
-    // The program's visible top-level windows of `window_class` (any class when empty), newest
-    // first.
-    std::vector<HWND> windows(const std::string& window_class = "") const;
+    // The program's visible (or with `hidden_too` all) top-level windows of `window_class` (any
+    // class when empty), newest first.
+    std::vector<HWND> windows(const std::string& window_class = "", bool hidden_too = false) const;
     // Waits for a visible top-level window of the class; nullptr when none came in time.
     HWND wait_for_window(const std::string& window_class, milliseconds patience = kPatience) const;
+    // The same, shown or hidden: for a window that may be up for a moment only (the splash),
+    // which a busy machine could let a test miss while it shows.
+    HWND wait_for_created(const std::string& window_class, milliseconds patience = kPatience) const;
     // Waits for a message box and returns it.
     HWND wait_for_message_box(milliseconds patience = kPatience) const {
         return wait_for_window("#32770", patience);
@@ -74,6 +77,8 @@ public:
     int wait_for_exit_watching(bool& window_seen, milliseconds patience = kPatience);
 
 private:
+    HWND wait_for(const std::string& window_class, bool hidden_too, milliseconds patience) const;
+
     PROCESS_INFORMATION info_{};
 };
 

@@ -11,7 +11,7 @@ class Startup : public ProgramFixture {};
 
 TEST_F(Startup, SplashThenUndetectableDemoMessage) {
     Program program(exe(), demo("a.dem", "nothing to see"));
-    HWND splash = program.wait_for_window("ReelrunSplash");
+    HWND splash = program.wait_for_created("ReelrunSplash");
     ASSERT_NE(splash, nullptr);
     SIZE size = driver::client_size(splash);
     EXPECT_EQ(size.cx, 515);
@@ -19,7 +19,9 @@ TEST_F(Startup, SplashThenUndetectableDemoMessage) {
     LONG style = GetWindowLongA(splash, GWL_STYLE), ex_style = GetWindowLongA(splash, GWL_EXSTYLE);
     EXPECT_EQ(style & WS_CAPTION, 0);
     EXPECT_EQ(style & WS_THICKFRAME, 0);
-    EXPECT_NE(ex_style & WS_EX_TOPMOST, 0);
+    // Put above the other windows during the start-up, and kept so once hidden.
+    EXPECT_TRUE(driver::wait_until(
+        [&] { return (GetWindowLongA(splash, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }));
     EXPECT_NE(ex_style & WS_EX_TOOLWINDOW, 0);  // no taskbar entry
     EXPECT_EQ(driver::text_of(splash), "Reelrun");
 
@@ -35,7 +37,7 @@ TEST_F(Startup, SplashThenUndetectableDemoMessage) {
 
 TEST_F(Startup, TheSplashCannotBeClosedByTheUser) {
     Program program(exe(), "");
-    HWND splash = program.wait_for_window("ReelrunSplash");
+    HWND splash = program.wait_for_created("ReelrunSplash");
     ASSERT_NE(splash, nullptr);
     // Alt+F4 and a close request from outside, during the wait before the dispatch.
     PostMessageA(splash, WM_SYSCOMMAND, SC_CLOSE, 0);
