@@ -22,27 +22,53 @@ namespace {
 
 using O = OptionsDialog;
 
-// One game's row: its box, the key it is saved under, its Browse button and file dialog title.
+// One game's row: its box, the key it is saved under, its Browse button and file dialog title,
+// the folder beside the program where the game keeps its data, and a usual program name.
 struct LocationRow {
     int box;
     core::Game game;
     const char* key;
     int browse;
     const char* title;
+    const char* data_folder;
+    const char* program;
 };
 
 // In the order Load fills the boxes and Save writes the keys.
 constexpr std::array<LocationRow, 7> kRows{{
-    {O::QuakeBox, core::Game::Q, "Quake1", O::QuakeBrowse, "Location of Quake"},
+    {O::QuakeBox, core::Game::Q, "Quake1", O::QuakeBrowse, "Location of Quake", "id1",
+     "quake.exe"},
     {O::QuakeWorld22Box, core::Game::QW22, "QW-2.2", O::QuakeWorld22Browse,
-     "Location of QuakeWorld 2.2"},
+     "Location of QuakeWorld 2.2", "id1", "ezquake.exe"},
     {O::QuakeWorld21Box, core::Game::QW21, "QW-2.1", O::QuakeWorld21Browse,
-     "Location of QuakeWorld 2.1"},
-    {O::Quake2Box, core::Game::Q2, "Quake2", O::Quake2Browse, "Location of Quake II"},
-    {O::Hexen2Box, core::Game::H2, "Hexen2", O::Hexen2Browse, "Location of Hexen II"},
-    {O::HexenWorldBox, core::Game::HW, "HW", O::HexenWorldBrowse, "Location of HexenWorld"},
-    {O::SinBox, core::Game::SIN, "Sin", O::SinBrowse, "Location of Sin"},
+     "Location of QuakeWorld 2.1", "id1", "qwcl.exe"},
+    {O::Quake2Box, core::Game::Q2, "Quake2", O::Quake2Browse, "Location of Quake II", "baseq2",
+     "quake2.exe"},
+    {O::Hexen2Box, core::Game::H2, "Hexen2", O::Hexen2Browse, "Location of Hexen II", "data1",
+     "h2.exe"},
+    {O::HexenWorldBox, core::Game::HW, "HW", O::HexenWorldBrowse, "Location of HexenWorld",
+     "data1", "hwcl.exe"},
+    {O::SinBox, core::Game::SIN, "Sin", O::SinBrowse, "Location of Sin", "base", "sin.exe"},
 }};
+
+// What is wrong with a location typed or chosen for `row`, in a line that names the path;
+// empty when it names a program beside the game's data folder (or nothing at all).
+std::string LocationProblem(const LocationRow& row, const std::string& path) {
+    if (path.empty()) return "";
+    const std::string game = core::GameTitleOf(row.game);
+    if (platform::directory_exists(path))
+        return game + ": " + path + " is a folder. Choose the game's program file in it, such as " +
+               row.program + ".";
+    if (!platform::file_exists(path)) return game + ": there is no file " + path + ".";
+    const std::size_t cut = path.find_last_of(platform::separator());
+    const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut);
+    const std::string program = path.substr(cut == std::string::npos ? 0 : cut + 1);
+    const std::string data = (folder.empty() ? "" : folder + platform::separator()) + row.data_folder;
+    if (!platform::directory_exists(data))
+        return game + ": there is no folder " + data + " beside " + program + ", where " + game +
+               " keeps its data.";
+    return "";
+}
 
 // Group boxes and labels take no part in the tab order; ids from 400 on.
 constexpr Control kControls[] = {
@@ -53,25 +79,32 @@ constexpr Control kControls[] = {
     {405, Kind::Group, "Hexen II demos", 264, 72, 249, 97},
     {406, Kind::Group, "Half-life demos", 264, 176, 249, 57},
     {411, Kind::Label, "Location of Quake:", 16, 24, 177, 17},
-    {O::QuakeBox, Kind::Edit, "", 16, 40, 177, 19},
+    {O::QuakeBox, Kind::Edit, "", 16, 40, 177, 19,
+     "The game's program file, such as C:\\Games\\Quake\\quake.exe"},
     {O::QuakeBrowse, Kind::Button, "Browse", 200, 40, 49, 19},
     {412, Kind::Label, "Location of QuakeWorld 2.2:", 16, 88, 177, 17},
-    {O::QuakeWorld22Box, Kind::Edit, "", 16, 104, 177, 19},
+    {O::QuakeWorld22Box, Kind::Edit, "", 16, 104, 177, 19,
+     "The game's program file, such as C:\\Games\\Quake\\ezquake.exe"},
     {O::QuakeWorld22Browse, Kind::Button, "Browse", 200, 104, 49, 19},
     {413, Kind::Label, "Location of QuakeWorld 2.1:", 16, 128, 177, 17},
-    {O::QuakeWorld21Box, Kind::Edit, "", 16, 144, 177, 19},
+    {O::QuakeWorld21Box, Kind::Edit, "", 16, 144, 177, 19,
+     "The game's program file, such as C:\\Games\\Quake\\qwcl.exe"},
     {O::QuakeWorld21Browse, Kind::Button, "Browse", 200, 144, 49, 19},
     {414, Kind::Label, "Location of Quake II:", 16, 192, 177, 17},
-    {O::Quake2Box, Kind::Edit, "", 16, 208, 177, 19},
+    {O::Quake2Box, Kind::Edit, "", 16, 208, 177, 19,
+     "The game's program file, such as C:\\Games\\Quake2\\quake2.exe"},
     {O::Quake2Browse, Kind::Button, "Browse", 200, 208, 49, 19},
     {415, Kind::Label, "Location of Sin:", 272, 24, 177, 17},
-    {O::SinBox, Kind::Edit, "", 272, 40, 177, 19},
+    {O::SinBox, Kind::Edit, "", 272, 40, 177, 19,
+     "The game's program file, such as C:\\Games\\Sin\\sin.exe"},
     {O::SinBrowse, Kind::Button, "Browse", 456, 40, 49, 19},
     {416, Kind::Label, "Location of Hexen II:", 272, 88, 177, 17},
-    {O::Hexen2Box, Kind::Edit, "", 272, 104, 177, 19},
+    {O::Hexen2Box, Kind::Edit, "", 272, 104, 177, 19,
+     "The game's program file, such as C:\\Games\\Hexen2\\h2.exe"},
     {O::Hexen2Browse, Kind::Button, "Browse", 456, 104, 49, 19},
     {417, Kind::Label, "Location of HexenWorld:", 272, 128, 177, 17},
-    {O::HexenWorldBox, Kind::Edit, "", 272, 144, 177, 19},
+    {O::HexenWorldBox, Kind::Edit, "", 272, 144, 177, 19,
+     "The game's program file, such as C:\\Games\\Hexen2\\hwcl.exe"},
     {O::HexenWorldBrowse, Kind::Button, "Browse", 456, 144, 49, 19},
     {418, Kind::Label, "Location of Half-life:", 272, 192, 177, 17},
     {O::HalfLifeBox, Kind::Edit, "", 272, 208, 177, 19},
@@ -135,7 +168,7 @@ void OptionsDialog::on_event(int id, Event event) {
             platform::show_message(kHalfLifeMessage);
             break;
         case OkButton:
-            if (Save()) platform::end_program(0);
+            if (LocationsAccepted() && Save()) platform::end_program(0);
             break;
         case CancelButton:
             platform::end_program(0);
@@ -172,13 +205,24 @@ bool OptionsDialog::Save() {
     return true;
 }
 
+bool OptionsDialog::LocationsAccepted() {
+    std::string problems;
+    for (const auto& row : kRows) {
+        const std::string problem = LocationProblem(row, view_->text(row.box));
+        if (!problem.empty()) problems += "\r" + problem;
+    }
+    if (problems.empty()) return true;
+    return platform::ask_yes_no(std::string(kLocationsLookWrong) + problems + "\r\r" +
+                                kSaveAnyway);
+}
+
 void OptionsDialog::Closing() {
     if (OptionsChanged_) {
         switch (platform::ask_yes_no_cancel(kSaveQuestion)) {
             case platform::Answer::Cancel:
                 return;  // closed by mistake: back to the dialog
             case platform::Answer::Yes:
-                if (!Save()) return;
+                if (!LocationsAccepted() || !Save()) return;
                 break;
             case platform::Answer::No:
                 break;

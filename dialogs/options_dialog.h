@@ -38,6 +38,9 @@ private:
     // Writes the seven keys; false (after telling the user) when the settings file cannot be
     // written.
     bool Save();
+    // True when every location names a game's program beside its data folder, or the user
+    // chose to keep those that do not after reading what is wrong with each.
+    bool LocationsAccepted();
     void Closing();
     std::string settings_path() const;
 
@@ -50,6 +53,10 @@ private:
 
 inline constexpr const char* kOptionsTitle = "Reelrun Options (v 2.1)";
 inline constexpr const char* kSaveQuestion = "Reelrun options have not been saved. Save them now?";
+inline constexpr const char* kLocationsLookWrong = "Some game locations look wrong:";
+inline constexpr const char* kSaveAnyway =
+    "Reelrun needs each game's program file, in the folder that holds the game's data folder. "
+    "Save these locations anyway?";
 inline constexpr const char* kHalfLifeMessage =
     "This option has been disabled until the release of Half-life.";
 inline constexpr const char* kExecutableFilter =

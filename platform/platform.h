@@ -182,6 +182,8 @@ void show_message(const std::string& text);
 // with Escape or its close box.
 enum class Answer { Yes, No, Cancel };
 Answer ask_yes_no_cancel(const std::string& text);
+// A modal Yes/No question with the warning icon; true for Yes.
+bool ask_yes_no(const std::string& text);
 // The splash window: made topmost before it is shown, hidden once, and its one dispatch timer
 // (0 stops it).
 void splash_make_topmost();

@@ -104,6 +104,7 @@ TEST_F(Options, SaveWritesEachBoxExactlyAsShown) {
     form_->type(O::Hexen2Box, "D:\\H2\\h2.exe");
     form_->type(O::HexenWorldBox, "D:\\H2\\hwcl.exe");
     form_->type(O::SinBox, "E:\\Sin\\sin.exe");
+    platform::posix::answers() = {platform::Answer::Yes};  // none of them is here: keep them
     EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
     EXPECT_EQ(saved("Quake1"), "C:\\Games\\Quake\\WinQuake.exe");  // the reader trims, as Windows
     EXPECT_NE(read_file(ini()).find("Quake1= C:\\Games\\Quake\\WinQuake.exe \r\n"), std::string::npos);
@@ -120,7 +121,7 @@ TEST_F(Options, CloseBoxYesWritesNoLeavesTheFile) {
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), 0);  // No by default
     EXPECT_EQ(read_file(ini()), before);
 
-    platform::posix::answers() = {platform::Answer::Yes};
+    platform::posix::answers() = {platform::Answer::Yes, platform::Answer::Yes};
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), 0);
     EXPECT_EQ(saved("Quake1"), "new");
 }
@@ -148,14 +149,74 @@ TEST_F(Options, FailedSaveKeepsTheDialogAndTheEdits) {
     fs::create_directories(ini());  // a folder where the file should be: no write succeeds
     form_->load();
     form_->type(O::QuakeBox, "C:\\Quake\\quake.exe");
+    platform::posix::answers() = {platform::Answer::Yes};  // keep the location that is not here
     EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), -1);
-    ASSERT_EQ(result_journal().size(), 1u);
-    EXPECT_NE(result_journal()[0].find("could not save the game locations to " + ini()),
+    ASSERT_EQ(result_journal().size(), 2u);
+    EXPECT_NE(result_journal()[1].find("could not save the game locations to " + ini()),
               std::string::npos);
     EXPECT_EQ(form_->text(O::QuakeBox), "C:\\Quake\\quake.exe");
-    platform::posix::answers() = {platform::Answer::Yes};
+    platform::posix::answers() = {platform::Answer::Yes, platform::Answer::Yes};
     EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), -1);
 }
+
+// On OK each location that cannot be a game's program is named with what is wrong; the user
+// keeps them (Yes) or goes back to the dialog (No) with nothing saved.
+struct LocationCase {
+    const char* name;
+    std::string typed;  // relative to the test's folder
+    std::string said;   // in the question; empty: no question, saved at once
+};
+
+void PrintTo(const LocationCase& c, std::ostream* out) { *out << c.name; }
+
+class OptionsLocations : public Options, public ::testing::WithParamInterface<LocationCase> {
+protected:
+    std::string at(const std::string& relative) const {
+        return relative.empty() ? "" : (root_.path() / relative).string();
+    }
+};
+
+TEST_P(OptionsLocations, AreCheckedOnOk) {
+    const LocationCase& c = GetParam();
+    install("Quake1", "Quake", "quake.exe", {"id1"});
+    fs::create_directories(root_.path() / "Bare");
+    fs::copy_file(FAKE_GAME_PATH, root_.path() / "Bare" / "quake.exe");
+    form_->load();
+    form_->type(O::QuakeBox, at(c.typed));
+    if (c.said.empty()) {
+        EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
+        EXPECT_TRUE(result_journal().empty());
+        EXPECT_EQ(saved("Quake1"), at(c.typed));
+        return;
+    }
+    std::string said = c.said;
+    for (std::size_t at_root; (at_root = said.find("{root}")) != std::string::npos;)
+        said.replace(at_root, 6, root_.path().string());
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), -1);  // No by default
+    EXPECT_EQ(result_journal(),
+              std::vector<std::string>{std::string("question: ") + dialogs::kLocationsLookWrong +
+                                       "\r" + said + "\r\r" + dialogs::kSaveAnyway});
+    EXPECT_NE(saved("Quake1"), at(c.typed)) << "saved although the user went back";
+    EXPECT_EQ(form_->text(O::QuakeBox), at(c.typed));
+
+    platform::posix::answers() = {platform::Answer::Yes};
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
+    EXPECT_EQ(saved("Quake1"), at(c.typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, OptionsLocations,
+    ::testing::Values(
+        LocationCase{"GamesProgram", "Quake/quake.exe", ""},
+        LocationCase{"Nothing", "", ""},
+        LocationCase{"AFolder", "Quake",
+                     "Quake: {root}/Quake is a folder. Choose the game's program file in it, such "
+                     "as quake.exe."},
+        LocationCase{"NoSuchFile", "Quake/quak.exe", "Quake: there is no file {root}/Quake/quak.exe."},
+        LocationCase{"ProgramWithoutTheDataFolder", "Bare/quake.exe",
+                     "Quake: there is no folder {root}/Bare/id1 beside quake.exe, where Quake keeps "
+                     "its data."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Options, BrowseOffersTheExecutablesAndLowersTheChoice) {
     form_->load();

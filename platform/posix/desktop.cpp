@@ -36,6 +36,16 @@ Answer ask_yes_no_cancel(const std::string& text) {
     return answer;
 }
 
+bool ask_yes_no(const std::string& text) {
+    posix::desktop_journal().push_back("question: " + text);
+    std::cerr << "Reelrun: " << text << " [no]\n";
+    auto& answers = posix::answers();
+    if (answers.empty()) return false;
+    const Answer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer == Answer::Yes;
+}
+
 void splash_make_topmost() { posix::desktop_journal().push_back("topmost"); }
 
 void splash_hide() { posix::desktop_journal().push_back("hide"); }

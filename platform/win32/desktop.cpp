@@ -55,6 +55,10 @@ Answer ask_yes_no_cancel(const std::string& text) {
     }
 }
 
+bool ask_yes_no(const std::string& text) {
+    return modal_box(text, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void splash_make_topmost() {
     SetWindowPos(win32::splash_window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }

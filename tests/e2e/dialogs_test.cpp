@@ -140,6 +140,10 @@ TEST_F(Dialogs, CloseBoxAfterAnEditAsks) {
             EXPECT_EQ(driver::text_of(GetDlgItem(options, O::QuakeBox)), "C:\\New\\quake.exe");
             click(options, O::CancelButton);
         }
+        if (answer == IDYES) {
+            ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+            keep_locations_that_look_wrong(program);  // the new one is not there
+        }
         EXPECT_EQ(program.wait_for_exit(), 0);
         EXPECT_EQ(saved("Quake1"), answer == IDYES ? "C:\\New\\quake.exe" : "old");
     }
@@ -178,6 +182,10 @@ TEST_F(Dialogs, EnterSavesLikeOk) {
     ASSERT_NE(options, nullptr);
     type(options, O::SinBox, "C:\\Sin\\sin.exe");
     driver::press_key(options, VK_RETURN);
+    EXPECT_EQ(keep_locations_that_look_wrong(program),
+              "Some game locations look wrong:\rSin: there is no file C:\\Sin\\sin.exe.\r\r"
+              "Reelrun needs each game's program file, in the folder that holds the game's data "
+              "folder. Save these locations anyway?");
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_EQ(saved("Sin"), "C:\\Sin\\sin.exe");
 }
@@ -232,6 +240,7 @@ TEST_F(Dialogs, FailedSaveKeepsTheDialogAndItsEdits) {
     ASSERT_NE(options, nullptr);
     type(options, O::Quake2Box, "C:\\Quake2\\quake2.exe");
     click(options, O::OkButton);
+    keep_locations_that_look_wrong(program);
     HWND box = program.wait_for_message_box();
     ASSERT_NE(box, nullptr);
     EXPECT_NE(Program::message_text(box).find("could not save the game locations to " + ini()),

@@ -16,6 +16,18 @@ using testing_support::listing;
 using testing_support::read_file;
 using testing_support::write_file;
 
+// Answers Yes to the Options dialog's question about locations that look wrong (the tests' own
+// games are not all there); returns the question, or "" when none came.
+inline std::string keep_locations_that_look_wrong(const driver::Program& program) {
+    HWND box = program.wait_for_message_box();
+    if (box == nullptr) return "";
+    const std::string question = driver::Program::message_text(box);
+    EXPECT_EQ(question.rfind("Some game locations look wrong:", 0), 0u) << question;
+    driver::Program::press(box, IDYES);
+    EXPECT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+    return question;
+}
+
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -245,6 +245,8 @@ TEST_F(UnicodeOptions, AnsiSettingsWithALatin1PathKeepWorkingAndKeepTheirOtherLo
         ASSERT_NE(options, nullptr);
         driver::set_text(GetDlgItem(options, O::Quake2Box), "C:\\Quake2\\quake2.exe");
         click(options, O::OkButton);
+        EXPECT_NE(keep_locations_that_look_wrong(program).find("C:\\Quake2\\quake2.exe"),
+                  std::string::npos);
         EXPECT_EQ(program.wait_for_exit(), 0);
     }
     EXPECT_EQ(saved("Quake1"), native(game / "quake.exe"));
@@ -260,6 +262,7 @@ TEST_F(UnicodeOptions, AnsiSettingsWithALatin1PathKeepWorkingAndKeepTheirOtherLo
         ASSERT_NE(options, nullptr);
         driver::set_text(GetDlgItem(options, O::SinBox), cyrillic);
         click(options, O::OkButton);
+        EXPECT_NE(keep_locations_that_look_wrong(program).find(cyrillic), std::string::npos);
         EXPECT_EQ(program.wait_for_exit(), 0);
     }
     EXPECT_TRUE(read_file(settings()).starts_with("\xFF\xFE"));
