@@ -413,6 +413,21 @@ TEST_F(QuakeSlots, UsesTheLowestFreeSlot) {
     }
 }
 
+// What the system refuses is reported with the path it was given, and nothing stays staged.
+TEST_F(LaunchFixture, AnUnexpectedFailureNamesThePath) {
+    fs::path game = install("Quake1", "game", "quake.exe", {"id1"});
+    fs::create_directories(game / "id1" / "tempdemo.dem" / "a folder of that name");
+    const auto before = listing(game);
+    RunResult result = run(demo("a.dem", "progs/").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.message().starts_with("An unexpected error has occurred:")) << result.message();
+    EXPECT_NE(result.message().find(" (" + (game / "id1" / "tempdemo.dem").string() + ")\r"),
+              std::string::npos)
+        << result.message();
+    EXPECT_EQ(listing(game), before);
+    EXPECT_TRUE(fs::is_directory(game / "id1" / "tempdemo.dem" / "a folder of that name"));
+}
+
 class HexenII : public LaunchFixture {};
 
 TEST_F(HexenII, MissionPackNameInCapitalsStagesInData1) {

@@ -31,7 +31,7 @@ struct Descriptor {
 
 int open_or_throw(const std::string& path, int flags, mode_t mode = 0) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd < 0) throw_errno();
+    if (fd < 0) throw_errno_at(path);
     return fd;
 }
 
@@ -49,7 +49,7 @@ std::string program_dir() {
 
 void set_current_dir(const std::string& dir) {
     fault_point();
-    if (::chdir(dir.c_str()) != 0) throw_errno();
+    if (::chdir(dir.c_str()) != 0) throw_errno_at(dir);
 }
 
 std::string current_dir() {
@@ -97,7 +97,7 @@ void rename_file(const std::string& from, const std::string& to) {
     fault_point(from);
     // Windows never overwrites on a rename; RENAME_NOREPLACE gives the same rule atomically.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-        throw_errno();
+        throw_errno_at(from + " to " + to);
 }
 
 void delete_file(const std::string& path) {
@@ -105,8 +105,8 @@ void delete_file(const std::string& path) {
     // Windows refuses to delete a read-only file; so does this stand-in, also for root.
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
-        throw_errno(EACCES);
-    if (::unlink(path.c_str()) != 0) throw_errno();
+        throw_errno_at(path, EACCES);
+    if (::unlink(path.c_str()) != 0) throw_errno_at(path);
 }
 
 std::string find_file_name(const std::string& path) {
@@ -196,14 +196,14 @@ void File::flush() const {
 
 void make_directory(const std::string& path) {
     fault_point();
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw_errno();
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw_errno_at(path);
 }
 
 bool remove_empty_directory(const std::string& path) {
     fault_point(path);
     if (::rmdir(path.c_str()) == 0) return true;
     if (errno == ENOTEMPTY || errno == EEXIST) return false;
-    throw_errno();
+    throw_errno_at(path);
 }
 
 void write_file_atomically(const std::string& path, const std::string& bytes) {
@@ -220,7 +220,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
         }
         if (::fsync(file.fd) != 0) throw_errno();
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) throw_errno();
+    if (::rename(temporary.c_str(), path.c_str()) != 0) throw_errno_at(path);
 }
 
 std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
@@ -246,12 +246,12 @@ namespace {
 // holds the claim as long as it runs.
 std::optional<int> locked_descriptor(const std::string& path, int access) {
     int fd = ::open(path.c_str(), access | O_CREAT, 0644);
-    if (fd < 0) throw_errno();
+    if (fd < 0) throw_errno_at(path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) return std::nullopt;
-        throw_errno(error);
+        throw_errno_at(path, error);
     }
     return fd;
 }
@@ -269,7 +269,7 @@ std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& fo
     fault_point();
     // The folder's identity names a lock file where every user of the machine can see it.
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) throw_errno();
+    if (::stat(folder.c_str(), &info) != 0) throw_errno_at(folder);
     const std::string name = "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
                              std::to_string(info.st_ino) + ".lock";
     // Read access is all a lock needs, and all another user's lock file grants.

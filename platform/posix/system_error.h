@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -10,6 +11,11 @@ namespace platform {
 
 [[noreturn]] inline void throw_errno(int error = errno) {
     throw Failure(error, std::strerror(error));
+}
+
+// The same for a call given `path`: the system's text, then the path it was given.
+[[noreturn]] inline void throw_errno_at(const std::string& path, int error = errno) {
+    throw Failure(error, std::string(std::strerror(error)) + " (" + path + ")");
 }
 
 }  // namespace platform

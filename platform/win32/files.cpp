@@ -49,7 +49,7 @@ std::string program_dir() {
 void set_current_dir(const std::string& dir) {
     fault_point();
     // A full path names its drive too, so this also makes that drive the current one.
-    if (!SetCurrentDirectoryW(system_path(dir).c_str())) throw_last_error();
+    if (!SetCurrentDirectoryW(system_path(dir).c_str())) throw_last_error_at(dir);
 }
 
 std::string current_dir() {
@@ -64,7 +64,7 @@ void copy_file(const std::string& from, const std::string& to, const CopiedBytes
     Handle in(CreateFileW(system_path(from).c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (in.get() == INVALID_HANDLE_VALUE) throw_last_error();
+    if (in.get() == INVALID_HANDLE_VALUE) throw_last_error_at(from);
     write_file_from(
         [&](char* buffer, std::size_t size) {
             DWORD got = 0;
@@ -81,7 +81,7 @@ void write_file_from(const ByteSource& source, const std::string& to, const Copi
     // not carried over, or the copy could be neither patched nor deleted after play.
     Handle out(CreateFileW(system_path(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (out.get() == INVALID_HANDLE_VALUE) throw_last_error();
+    if (out.get() == INVALID_HANDLE_VALUE) throw_last_error_at(to);
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const std::size_t got = source(buffer.data(), buffer.size());
@@ -97,12 +97,13 @@ void write_file_from(const ByteSource& source, const std::string& to, const Copi
 
 void rename_file(const std::string& from, const std::string& to) {
     fault_point(from);
-    if (!MoveFileW(system_path(from).c_str(), system_path(to).c_str())) throw_last_error();
+    if (!MoveFileW(system_path(from).c_str(), system_path(to).c_str()))
+        throw_last_error_at(from + " to " + to);
 }
 
 void delete_file(const std::string& path) {
     fault_point(path);
-    if (!DeleteFileW(system_path(path).c_str())) throw_last_error();
+    if (!DeleteFileW(system_path(path).c_str())) throw_last_error_at(path);
 }
 
 std::string find_file_name(const std::string& path) {
@@ -129,7 +130,7 @@ namespace {
 HANDLE open_or_throw(const std::string& path, DWORD access, DWORD disposition) {
     HANDLE h = CreateFileW(system_path(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw_last_error();
+    if (h == INVALID_HANDLE_VALUE) throw_last_error_at(path);
     return h;
 }
 
@@ -205,14 +206,14 @@ void File::flush() const {
 void make_directory(const std::string& path) {
     fault_point();
     if (!CreateDirectoryW(system_path(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        throw_last_error();
+        throw_last_error_at(path);
 }
 
 bool remove_empty_directory(const std::string& path) {
     fault_point(path);
     if (RemoveDirectoryW(system_path(path).c_str())) return true;
     if (GetLastError() == ERROR_DIR_NOT_EMPTY) return false;
-    throw_last_error();
+    throw_last_error_at(path);
 }
 
 void write_file_atomically(const std::string& path, const std::string& bytes) {
@@ -221,7 +222,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
     {
         Handle file(CreateFileW(system_path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE) throw_last_error();
+        if (file.get() == INVALID_HANDLE_VALUE) throw_last_error_at(temporary);
         DWORD written = 0;
         if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                        nullptr) ||
@@ -230,7 +231,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
     }
     if (!MoveFileExW(system_path(temporary).c_str(), system_path(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw_last_error();
+        throw_last_error_at(path);
 }
 
 std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
@@ -262,7 +263,7 @@ std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     if (lock == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION) return std::nullopt;
-        throw_last_error(error);
+        throw_last_error_at(path, error);
     }
     return ProcessLock(reinterpret_cast<std::intptr_t>(lock));
 }
@@ -275,7 +276,7 @@ std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& fo
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     Handle opened(CreateFileW(system_path(folder).c_str(), 0, share, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (opened.get() == INVALID_HANDLE_VALUE) throw_last_error();
+    if (opened.get() == INVALID_HANDLE_VALUE) throw_last_error_at(folder);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(opened.get(), &info)) throw_last_error();
     wchar_t name[96];

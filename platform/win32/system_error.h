@@ -25,6 +25,12 @@ inline std::string system_message(DWORD error) {
     throw Failure(static_cast<long>(error), system_message(error));
 }
 
+// The same for a call given `path`: the system's text, then the path it was given, so that a
+// report of the failure says which file or folder.
+[[noreturn]] inline void throw_last_error_at(const std::string& path, DWORD error = GetLastError()) {
+    throw Failure(static_cast<long>(error), system_message(error) + " (" + path + ")");
+}
+
 // Closes a kernel handle when it goes out of scope.
 class Handle {
 public:
