@@ -2,6 +2,9 @@
 #include "dialogs/mod_dialog.h"
 
 #include "core/dir_name.h"
+#include "core/lower_case.h"
+
+#include <algorithm>
 #include "platform/platform.h"
 
 namespace dialogs {
@@ -39,17 +42,53 @@ std::string NotAModMessage(const std::string& text) {
            "the game's folder, such as ctf: letters, digits, _, - and . only.";
 }
 
-ModDialog::ModDialog(std::string program_dir) : program_dir_(std::move(program_dir)) {}
+std::string RememberModQuestion(const std::string& mod) {
+    return "Add " + mod + " to the mods that Reelrun offers?";
+}
+
+std::vector<std::string> ModFoldersIn(const std::string& game_dir) {
+    std::vector<std::string> mods;
+    for (const std::string& name : platform::folders_in(game_dir)) {
+        const std::string lower = core::LowerCase(name);
+        if (lower == "id1" || lower == "data1" || lower == "portals") continue;
+        const std::string folder = game_dir + platform::separator() + name;
+        if (platform::file_exists(folder + platform::separator() + "progs.dat") ||
+            !platform::files_ending_with(folder, ".pak").empty() ||
+            !platform::files_ending_with(folder, ".PAK").empty())
+            mods.push_back(name);
+    }
+    std::sort(mods.begin(), mods.end());
+    return mods;
+}
+
+ModDialog::ModDialog(std::string program_dir, std::vector<std::string> game_dirs)
+    : program_dir_(std::move(program_dir)), game_dirs_(std::move(game_dirs)) {}
+
+std::string ModDialog::mods_file() const {
+    return program_dir_ + platform::separator() + "mods.ini";
+}
 
 const Layout& ModDialog::layout() const { return kLayout; }
 
 void ModDialog::on_load(FormView& view) {
     view_ = &view;
     view.set_title(kModTitle);
-    const std::string mods = program_dir_ + platform::separator() + "mods.ini";
     // Every slot gets an entry, a missing one a blank entry, so the list keeps the file's order.
-    for (int n = 1; n <= kModSlots; ++n)
-        view.add_item(ModBox, platform::ini_read("Quake", "ModDir" + std::to_string(n), mods));
+    for (int n = 1; n <= kModSlots; ++n) {
+        listed_.push_back(platform::ini_read("Quake", "ModDir" + std::to_string(n), mods_file()));
+        view.add_item(ModBox, listed_.back());
+    }
+    // Then the mods installed in the games' folders, each once.
+    for (const std::string& game_dir : game_dirs_) {
+        for (const std::string& mod : ModFoldersIn(game_dir)) {
+            const bool known = std::any_of(listed_.begin(), listed_.end(), [&](const std::string& m) {
+                return core::LowerCase(m) == core::LowerCase(mod);
+            });
+            if (known) continue;
+            listed_.push_back(mod);
+            view.add_item(ModBox, mod);
+        }
+    }
 }
 
 void ModDialog::on_event(int id, Event event) {
@@ -66,9 +105,27 @@ void ModDialog::accept() {
         platform::show_message(NotAModMessage(text));
         return;
     }
+    offer_to_remember(text);
     game_dir_ = text;
     done_ = true;
     view_->hide();
+}
+
+void ModDialog::offer_to_remember(const std::string& mod) {
+    const bool listed = std::any_of(listed_.begin(), listed_.end(), [&](const std::string& m) {
+        return core::LowerCase(m) == core::LowerCase(mod);
+    });
+    if (listed) return;
+    for (int n = 1; n <= kModSlots; ++n) {
+        if (!listed_[n - 1].empty()) continue;
+        if (!platform::ask_yes_no(RememberModQuestion(mod))) return;
+        try {
+            platform::ini_write("Quake", "ModDir" + std::to_string(n), mod, mods_file());
+        } catch (const platform::Failure&) {
+            // Not kept: the mod still plays, and the user may type it again next time.
+        }
+        return;
+    }
 }
 
 }  // namespace dialogs

@@ -1,6 +1,10 @@
 // The Mod chooser: asks which mod directory Quake or Hexen II is to load, offering up to five from
-// "mods.ini". OK with a text hides it and gives the answer; every other way out ends the program.
+// "mods.ini" and then the folders of the games that hold a mod. OK with a text hides it and gives
+// the answer (a typed mod may be added to "mods.ini"); every other way out ends the program.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/form.h"
 
@@ -10,7 +14,8 @@ class ModDialog : public platform::FormLogic {
 public:
     enum Id { Prompt = 101, ModBox, OkButton, CancelButton };
 
-    explicit ModDialog(std::string program_dir);
+    // `game_dirs`: the folders of the games that play mods (Quake, Hexen II) that are set up.
+    explicit ModDialog(std::string program_dir, std::vector<std::string> game_dirs = {});
 
     const platform::Layout& layout() const override;
     void on_load(platform::FormView& view) override;
@@ -22,8 +27,13 @@ public:
 
 private:
     void accept();
+    // Offers to keep a typed mod that the list does not hold in a free slot of "mods.ini".
+    void offer_to_remember(const std::string& mod);
+    std::string mods_file() const;
 
     std::string program_dir_;
+    std::vector<std::string> game_dirs_;
+    std::vector<std::string> listed_;  // the list's entries, in its order
     platform::FormView* view_ = nullptr;
     bool done_ = false;
     std::string game_dir_;
@@ -33,5 +43,10 @@ inline constexpr const char* kModTitle = "Choose Mod";
 // What the chooser says of a text that is not a plain folder name (it would reach the game's
 // command line as more than one argument, or outside the game's folder).
 std::string NotAModMessage(const std::string& text);
+// The question that offers to add a typed mod to the list.
+std::string RememberModQuestion(const std::string& mod);
+// The folders inside `game_dir` that hold a mod: a progs.dat or a pak file, other than the
+// games' own data folders (id1, data1, portals), sorted by name.
+std::vector<std::string> ModFoldersIn(const std::string& game_dir);
 
 }  // namespace dialogs

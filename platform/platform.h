@@ -110,6 +110,8 @@ void write_file_atomically(const std::string& path, const std::string& bytes);
 // The names (without folder) of the files in `dir` whose names end with `suffix`; none when the
 // folder is not there.
 std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix);
+// The names of the folders inside `dir`; none when it cannot be read.
+std::vector<std::string> folders_in(const std::string& dir);
 
 // A claim that one process at a time can hold on a lock file's name. The system gives it up when
 // the holder ends in any way, also when it is killed, so a claim that can be had again means its
@@ -182,7 +184,7 @@ void show_message(const std::string& text);
 // with Escape or its close box.
 enum class Answer { Yes, No, Cancel };
 Answer ask_yes_no_cancel(const std::string& text);
-// A modal Yes/No question with the warning icon; true for Yes.
+// A modal Yes/No question with the question icon; true for Yes.
 bool ask_yes_no(const std::string& text);
 // The splash window: made topmost before it is shown, hidden once, and its one dispatch timer
 // (0 stops it).

@@ -294,6 +294,76 @@ TEST_F(Mods, NoFileGivesFiveBlankEntries) {
     EXPECT_EQ(form.items[ModDialog::ModBox], std::vector<std::string>(5, ""));
 }
 
+// After the file's entries, the mods installed in the games' folders: each folder with a
+// progs.dat or a pak file, not the games' own data folders, and not twice.
+TEST_F(Mods, GamesModFoldersFollowTheFileEntries) {
+    platform::ini_write("Quake", "ModDir1", "ctf", mods());
+    const fs::path quake = root_.path() / "Quake", hexen = root_.path() / "Hexen II";
+    write_file(quake / "id1" / "pak0.pak", "PACK");
+    write_file(quake / "ctf" / "pak0.pak", "PACK");
+    write_file(quake / "rogue" / "progs.dat", "progs");
+    write_file(quake / "Hipnotic" / "PAK0.PAK", "PACK");
+    write_file(quake / "maps" / "e1m1.bsp", "a map");
+    fs::create_directories(quake / "screenshots");
+    write_file(hexen / "data1" / "pak0.pak", "PACK");
+    write_file(hexen / "portals" / "pak3.pak", "PACK");
+    write_file(hexen / "siege" / "pak0.pak", "PACK");
+    ModDialog dialog(program_.string(), {quake.string(), hexen.string()});
+    MemoryForm form(dialog);
+    form.load();
+    EXPECT_EQ(form.items[ModDialog::ModBox],
+              (std::vector<std::string>{"ctf", "", "", "", "", "Hipnotic", "rogue", "siege"}));
+}
+
+// A typed mod that the list does not hold may be kept, in the first free slot of the file.
+TEST_F(Mods, ATypedModCanBeKeptForNextTime) {
+    platform::ini_write("Quake", "ModDir1", "ctf", mods());
+    write_file(root_.path() / "Quake" / "rogue" / "progs.dat", "progs");
+    struct Typed {
+        std::string mod;
+        std::vector<platform::Answer> answers;
+        bool asked;
+        std::string kept_in_slot_2;
+    };
+    const Typed cases[] = {
+        {"arcane", {platform::Answer::No}, true, ""},
+        {"ctf", {}, false, ""},    // in the file already
+        {"Rogue", {}, false, ""},  // in the game's folder
+        {"arcane", {platform::Answer::Yes}, true, "arcane"},
+        {"arcane", {}, false, "arcane"},  // kept by the last one
+    };
+    for (const Typed& typed : cases) {
+        ModDialog dialog(program_.string(), {(root_.path() / "Quake").string()});
+        MemoryForm form(dialog);
+        form.load();
+        platform::posix::desktop_journal().clear();
+        platform::posix::answers() = typed.answers;
+        form.texts[ModDialog::ModBox] = typed.mod;
+        form.click(ModDialog::OkButton);
+        EXPECT_TRUE(dialog.done()) << typed.mod;
+        EXPECT_EQ(dialog.game_dir(), typed.mod);
+        EXPECT_EQ(platform::posix::desktop_journal(),
+                  typed.asked ? std::vector<std::string>{"question: " +
+                                                         dialogs::RememberModQuestion(typed.mod)}
+                              : std::vector<std::string>{})
+            << typed.mod;
+        EXPECT_EQ(platform::ini_read("Quake", "ModDir2", mods()), typed.kept_in_slot_2) << typed.mod;
+    }
+}
+
+TEST_F(Mods, AFullListAsksNothing) {
+    for (int n = 1; n <= 5; ++n)
+        platform::ini_write("Quake", "ModDir" + std::to_string(n), "mod" + std::to_string(n), mods());
+    ModDialog dialog(program_.string());
+    MemoryForm form(dialog);
+    form.load();
+    platform::posix::desktop_journal().clear();
+    form.texts[ModDialog::ModBox] = "arcane";
+    form.click(ModDialog::OkButton);
+    EXPECT_TRUE(dialog.done());
+    EXPECT_TRUE(platform::posix::desktop_journal().empty());
+}
+
 struct ModCase {
     const char* name;
     std::string text;

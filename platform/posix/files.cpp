@@ -238,6 +238,20 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
     return names;
 }
 
+std::vector<std::string> folders_in(const std::string& dir) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
+    if (!folder) return names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (name != "." && name != ".." && ::stat((dir + "/" + name).c_str(), &info) == 0 &&
+            S_ISDIR(info.st_mode))
+            names.push_back(name);
+    }
+    return names;
+}
+
 namespace {
 
 // Opens `path` (made when missing) and takes its lock; nothing while another process holds it.

@@ -56,7 +56,7 @@ Answer ask_yes_no_cancel(const std::string& text) {
 }
 
 bool ask_yes_no(const std::string& text) {
-    return modal_box(text, MB_YESNO | MB_ICONWARNING) == IDYES;
+    return modal_box(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void splash_make_topmost() {

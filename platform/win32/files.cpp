@@ -249,6 +249,20 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
     return names;
 }
 
+std::vector<std::string> folders_in(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(system_path(dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = narrow(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     fault_point();
     // Shared with no one, and gone with the last handle: the system closes the handles when

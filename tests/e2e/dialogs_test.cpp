@@ -30,7 +30,9 @@ void expect_layout(HWND window, const ExpectedDialog& expected) {
             EXPECT_EQ(r.right - r.left, c.width) << c.id;
             EXPECT_EQ(r.bottom - r.top, c.height) << c.id;
         }
-        if (c.text != nullptr) EXPECT_EQ(driver::text_of(child), c.text) << c.id;
+        if (c.text != nullptr) {
+            EXPECT_EQ(driver::text_of(child), c.text) << c.id;
+        }
     }
 }
 
@@ -371,10 +373,18 @@ TEST_F(ModChooser, TypedModReachesQuakesCommandLine) {
     type(chooser, dialogs::ModDialog::ModBox, "mymod");
     SetForegroundWindow(chooser);
     driver::press_key(chooser, VK_RETURN);
+    // A mod the list does not hold: kept for next time if the user wants, in the first free slot.
+    HWND question = program.wait_for_message_box();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(Program::message_text(question), dialogs::RememberModQuestion("mymod"));
+    Program::press(question, IDYES);
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_NE(game_log().find("command line: quake.exe -game mymod +exec dem_play.cfg -nojoy -noipx\n"),
               std::string::npos)
         << game_log();
+    char kept[64] = {};
+    GetPrivateProfileStringA("Quake", "ModDir2", "", kept, sizeof kept, (app_ / "mods.ini").c_str());
+    EXPECT_STREQ(kept, "mymod");
 }
 
 TEST_F(ModChooser, CancelEndsWithNothingStaged) {

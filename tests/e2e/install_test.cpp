@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "dialogs/mod_dialog.h"
 #include "e2e_fixture.h"
 #include "registry_guards.h"
 
@@ -162,6 +163,12 @@ TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
         EXPECT_EQ(user_value(classes + type.prog_id + "\\shell\\open\\command"),
                   "\"" + exe + "\" \"%1\"");
     }
+    // Quake and Hexen II demos also play in a mod, from the file's context menu.
+    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.QuakeDemo\\shell"), "open");
+    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.QuakeDemo\\shell\\playmod"),
+              "Play in a &mod...");
+    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.QuakeDemo\\shell\\playmod\\command"),
+              "\"" + exe + "\" -mod \"%1\"");
 
     run_uninstaller();
     EXPECT_FALSE(fs::exists(install_dir_));
@@ -301,6 +308,57 @@ TEST_F(Installer, DoubleClickedDemoPlays) {
     EXPECT_TRUE(fs::exists(install_dir_ / "reelrun.ini"));
     EXPECT_FALSE(fs::exists(install_dir_ / "reelrun.exe"));
     EXPECT_FALSE(fs::exists(install_dir_ / "journal"));
+}
+
+// "Play in a mod..." from the demo's context menu: Reelrun asks for the mod, and the game loads it.
+TEST_F(Installer, ContextMenuPlaysADemoInAMod) {
+    run_setup();
+    UserClassesSeenByWine merged_view;
+    fs::path game = install("Quake1", "game", "quake.exe", {"id1", "arcane"});
+    write_file(game / "arcane" / "progs.dat", "the mod's progs");
+    WritePrivateProfileStringA("Reelrun", "Quake1", (game / "quake.exe").make_preferred().string().c_str(),
+                               (install_dir_ / "reelrun.ini").string().c_str());
+    const auto before = listing(game);
+    const std::string demo_path = demo("my demos/mod demo.dem", "progs/");
+
+    SHELLEXECUTEINFOA open{};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    open.lpVerb = "playmod";
+    open.lpFile = demo_path.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(ShellExecuteExA(&open)) << driver::system_message(GetLastError());
+    ASSERT_NE(open.hProcess, nullptr);
+    struct Closed {
+        HANDLE process;
+        ~Closed() {
+            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+            CloseHandle(process);
+        }
+    } closed{open.hProcess};
+    // The chooser offers the mod installed in the game's folder.
+    HWND chooser = nullptr;
+    ASSERT_TRUE(driver::wait_until([&] {
+        chooser = FindWindowA(nullptr, "Choose Mod");
+        return chooser != nullptr && IsWindowVisible(chooser);
+    }));
+    HWND combo = GetDlgItem(chooser, dialogs::ModDialog::ModBox);
+    EXPECT_EQ(SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>("arcane")),
+              5);
+    driver::set_text(combo, "arcane");
+    PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(dialogs::ModDialog::OkButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(chooser, dialogs::ModDialog::OkButton)));
+    EXPECT_EQ(WaitForSingleObject(open.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD status = 99;
+    GetExitCodeProcess(open.hProcess, &status);
+    EXPECT_EQ(status, 0u);
+    const std::string log = game_log();
+    EXPECT_NE(log.find("command line: quake.exe -game arcane +exec dem_play.cfg -nojoy -noipx\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(listing(game), before);
+    run_uninstaller();
 }
 
 // A run cut off before the uninstall left its record: the uninstaller keeps it (and the folder),

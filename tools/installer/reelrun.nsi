@@ -11,6 +11,7 @@ Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "LogicLib.nsh"
+!include "MUI2.nsh"
 
 !define PRODUCT "Reelrun"
 !define VERSION "2.1"
@@ -24,8 +25,6 @@ Name "${PRODUCT} ${VERSION}"
 OutFile "${OUT_FILE}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\Reelrun"
-Icon "${ICON}"
-UninstallIcon "${ICON}"
 VIProductVersion "2.1.0.0"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup"
@@ -33,11 +32,28 @@ VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 the Reelrun developers"
 
-Page components
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+; Modern UI pages: a welcome, the two components with a description that fits below them, the
+; folder, and a finish page that offers the first thing every user must do: enter the games.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_COMPONENTSPAGE_SMALLDESC
+!define MUI_WELCOMEPAGE_TEXT "This installs Reelrun ${VERSION}, which plays Quake, QuakeWorld, \
+Quake II, Hexen II, HexenWorld and Sin demos with the game that recorded them.$\r$\n$\r$\n\
+It needs no administrator rights: it installs for you alone."
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "Reelrun is installed. Before the first demo, tell it where your \
+games are: enter each game's program file in Reelrun Options."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\reelrun.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Open Reelrun Options now"
+!insertmacro MUI_PAGE_FINISH
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Reelrun will be removed from the folder below. Your saved \
+game locations (reelrun.ini) stay in that folder, for a later install."
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 
 ; One demo type: its ProgID with a friendly name, the program's icon and the open command, and
 ; the ProgID listed under the extension's "Open with" programs. The extension's own handler is set
@@ -66,6 +82,14 @@ UninstPage instfiles
     WriteRegStr HKCU "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\reelrun.exe,0"
     WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\reelrun.exe" "%1"'
     WriteRegNone HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}"
+!macroend
+
+; The second verb of Quake and Hexen II demos: Reelrun asks for the mod before it plays.
+!macro OfferModVerb PROGID
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell" "" "open"
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\playmod" "" "Play in a &mod..."
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\playmod\command" "" \
+        '"$INSTDIR\reelrun.exe" -mod "%1"'
 !macroend
 
 !macro Disassociate EXT PROGID
@@ -103,8 +127,9 @@ Section "Reelrun (required)" SectionProgram
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
 SectionEnd
 
-Section "Open demo files (.dem, .qwd, .mvd, .dm2, .cin, and .gz under Open with) with Reelrun" SectionFileTypes
+Section "Open demo files with Reelrun" SectionFileTypes
     !insertmacro Associate ".dem" "Reelrun.QuakeDemo" "Quake demo"
+    !insertmacro OfferModVerb "Reelrun.QuakeDemo"
     !insertmacro Associate ".qwd" "Reelrun.QuakeWorldDemo" "QuakeWorld demo"
     !insertmacro Associate ".mvd" "Reelrun.MultiviewDemo" "QuakeWorld multi-view demo"
     !insertmacro Associate ".dm2" "Reelrun.Quake2Demo" "Quake II demo"
@@ -113,6 +138,14 @@ Section "Open demo files (.dem, .qwd, .mvd, .dm2, .cin, and .gz under Open with)
     ; SHCNE_ASSOCCHANGED, SHCNF_IDLIST: Explorer shows the new types at once.
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} "The program, its Start menu folder and its \
+entry in the list of installed apps."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionFileTypes} ".dem, .qwd, .mvd, .dm2 and .cin files \
+open with Reelrun (a type another program opens keeps it); Quake demos get Play in a mod; \
+.gz demos offer Reelrun under Open with."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Section "Uninstall"
     !insertmacro Disassociate ".dem" "Reelrun.QuakeDemo"
