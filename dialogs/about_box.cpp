@@ -24,8 +24,8 @@ namespace {
 using A = AboutBox;
 
 constexpr Control kControls[] = {
-    {A::OkButton, Kind::Button, "OK", 248, 176, 68, 23, nullptr, kDefaultButton | kCancelButton},
-    {A::SystemInfoButton, Kind::Button, "&System Info", 248, 205, 67, 23},
+    {A::OkButton, Kind::Button, "OK", 246, 176, 75, 23, nullptr, kDefaultButton | kCancelButton},
+    {A::SystemInfoButton, Kind::Button, "&System Info", 246, 205, 75, 23},
     {A::Logo, Kind::Image, "", 16, 16, 33, 33, nullptr, kNoTabStop},
     {A::Title, Kind::Label, "", 64, 16, 131, 16},
     {A::Version, Kind::Label, "", 64, 32, 131, 15},
@@ -39,7 +39,7 @@ constexpr Control kControls[] = {
      "This software is supplied free of charge.  If you feel it is really worth it, you could "
      "show your appreciation by sending a few bucks to a poor college student.  See the readme "
      "file for details.",
-     16, 175, 225, 55, nullptr, kWrap},
+     16, 175, 225, 68, nullptr, kWrap},
 };
 
 // The etched separator: dark grey over white.
@@ -48,7 +48,7 @@ constexpr Line kLines[] = {
     {8, 164, 320, 164, 2, 0xFFFFFF},
 };
 
-constexpr Layout kLayout{Frame::Unmovable, 329, 235, kControls, kLines};
+constexpr Layout kLayout{Frame::Unmovable, 329, 249, kControls, kLines};
 
 }  // namespace
 

@@ -21,17 +21,17 @@ using platform::kWrap;
 namespace {
 
 constexpr Control kControls[] = {
-    {ModDialog::Prompt, Kind::Label, "What mod directory do you want to use?", 8, 8, 97, 25,
+    {ModDialog::Prompt, Kind::Label, "What mod directory do you want to use?", 8, 8, 150, 28,
      nullptr, kWrap},
-    {ModDialog::ModBox, Kind::Combo, "", 8, 40, 97, 21,
+    {ModDialog::ModBox, Kind::Combo, "", 8, 42, 150, 21,
      "Type in a mod or select a mod directory from the drop-down list"},
-    {ModDialog::OkButton, Kind::Button, "OK", 112, 8, 57, 25,
+    {ModDialog::OkButton, Kind::Button, "OK", 166, 8, 57, 25,
      "Click here to accept the mod directory"},
-    {ModDialog::CancelButton, Kind::Button, "Cancel", 112, 40, 57, 25,
+    {ModDialog::CancelButton, Kind::Button, "Cancel", 166, 40, 57, 25,
      "Click here to cancel loading the demo"},
 };
 
-constexpr Layout kLayout{Frame::NoCloseBox, 172, 69, kControls};
+constexpr Layout kLayout{Frame::NoCloseBox, 231, 73, kControls};
 
 constexpr int kModSlots = 5;
 

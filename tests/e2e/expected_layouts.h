@@ -62,10 +62,10 @@ inline const ExpectedDialog kOptionsLayout{
 
 inline const ExpectedDialog kAboutLayout{
     329,
-    235,
+    249,
     {
-        {dialogs::AboutBox::OkButton, 248, 176, 68, 23, "OK"},
-        {dialogs::AboutBox::SystemInfoButton, 248, 205, 67, 23, "&System Info"},
+        {dialogs::AboutBox::OkButton, 246, 176, 75, 23, "OK"},
+        {dialogs::AboutBox::SystemInfoButton, 246, 205, 75, 23, "&System Info"},
         {dialogs::AboutBox::Logo, 16, 16, 0, 0, nullptr},
         {dialogs::AboutBox::Title, 64, 16, 131, 16, nullptr},
         {dialogs::AboutBox::Version, 64, 32, 131, 15, nullptr},
@@ -74,20 +74,20 @@ inline const ExpectedDialog kAboutLayout{
          "Sin demo files.  Reelrun runs completely unnoticed between Windows and your demo.  For "
          "more information on how to use this program, please visit the Reelrun homepage:"},
         {dialogs::AboutBox::HomePageLink, 88, 136, 164, 14, nullptr},
-        {dialogs::AboutBox::Disclaimer, 16, 175, 225, 55,
+        {dialogs::AboutBox::Disclaimer, 16, 175, 225, 68,
          "This software is supplied free of charge.  If you feel it is really worth it, you could "
          "show your appreciation by sending a few bucks to a poor college student.  See the readme "
          "file for details."},
     }};
 
 inline const ExpectedDialog kModLayout{
-    172,
-    69,
+    231,
+    73,
     {
-        {dialogs::ModDialog::Prompt, 8, 8, 97, 25, "What mod directory do you want to use?"},
-        {dialogs::ModDialog::ModBox, 8, 40, 0, 0, nullptr},
-        {dialogs::ModDialog::OkButton, 112, 8, 57, 25, "OK"},
-        {dialogs::ModDialog::CancelButton, 112, 40, 57, 25, "Cancel"},
+        {dialogs::ModDialog::Prompt, 8, 8, 150, 28, "What mod directory do you want to use?"},
+        {dialogs::ModDialog::ModBox, 8, 42, 0, 0, nullptr},
+        {dialogs::ModDialog::OkButton, 166, 8, 57, 25, "OK"},
+        {dialogs::ModDialog::CancelButton, 166, 40, 57, 25, "Cancel"},
     }};
 
 }  // namespace e2e

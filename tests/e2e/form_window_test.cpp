@@ -8,7 +8,10 @@
 #include <set>
 
 #include "core/build_config.h"
+#include "core/session.h"
 #include "dialogs/about_box.h"
+#include "dialogs/mod_dialog.h"
+#include "dialogs/options_dialog.h"
 #include "expected_layouts.h"
 #include "platform/win32/form_window.h"
 
@@ -73,5 +76,79 @@ TEST(FormDpi, AnotherScreensScalingLaysTheDialogOutAgain) {
     DestroyWindow(box);
     std::filesystem::current_path(start_dir);
 }
+
+}  // namespace
+
+namespace {
+
+// The room a control's text needs in the control's own font: wrapped to the control's width
+// where the control wraps, on one line otherwise.
+SIZE needed_for(HWND control, bool wraps) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    RECT place;
+    GetClientRect(control, &place);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT room{0, 0, wraps ? place.right : 100000, 0};
+    DrawTextW(dc, text.c_str(), length, &room,
+              DT_CALCRECT | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return {room.right, room.bottom};
+}
+
+// Every label's and button's text fits its control: a button's on one line with a margin, a
+// label's wrapped to its width within its height.
+void expect_texts_fit(HWND dialog, const char* where) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t window_class[32] = {};
+        GetClassNameW(child, window_class, 32);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (GetWindowTextLengthW(child) == 0) continue;
+        RECT place;
+        GetClientRect(child, &place);
+        const std::wstring kind = window_class;
+        if (kind == L"Button" && (style & BS_TYPEMASK) != BS_GROUPBOX) {
+            const SIZE needed = needed_for(child, false);
+            EXPECT_LE(needed.cx + 8, place.right) << where << ": button " << GetDlgCtrlID(child);
+            EXPECT_LE(needed.cy, place.bottom) << where << ": button " << GetDlgCtrlID(child);
+        } else if (kind == L"Static" && (style & SS_TYPEMASK) <= SS_RIGHT) {
+            const bool wraps = (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP;
+            const SIZE needed = needed_for(child, wraps);
+            EXPECT_LE(needed.cx, place.right) << where << ": label " << GetDlgCtrlID(child);
+            EXPECT_LE(needed.cy, place.bottom) << where << ": label " << GetDlgCtrlID(child);
+        }
+    }
+}
+
+std::unique_ptr<platform::FormLogic> dialog_named(const std::string& name) {
+    if (name == "About") return std::make_unique<AboutBox>(APP_DIR, REELRUN_HOME_PAGE);
+    if (name == "Mod") return std::make_unique<dialogs::ModDialog>(APP_DIR);
+    static core::Session session(APP_DIR);
+    return std::make_unique<dialogs::OptionsDialog>(session, [] {});
+}
+
+class TextsFit : public ::testing::TestWithParam<const char*> {};
+
+// At 96 dpi and at 150 % (144 dpi), where the dialog lays itself out again.
+TEST_P(TextsFit, AtBothScalings) {
+    const auto start_dir = std::filesystem::current_path();
+    auto* form = platform::win32::FormWindow::open(dialog_named(GetParam()), nullptr, false);
+    HWND dialog = form->handle();
+    expect_texts_fit(dialog, "96 dpi");
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    RECT suggested{frame.left, frame.top, frame.left + 1000, frame.top + 800};
+    SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    expect_texts_fit(dialog, "144 dpi");
+    DestroyWindow(dialog);
+    std::filesystem::current_path(start_dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, TextsFit, ::testing::Values("About", "Mod", "Options"));
 
 }  // namespace
