@@ -13,7 +13,6 @@ using platform::Layout;
 using platform::Frame;
 using platform::Event;
 using platform::FormView;
-using platform::Line;
 using platform::kDefaultButton;
 using platform::kCancelButton;
 using platform::kWrap;
@@ -40,15 +39,10 @@ constexpr Control kControls[] = {
      "show your appreciation by sending a few bucks to a poor college student.  See the readme "
      "file for details.",
      16, 175, 225, 68, nullptr, kWrap},
+    {A::Divider, Kind::Divider, "", 8, 163, 313, 2, nullptr, kNoTabStop},
 };
 
-// The etched separator: dark grey over white.
-constexpr Line kLines[] = {
-    {6, 163, 320, 163, 1, 0x808080},
-    {8, 164, 320, 164, 2, 0xFFFFFF},
-};
-
-constexpr Layout kLayout{Frame::Unmovable, 329, 249, kControls, kLines};
+constexpr Layout kLayout{Frame::Unmovable, 329, 249, kControls};
 
 }  // namespace
 

@@ -10,7 +10,7 @@ class AboutBox : public platform::FormLogic {
 public:
     enum Id {
         Logo = 101, Title, Version, Description, HomePageLink, Disclaimer, OkButton,
-        SystemInfoButton,
+        SystemInfoButton, Divider,
     };
 
     AboutBox(std::string program_dir, std::string home_page);

@@ -13,7 +13,8 @@ namespace platform {
 
 // ---- The window, as a table
 
-enum class Kind { Label, Link, Edit, Button, Group, Combo, Image };
+// A divider is the etched horizontal line between parts of a window, at its control's top.
+enum class Kind { Label, Link, Edit, Button, Group, Combo, Image, Divider };
 
 enum Flag : unsigned {
     kDefaultButton = 1,  // Enter presses it
@@ -32,12 +33,6 @@ struct Control {
     unsigned flags = 0;
 };
 
-// A line drawn on the window: from (x1, y1) to (x2, y2), `width` pixels, colour 0xRRGGBB.
-struct Line {
-    int x1, y1, x2, y2, width;
-    std::uint32_t colour;
-};
-
 enum class Frame {
     Dialog,       // fixed size, title bar with a close box only
     NoCloseBox,   // fixed size, title bar without a window menu or close box
@@ -48,7 +43,6 @@ struct Layout {
     Frame frame;
     int width, height;               // client area at 96 dpi
     std::span<const Control> controls;  // in tab order
-    std::span<const Line> lines = {};
 };
 
 // ---- The window, as the logic uses it

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include "platform/win32/resources.h"
 #include "platform/win32/splash_window.h"
 #include "platform/win32/wide.h"
 
@@ -23,13 +24,19 @@ COLORREF colour_ref(std::uint32_t rgb) {
 void register_class() {
     static bool registered = false;
     if (registered) return;
-    WNDCLASSW window_class{};
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    WNDCLASSEXW window_class{sizeof window_class};
     window_class.lpfnWndProc = DefWindowProcW;
-    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hInstance = program;
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    // The program's icon in the title bar, the taskbar and Alt+Tab.
+    window_class.hIcon = LoadIconW(program, MAKEINTRESOURCEW(kProgramIcon));
+    window_class.hIconSm = static_cast<HICON>(
+        LoadImageW(program, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = kFormClass;
-    RegisterClassW(&window_class);
+    RegisterClassExW(&window_class);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     registered = true;
@@ -43,7 +50,7 @@ FormWindow::~FormWindow() {
     if (font_ != nullptr) DeleteObject(font_);
     if (underlined_ != nullptr) DeleteObject(underlined_);
     // The picture controls are gone by now, so none of the pictures is in use.
-    for (const auto& [path, picture] : pictures_) DeleteObject(picture);
+    for (const auto& [file_and_dpi, picture] : pictures_) DeleteObject(picture);
     if (loaded_cursor_ != nullptr) DestroyCursor(loaded_cursor_);
 }
 
@@ -74,6 +81,9 @@ FormWindow* FormWindow::open(std::unique_ptr<platform::FormLogic> logic, HWND ow
     const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     form->window_ = CreateWindowExW(ex_style, kFormClass, L"", style, x, y, w, h, owner, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
+    // Set on the window too, where WM_GETICON finds it (the class icon is only drawn).
+    for (auto [size, slot] : {std::pair{ICON_BIG, GCLP_HICON}, std::pair{ICON_SMALL, GCLP_HICONSM}})
+        SendMessageW(form->window_, WM_SETICON, size, static_cast<LPARAM>(GetClassLongPtrW(form->window_, slot)));
     SetWindowLongPtrW(form->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     SetWindowLongPtrW(form->window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
     form->create_controls();
@@ -142,6 +152,9 @@ void FormWindow::create_controls() {
                 break;
             case platform::Kind::Image:
                 style |= SS_BITMAP;
+                break;
+            case platform::Kind::Divider:
+                style |= SS_ETCHEDHORZ;
                 break;
             case platform::Kind::Edit:
                 window_class = L"EDIT";
@@ -305,20 +318,6 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window_, &paint);
-            for (const auto& line : logic_->layout().lines) {
-                HPEN pen = CreatePen(PS_SOLID, scale(line.width), colour_ref(line.colour));
-                HGDIOBJ old = SelectObject(dc, pen);
-                MoveToEx(dc, scale(line.x1), scale(line.y1), nullptr);
-                LineTo(dc, scale(line.x2), scale(line.y2));
-                SelectObject(dc, old);
-                DeleteObject(pen);
-            }
-            EndPaint(window_, &paint);
-            return 0;
-        }
         case WM_DPICHANGED:
             // Moved to a screen of another scaling: the same layout at that scaling.
             change_dpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
@@ -378,13 +377,25 @@ void FormWindow::use_loaded_cursor(int id) {
     }
 }
 
+// At the window's scaling, with the picture's light grey (192, 192, 192) shown in the dialog's
+// face colour, so that a logo drawn on that grey stands on the dialog without a square of its own.
+HBITMAP FormWindow::load_picture(const std::string& path) const {
+    const std::wstring file = system_path(path);
+    constexpr UINT kOptions = LR_LOADFROMFILE | LR_LOADMAP3DCOLORS;
+    auto picture = static_cast<HBITMAP>(LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, kOptions));
+    if (picture == nullptr || dpi_ == 96) return picture;
+    BITMAP size{};
+    GetObjectW(picture, sizeof size, &size);
+    DeleteObject(picture);
+    return static_cast<HBITMAP>(LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, scale(size.bmWidth),
+                                           scale(size.bmHeight), kOptions));
+}
+
 bool FormWindow::show_picture(int id, const std::string& path) {
-    HBITMAP& picture = pictures_[path];
-    if (picture == nullptr)
-        picture = static_cast<HBITMAP>(
-            LoadImageW(nullptr, system_path(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    HBITMAP& picture = pictures_[{path, dpi_}];
+    if (picture == nullptr) picture = load_picture(path);
     if (picture == nullptr) {
-        pictures_.erase(path);
+        pictures_.erase({path, dpi_});
         return false;
     }
     // The control hands back the picture it showed before, which is one of ours.

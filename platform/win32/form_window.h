@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/form.h"
 
@@ -57,6 +58,7 @@ private:
     int scaled_height(const platform::Control& c) const;
     void change_dpi(int dpi, const RECT& suggested);
     int scale(int pixels) const;
+    HBITMAP load_picture(const std::string& path) const;
     const platform::Control* control(int id) const;
     void send(int id, platform::Event event);
 
@@ -72,7 +74,7 @@ private:
     std::uint32_t link_colour_ = 0;
     // Every picture shown so far, by file, loaded once and freed with the window: the About box
     // shows its ten frames over and over.
-    std::map<std::string, HBITMAP> pictures_;
+    std::map<std::pair<std::string, int>, HBITMAP> pictures_;  // by file and dpi
     bool closing_ = false;
 };
 

@@ -78,6 +78,7 @@ inline const ExpectedDialog kAboutLayout{
          "This software is supplied free of charge.  If you feel it is really worth it, you could "
          "show your appreciation by sending a few bucks to a poor college student.  See the readme "
          "file for details."},
+        {dialogs::AboutBox::Divider, 8, 163, 0, 0, nullptr},  // an etched line sizes itself
     }};
 
 inline const ExpectedDialog kModLayout{

@@ -14,6 +14,7 @@
 #include "dialogs/options_dialog.h"
 #include "expected_layouts.h"
 #include "platform/win32/form_window.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -43,6 +44,48 @@ TEST(AboutFrames, TheTenFramesAreLoadedOnceAndFreedWithTheBox) {
     std::filesystem::current_path(start_dir);
 }
 
+// The logo's picture at the window's scaling, and its corner (the reel's background) drawn in the
+// dialog's own face colour.
+struct ShownLogo {
+    int width = 0, height = 0;
+    COLORREF corner = CLR_INVALID;
+};
+
+ShownLogo shown_logo(HWND box) {
+    SendMessageW(box, WM_TIMER, 1, 0);  // the next frame, at the window's present scaling
+    auto picture = reinterpret_cast<HBITMAP>(
+        SendMessageW(GetDlgItem(box, AboutBox::Logo), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    BITMAP size{};
+    if (GetObjectW(picture, sizeof size, &size) == 0) return {};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    ShownLogo shown{size.bmWidth, size.bmHeight, GetPixel(dc, 0, 0)};
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return shown;
+}
+
+TEST(AboutLogo, GrowsWithTheScalingAndHasTheDialogsBackground) {
+    const auto start_dir = std::filesystem::current_path();
+    auto* form = platform::win32::FormWindow::open(
+        std::make_unique<AboutBox>(APP_DIR, REELRUN_HOME_PAGE), nullptr, false);
+    HWND box = form->handle();
+    ShownLogo at_96 = shown_logo(box);
+    EXPECT_EQ(at_96.width, 32);
+    EXPECT_EQ(at_96.height, 32);
+    EXPECT_EQ(at_96.corner, GetSysColor(COLOR_BTNFACE));
+
+    RECT frame;
+    GetWindowRect(box, &frame);
+    SendMessageA(box, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame));
+    ShownLogo at_144 = shown_logo(box);
+    EXPECT_EQ(at_144.width, 48);
+    EXPECT_EQ(at_144.height, 48);
+    EXPECT_EQ(at_144.corner, GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(box);
+    std::filesystem::current_path(start_dir);
+}
+
 // Moved to a screen of 150 % scaling, a dialog lays itself out again at that scaling.
 TEST(FormDpi, AnotherScreensScalingLaysTheDialogOutAgain) {
     const auto start_dir = std::filesystem::current_path();
@@ -58,7 +101,7 @@ TEST(FormDpi, AnotherScreensScalingLaysTheDialogOutAgain) {
     EXPECT_EQ(frame.right - frame.left, 600);
     EXPECT_EQ(frame.bottom - frame.top, 500);
     for (const e2e::ExpectedControl& c : e2e::kAboutLayout.controls) {
-        if (c.width == 0) continue;  // pictures keep their own size
+        if (c.width == 0) continue;  // pictures and etched lines size themselves
         HWND child = GetDlgItem(box, c.id);
         RECT place;
         GetWindowRect(child, &place);
@@ -150,5 +193,29 @@ TEST_P(TextsFit, AtBothScalings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, TextsFit, ::testing::Values("About", "Mod", "Options"));
+
+class ProgramIcon : public ::testing::TestWithParam<const char*> {};
+
+// The title bar, the taskbar and Alt+Tab show the program's icon, large and small.
+TEST_P(ProgramIcon, IsEveryDialogsIcon) {
+    const auto start_dir = std::filesystem::current_path();
+    auto* form = platform::win32::FormWindow::open(dialog_named(GetParam()), nullptr, true);
+    HWND dialog = form->handle();
+    const HICON program_icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon));
+    ASSERT_NE(program_icon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0)), program_icon);
+    ICONINFO small{};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_SMALL2, 0)),
+                            &small));
+    BITMAP mask{};
+    GetObjectW(small.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, GetSystemMetrics(SM_CXSMICON));
+    if (small.hbmColor != nullptr) DeleteObject(small.hbmColor);
+    DeleteObject(small.hbmMask);
+    DestroyWindow(dialog);
+    std::filesystem::current_path(start_dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ProgramIcon, ::testing::Values("About", "Mod", "Options"));
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "dialogs/mod_dialog.h"
+#include "dialogs/options_dialog.h"
 #include "e2e_fixture.h"
 #include "registry_guards.h"
 
@@ -74,6 +75,24 @@ std::string shortcut_target(const std::string& link) {
         shortcut->Release();
     }
     return target;
+}
+
+// A control anywhere inside `window` whose text begins with `start`; nullptr when there is none.
+HWND control_starting_with(HWND window, const std::string& start) {
+    struct Search {
+        const std::string& start;
+        HWND found = nullptr;
+    } search{start};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (driver::text_of(child).rfind(s->start, 0) != 0) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 class Installer : public ProgramFixture {
@@ -308,6 +327,46 @@ TEST_F(Installer, DoubleClickedDemoPlays) {
     EXPECT_TRUE(fs::exists(install_dir_ / "reelrun.ini"));
     EXPECT_FALSE(fs::exists(install_dir_ / "reelrun.exe"));
     EXPECT_FALSE(fs::exists(install_dir_ / "journal"));
+}
+
+// The setup as a user clicks through it: the welcome, the components, the folder, and the finish
+// page, whose ticked box opens Reelrun Options.
+TEST_F(Installer, PagesLeadFromTheWelcomeToReelrunOptions) {
+    Program setup(SETUP_PATH, "");
+    HWND wizard = driver::wait_for_titled(setup, "Reelrun 2.1 Setup", driver::milliseconds(30000));
+    ASSERT_NE(wizard, nullptr);
+    constexpr int kNext = 1;  // the wizard's Next, Install and Finish button
+    // Each page is up once its text is; then Next moves on.
+    auto next_page_once = [&](const std::string& text) {
+        HWND found = nullptr;
+        EXPECT_TRUE(driver::wait_until([&] { return (found = control_starting_with(wizard, text)); }))
+            << "no page shows: " << text;
+        Program::press(wizard, kNext);
+        return found;
+    };
+    next_page_once("This installs Reelrun 2.1, which plays Quake, QuakeWorld,");
+    next_page_once("Check the components you want to install");
+    HWND folder = nullptr;
+    ASSERT_TRUE(driver::wait_until([&] { return (folder = control_starting_with(wizard, "C:\\")); }));
+    EXPECT_EQ(fs::path(driver::text_of(folder)), install_dir_);
+    Program::press(wizard, kNext);
+
+    HWND open_options = nullptr;
+    ASSERT_TRUE(driver::wait_until(
+        [&] { return (open_options = control_starting_with(wizard, "Open Reelrun Options now")); },
+        driver::milliseconds(30000)));
+    EXPECT_NE(control_starting_with(wizard, "Reelrun is installed. Before the first demo"), nullptr);
+    EXPECT_EQ(SendMessageA(open_options, BM_GETCHECK, 0, 0), BST_CHECKED);
+    Program::press(wizard, kNext);
+    EXPECT_EQ(setup.wait_for_exit(driver::milliseconds(30000)), 0);
+
+    HWND options = nullptr;
+    EXPECT_TRUE(driver::wait_until([&] { return (options = FindWindowA(nullptr, dialogs::kOptionsTitle)); },
+                                   driver::milliseconds(30000)));
+    if (options != nullptr) Program::press(options, dialogs::OptionsDialog::CancelButton);
+    EXPECT_TRUE(driver::wait_until([] { return driver::processes_named("reelrun.exe") == 0; }));
+    EXPECT_TRUE(fs::exists(install_dir_ / "reelrun.exe"));
+    run_uninstaller();
 }
 
 // "Play in a mod..." from the demo's context menu: Reelrun asks for the mod, and the game loads it.
