@@ -5,6 +5,9 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include <climits>
+#include <vector>
+
 #include "platform/win32/resources.h"
 #include "platform/win32/splash_window.h"
 #include "platform/win32/wide.h"
@@ -25,7 +28,8 @@ void register_class() {
     static bool registered = false;
     if (registered) return;
     const HINSTANCE program = GetModuleHandleW(nullptr);
-    WNDCLASSEXW window_class{sizeof window_class};
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = DefWindowProcW;
     window_class.hInstance = program;
     window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -252,6 +256,17 @@ LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARA
                 return TRUE;
             }
             break;
+        case WM_PAINT:
+        case WM_PRINTCLIENT:
+            if (form->control(id)->kind != platform::Kind::Link) break;
+            if (message == WM_PRINTCLIENT) {
+                form->draw_link(control, reinterpret_cast<HDC>(wparam));
+            } else {
+                PAINTSTRUCT paint;
+                form->draw_link(control, BeginPaint(control, &paint));
+                EndPaint(control, &paint);
+            }
+            return 0;
         case WM_NCDESTROY:
             RemoveWindowSubclass(control, control_procedure, 0);
             break;
@@ -332,6 +347,28 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             break;
     }
     return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+// Each character at the place the font's measurements give it, so that the underline, drawn as
+// long as the text measures, ends where the last character does. (Drawn as a plain label, the
+// characters may sit closer than measured: under Wine the underline then ran 9 pixels past.)
+void FormWindow::draw_link(HWND link, HDC dc) const {
+    const int length = GetWindowTextLengthW(link);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(link, text.data(), length + 1);
+    RECT area;
+    GetClientRect(link, &area);
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(link, WM_GETFONT, 0, 0)));
+    std::vector<int> ends(static_cast<std::size_t>(length) + 1), advances(ends.size());
+    SIZE size;
+    GetTextExtentExPointW(dc, text.c_str(), length, INT_MAX, nullptr, ends.data(), &size);
+    for (int i = 0, start = 0; i < length; start = ends[static_cast<std::size_t>(i)], ++i)
+        advances[static_cast<std::size_t>(i)] = ends[static_cast<std::size_t>(i)] - start;
+    SetTextColor(dc, colour_ref(link_colour_));
+    SetBkMode(dc, TRANSPARENT);
+    ExtTextOutW(dc, 0, 0, ETO_CLIPPED, &area, text.c_str(), static_cast<UINT>(length), advances.data());
+    SelectObject(dc, old_font);
 }
 
 void FormWindow::set_title(const std::string& title) { SetWindowTextW(window_, wide(title).c_str()); }

@@ -59,6 +59,7 @@ private:
     void change_dpi(int dpi, const RECT& suggested);
     int scale(int pixels) const;
     HBITMAP load_picture(const std::string& path) const;
+    void draw_link(HWND link, HDC dc) const;
     const platform::Control* control(int id) const;
     void send(int id, platform::Event event);
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "core/build_config.h"
 #include "core/session.h"
@@ -84,6 +87,47 @@ TEST(AboutLogo, GrowsWithTheScalingAndHasTheDialogsBackground) {
     EXPECT_EQ(at_144.corner, GetSysColor(COLOR_BTNFACE));
     DestroyWindow(box);
     std::filesystem::current_path(start_dir);
+}
+
+// Drawn into a picture of its own, the link's underline (its longest row of ink) ends where the
+// ink of its characters does.
+TEST(AboutLink, UnderlineEndsWhereTheTextEnds) {
+    const auto start_dir = std::filesystem::current_path();
+    auto* form = platform::win32::FormWindow::open(
+        std::make_unique<AboutBox>(APP_DIR, REELRUN_HOME_PAGE), nullptr, false);
+    HWND link = GetDlgItem(form->handle(), AboutBox::HomePageLink);
+    RECT area;
+    GetClientRect(link, &area);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, picture);
+    SendMessageW(link, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    int underline_row = -1, longest = 0;
+    std::vector<int> rightmost(static_cast<std::size_t>(area.bottom), -1);
+    for (int y = 0; y < area.bottom; ++y) {
+        int inked = 0;
+        for (int x = 0; x < area.right; ++x) {
+            if (GetPixel(dc, x, y) == background) continue;
+            ++inked;
+            rightmost[static_cast<std::size_t>(y)] = x;
+        }
+        if (inked > longest) longest = inked, underline_row = y;
+    }
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    DestroyWindow(form->handle());
+    std::filesystem::current_path(start_dir);
+
+    ASSERT_GT(underline_row, 0);
+    const int text_end = *std::max_element(rightmost.begin(), rightmost.begin() + underline_row);
+    const int underline_end = rightmost[static_cast<std::size_t>(underline_row)];
+    EXPECT_GT(text_end, area.right / 2) << "the address is drawn";
+    EXPECT_LE(std::abs(underline_end - text_end), 2) << "text ends at " << text_end;
 }
 
 // Moved to a screen of 150 % scaling, a dialog lays itself out again at that scaling.
