@@ -1,5 +1,6 @@
 // Saves a picture of each of Reelrun's windows (splash, Options, Choose Mod, About) as BMP files
-// into the folder given on the command line; tools/screenshots.sh turns them into PNG files.
+// into the folder given on the command line, each name followed by the optional suffix (such as
+// "-150" for the pictures at 150 %); tools/screenshots.sh turns them into PNG files.
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -11,14 +12,20 @@ using driver::Program;
 
 namespace {
 
+std::string name_suffix;
+
 bool shoot(HWND window, const fs::path& dir, const char* name) {
     if (window == nullptr) {
         std::cerr << "screenshots: no window for " << name << '\n';
         return false;
     }
-    // Let it paint first.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return driver::save_screenshot(window, (dir / (std::string(name) + ".bmp")).string());
+    // Let it paint first: once it has answered a message its queue is through the paints that
+    // were waiting, and the children's paints follow.
+    DWORD_PTR ignored;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    return driver::save_screenshot(window, (dir / (name + name_suffix + ".bmp")).string());
 }
 
 HWND titled(const Program& program, const std::string& title) {
@@ -34,9 +41,10 @@ HWND titled(const Program& program, const std::string& title) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: screenshots REELRUN_EXE OUTPUT_DIR\n";
+        std::cerr << "usage: screenshots REELRUN_EXE OUTPUT_DIR [NAME_SUFFIX]\n";
         return 2;
     }
+    if (argc > 3) name_suffix = argv[3];
     const std::string exe = argv[1];
     const fs::path dir = argv[2];
     fs::create_directories(dir);
