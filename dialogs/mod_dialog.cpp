@@ -1,10 +1,10 @@
 // The Mod chooser's layout and handlers.
 #include "dialogs/mod_dialog.h"
 
+#include <algorithm>
+
 #include "core/dir_name.h"
 #include "core/lower_case.h"
-
-#include <algorithm>
 #include "platform/platform.h"
 
 namespace dialogs {
@@ -52,9 +52,11 @@ std::vector<std::string> ModFoldersIn(const std::string& game_dir) {
         const std::string lower = core::LowerCase(name);
         if (lower == "id1" || lower == "data1" || lower == "portals") continue;
         const std::string folder = game_dir + platform::separator() + name;
-        if (platform::file_exists(folder + platform::separator() + "progs.dat") ||
-            !platform::files_ending_with(folder, ".pak").empty() ||
-            !platform::files_ending_with(folder, ".PAK").empty())
+        const std::vector<std::string> files = platform::files_ending_with(folder, "");
+        const bool has_pak = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+            return core::LowerCase(file).ends_with(".pak");
+        });
+        if (has_pak || platform::file_exists(folder + platform::separator() + "progs.dat"))
             mods.push_back(name);
     }
     std::sort(mods.begin(), mods.end());

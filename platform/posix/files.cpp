@@ -223,34 +223,33 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
     if (::rename(temporary.c_str(), path.c_str()) != 0) throw_errno_at(path);
 }
 
-std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
-    fault_point();
+namespace {
+
+// The names in `dir` that end with `suffix`, of folders or of regular files; none when `dir`
+// cannot be read.
+std::vector<std::string> names_in(const std::string& dir, const std::string& suffix, bool folders) {
     std::vector<std::string> names;
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
     if (!folder) return names;
     while (const dirent* entry = ::readdir(folder.get())) {
         const std::string name = entry->d_name;
         struct stat info {};
-        if (name.ends_with(suffix) && ::stat((dir + "/" + name).c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode))
-            names.push_back(name);
+        if (name == "." || name == ".." || !name.ends_with(suffix) ||
+            ::stat((dir + "/" + name).c_str(), &info) != 0)
+            continue;
+        if (folders ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) names.push_back(name);
     }
     return names;
 }
 
-std::vector<std::string> folders_in(const std::string& dir) {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
-    if (!folder) return names;
-    while (const dirent* entry = ::readdir(folder.get())) {
-        const std::string name = entry->d_name;
-        struct stat info {};
-        if (name != "." && name != ".." && ::stat((dir + "/" + name).c_str(), &info) == 0 &&
-            S_ISDIR(info.st_mode))
-            names.push_back(name);
-    }
-    return names;
+}  // namespace
+
+std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
+    fault_point();
+    return names_in(dir, suffix, false);
 }
+
+std::vector<std::string> folders_in(const std::string& dir) { return names_in(dir, "", true); }
 
 namespace {
 

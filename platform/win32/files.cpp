@@ -234,34 +234,33 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
         throw_last_error_at(path);
 }
 
-std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
-    fault_point();
+namespace {
+
+// The names in `dir` that end with `suffix`, of folders or of files; none when `dir` cannot be
+// read.
+std::vector<std::string> names_in(const std::string& dir, const std::string& suffix, bool folders) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(system_path(dir + "\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::string name = narrow(found.cFileName);
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.ends_with(suffix))
+        const bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (is_folder == folders && name != "." && name != ".." && name.ends_with(suffix))
             names.push_back(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
 
-std::vector<std::string> folders_in(const std::string& dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(system_path(dir + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = narrow(found.cFileName);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
+}  // namespace
+
+std::vector<std::string> files_ending_with(const std::string& dir, const std::string& suffix) {
+    fault_point();
+    return names_in(dir, suffix, false);
 }
+
+std::vector<std::string> folders_in(const std::string& dir) { return names_in(dir, "", true); }
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     fault_point();

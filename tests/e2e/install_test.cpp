@@ -148,6 +148,23 @@ protected:
             driver::milliseconds(30000)));
     }
 
+    // Quake's location in the installed program's settings.
+    void set_installed_quake(const fs::path& game) {
+        WritePrivateProfileStringA("Reelrun", "Quake1", (game / "quake.exe").make_preferred().string().c_str(),
+                                   (install_dir_ / "reelrun.ini").string().c_str());
+    }
+    // Runs a verb of a file's type as Explorer does; `open.hProcess` is the program it started.
+    static void open_as_explorer_does(const char* verb, const std::string& file, SHELLEXECUTEINFOA& open) {
+        open = {};
+        open.cbSize = sizeof open;
+        open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        open.lpVerb = verb;
+        open.lpFile = file.c_str();
+        open.nShow = SW_SHOWNORMAL;
+        ASSERT_TRUE(ShellExecuteExA(&open)) << driver::system_message(GetLastError());
+        ASSERT_NE(open.hProcess, nullptr);
+    }
+
     fs::path install_dir_, start_menu_;
 };
 
@@ -294,20 +311,13 @@ TEST_F(Installer, DoubleClickedDemoPlays) {
     run_setup();
     UserClassesSeenByWine merged_view;
     fs::path game = install("Quake1", "game", "quake.exe", {"id1"});
-    WritePrivateProfileStringA("Reelrun", "Quake1", (game / "quake.exe").make_preferred().string().c_str(),
-                               (install_dir_ / "reelrun.ini").string().c_str());
+    set_installed_quake(game);
     write_file(game / "id1" / "pak0.pak", "PACK game");
     const auto before = listing(game);
     const std::string demo_path = demo("my demos/first demo.dem", "progs/");
 
     SHELLEXECUTEINFOA open{};
-    open.cbSize = sizeof open;
-    open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    open.lpVerb = "open";
-    open.lpFile = demo_path.c_str();
-    open.nShow = SW_SHOWNORMAL;
-    ASSERT_TRUE(ShellExecuteExA(&open)) << driver::system_message(GetLastError());
-    ASSERT_NE(open.hProcess, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_as_explorer_does("open", demo_path, open));
     EXPECT_EQ(WaitForSingleObject(open.hProcess, 30000), WAIT_OBJECT_0);
     DWORD status = 99;
     GetExitCodeProcess(open.hProcess, &status);
@@ -375,19 +385,12 @@ TEST_F(Installer, ContextMenuPlaysADemoInAMod) {
     UserClassesSeenByWine merged_view;
     fs::path game = install("Quake1", "game", "quake.exe", {"id1", "arcane"});
     write_file(game / "arcane" / "progs.dat", "the mod's progs");
-    WritePrivateProfileStringA("Reelrun", "Quake1", (game / "quake.exe").make_preferred().string().c_str(),
-                               (install_dir_ / "reelrun.ini").string().c_str());
+    set_installed_quake(game);
     const auto before = listing(game);
     const std::string demo_path = demo("my demos/mod demo.dem", "progs/");
 
     SHELLEXECUTEINFOA open{};
-    open.cbSize = sizeof open;
-    open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    open.lpVerb = "playmod";
-    open.lpFile = demo_path.c_str();
-    open.nShow = SW_SHOWNORMAL;
-    ASSERT_TRUE(ShellExecuteExA(&open)) << driver::system_message(GetLastError());
-    ASSERT_NE(open.hProcess, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_as_explorer_does("playmod", demo_path, open));
     struct Closed {
         HANDLE process;
         ~Closed() {
