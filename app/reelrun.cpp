@@ -63,8 +63,9 @@ void Reelrun::start_up() {
 
 void Reelrun::recover_interrupted_runs() {
     try {
-        const std::string left = launchers::RecoverInterruptedRuns(program_dir());
-        if (!left.empty()) platform::show_message(left);
+        leftovers_reported = launchers::RecoverInterruptedRuns(program_dir());
+        if (!leftovers_reported.empty())
+            platform::show_message(launchers::LeftBehindMessage(leftovers_reported));
     } catch (const platform::Failure& failure) {
         // The journal stays for the next start, and the launch of its game tries again.
         platform::show_message("Reelrun could not put right what a run that was cut off left in "

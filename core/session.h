@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/game_install.h"
 
@@ -18,6 +19,8 @@ public:
     std::string mod_argument;        // " -game " + game_dir, or empty
     std::string quakeworld_version;  // the version a QuakeWorld demo records
     GameInstalls installs;
+    // The lines about earlier runs' leftovers already shown to the user in this start.
+    std::vector<std::string> leftovers_reported;
 
     GameInstall& install(Game game) { return installs[static_cast<std::size_t>(game)]; }
     // The folder that holds the program, its support files and its settings.

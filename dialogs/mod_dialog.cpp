@@ -50,7 +50,9 @@ std::vector<std::string> ModFoldersIn(const std::string& game_dir) {
     std::vector<std::string> mods;
     for (const std::string& name : platform::folders_in(game_dir)) {
         const std::string lower = core::LowerCase(name);
-        if (lower == "id1" || lower == "data1" || lower == "portals") continue;
+        // Only names the OK button takes: a game's command line cannot carry the others.
+        if (lower == "id1" || lower == "data1" || lower == "portals" || !core::IsPlainDirName(name))
+            continue;
         const std::string folder = game_dir + platform::separator() + name;
         const std::vector<std::string> files = platform::files_ending_with(folder, "");
         const bool has_pak = std::any_of(files.begin(), files.end(), [](const std::string& file) {

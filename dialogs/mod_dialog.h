@@ -46,7 +46,7 @@ std::string NotAModMessage(const std::string& text);
 // The question that offers to add a typed mod to the list.
 std::string RememberModQuestion(const std::string& mod);
 // The folders inside `game_dir` that hold a mod: a progs.dat or a pak file, other than the
-// games' own data folders (id1, data1, portals), sorted by name.
+// games' own data folders (id1, data1, portals) and names the OK button refuses, sorted by name.
 std::vector<std::string> ModFoldersIn(const std::string& game_dir);
 
 }  // namespace dialogs

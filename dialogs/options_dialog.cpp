@@ -51,22 +51,25 @@ constexpr std::array<LocationRow, 7> kRows{{
     {O::SinBox, core::Game::SIN, "Sin", O::SinBrowse, "Location of Sin", "base", "sin.exe"},
 }};
 
-// What is wrong with a location typed or chosen for `row`, in a line that names the path;
-// empty when it names a program beside the game's data folder (or nothing at all).
-std::string LocationProblem(const LocationRow& row, const std::string& path) {
+std::string problem_with(const LocationRow& row, const std::string& path) {
     if (path.empty()) return "";
     const std::string game = core::GameTitleOf(row.game);
     if (platform::directory_exists(path))
         return game + ": " + path + " is a folder. Choose the game's program file in it, such as " +
                row.program + ".";
     if (!platform::file_exists(path)) return game + ": there is no file " + path + ".";
-    const std::size_t cut = path.find_last_of(platform::separator());
-    const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut);
-    const std::string program = path.substr(cut == std::string::npos ? 0 : cut + 1);
-    const std::string data = (folder.empty() ? "" : folder + platform::separator()) + row.data_folder;
+    // Split as the launcher splits it, so that what passes here plays.
+    core::GameInstall location;
+    location.Path = path;
+    location.Exe = path;
+    core::SplitInstallPath(location, platform::separator());
+    std::string data = location.Dir;
+    if (!data.empty() && !data.ends_with(platform::separator()) && !data.ends_with('/'))
+        data += platform::separator();
+    data += row.data_folder;
     if (!platform::directory_exists(data))
-        return game + ": there is no folder " + data + " beside " + program + ", where " + game +
-               " keeps its data.";
+        return game + ": there is no folder " + data + " beside " + location.Exe + ", where " +
+               game + " keeps its data.";
     return "";
 }
 
@@ -208,7 +211,7 @@ bool OptionsDialog::Save() {
 bool OptionsDialog::LocationsAccepted() {
     std::string problems;
     for (const auto& row : kRows) {
-        const std::string problem = LocationProblem(row, view_->text(row.box));
+        const std::string problem = problem_with(row, view_->text(row.box));
         if (!problem.empty()) problems += "\r" + problem;
     }
     if (problems.empty()) return true;
@@ -229,6 +232,12 @@ void OptionsDialog::Closing() {
         }
     }
     platform::end_program(0);
+}
+
+std::string LocationProblem(core::Game game, const std::string& path) {
+    for (const LocationRow& row : kRows)
+        if (row.game == game) return problem_with(row, path);
+    return "";
 }
 
 }  // namespace dialogs

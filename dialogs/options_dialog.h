@@ -51,6 +51,10 @@ private:
     std::string TextBox_;
 };
 
+// What is wrong with a location typed or chosen for `game`, in a line that names the path;
+// empty when it names a program beside the game's data folder (or nothing at all).
+std::string LocationProblem(core::Game game, const std::string& path);
+
 inline constexpr const char* kOptionsTitle = "Reelrun Options (v 2.1)";
 inline constexpr const char* kSaveQuestion = "Reelrun options have not been saved. Save them now?";
 inline constexpr const char* kLocationsLookWrong = "Some game locations look wrong:";

@@ -9,13 +9,37 @@ namespace launchers {
 
 GameDirChanges::~GameDirChanges() { undo(); }
 
+void GameDirChanges::keep_journal(std::string path, std::string game_folder) {
+    journal_ = std::move(path);
+    game_folders_ = {std::move(game_folder)};
+}
+
 void GameDirChanges::save() {
     if (journal_.empty()) return;
-    if (changes_.empty()) {
+    if (changes_.empty() && inherited_.empty()) {
         if (platform::file_exists(journal_)) platform::delete_file(journal_);
-    } else {
-        platform::write_file_atomically(journal_, FormatJournal(changes_));
+        return;
     }
+    // The earlier run's changes are the older ones.
+    std::vector<JournalEntry> all = inherited_;
+    all.insert(all.end(), changes_.begin(), changes_.end());
+    platform::write_file_atomically(journal_, FormatJournal(all, game_folders_));
+}
+
+void GameDirChanges::inherit(const std::vector<JournalEntry>& changes,
+                             const std::vector<std::string>& game_folders) {
+    if (changes.empty()) return;
+    inherited_.insert(inherited_.end(), changes.begin(), changes.end());
+    for (const std::string& folder : game_folders)
+        if (std::find(game_folders_.begin(), game_folders_.end(), folder) == game_folders_.end())
+            game_folders_.push_back(folder);
+    save();
+}
+
+void GameDirChanges::retry_inherited() {
+    if (inherited_.empty()) return;
+    inherited_ = ReplayEntries(inherited_).kept;
+    save();
 }
 
 namespace {
@@ -165,11 +189,20 @@ void GameDirChanges::undo() noexcept {
     }
     changes_ = std::move(left);
     try {
+        inherited_ = ReplayEntries(inherited_).kept;
+    } catch (...) {
+        // Kept as they are, for the next start.
+    }
+    try {
         save();
     } catch (...) {
         // A journal that lists changes already undone is dropped by the next start.
     }
     changes_.clear();
+    inherited_.clear();
+    // What the journal holds now is the next start's to put right: a later undo (this object's
+    // end) must not take it for a journal with nothing left in it.
+    journal_.clear();
 }
 
 }  // namespace launchers

@@ -22,8 +22,17 @@ public:
     ~GameDirChanges();
 
     // From now on every change is written to the journal `path` before it is made, and the
-    // journal is deleted once no change is left.
-    void keep_journal(std::string path) { journal_ = std::move(path); }
+    // journal is deleted once no change is left. `game_folder` is the folder the launch claimed,
+    // whose claim a replay of the journal needs.
+    void keep_journal(std::string path, std::string game_folder);
+    // Changes an earlier run left that could not be undone yet (a file in use): kept in this
+    // run's journal from now on, in the game folders `game_folders`, and tried again when this
+    // run cleans up or is undone.
+    void inherit(const std::vector<JournalEntry>& changes,
+                 const std::vector<std::string>& game_folders);
+    // Tries again to undo what an earlier run left (see inherit), each change only where it is
+    // still that run's; what the system still refuses stays in the journal for the next start.
+    void retry_inherited();
 
     // Copies `from` to `to`; `to` is this run's file from now on. A file already under that name
     // is the user's (a leftover of ours would be in a journal, and journals are replayed before
@@ -52,8 +61,9 @@ public:
     void remove(const std::string& path);
     void rename_back(const std::string& renamed);
 
-    // Undoes every recorded change, newest first, and forgets them. Failures here are ignored:
-    // the first failure is the one the user is told about.
+    // Undoes every recorded change, newest first, and forgets them; what could not be undone
+    // stays in the journal, which is then the next start's. Failures here are ignored: the
+    // first failure is the one the user is told about.
     void undo() noexcept;
 
 private:
@@ -64,7 +74,9 @@ private:
     // Writes the journal as the changes now stand, or deletes it when none is left.
     void save();
     std::vector<JournalEntry> changes_;
+    std::vector<JournalEntry> inherited_;
     std::string journal_;
+    std::vector<std::string> game_folders_;
 };
 
 }  // namespace launchers

@@ -1,6 +1,8 @@
 // The common launch steps.
 #include "launchers/launch_protocol.h"
 
+#include <algorithm>
+
 #include "core/demo_file.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
@@ -53,10 +55,27 @@ void Launch::claim_game() {
     auto folder_claim = platform::ProcessLock::try_acquire_folder(app_.install(plan_.record).Dir);
     if (!folder_claim) abandon(kAlreadyPlayingMessage);
     folder_claim_.emplace(std::move(*folder_claim));
-    // A run of this game cut off after this program's start-up looked (it was running then).
-    const std::string left = LeftBehindMessage(ReplayJournal(JournalPath(folder, name)));
+    // Runs cut off in this folder after this program's start-up looked (their games were still
+    // playing then), of this game or of another that shares the folder, are put right before
+    // anything is staged. What the system will not let go of yet moves into this run's journal,
+    // to be tried again when it ends: a record is never replaced by one that leaves it out.
+    const std::string game_folder = app_.install(plan_.record).Dir;
+    EarlierRuns earlier = ReplayJournalsInFolder(
+        folder, platform::folder_identity(game_folder).value_or(""), name);
+    if (earlier.own_held) abandon(kAlreadyPlayingMessage);
+    changes_.keep_journal(JournalPath(folder, name), game_folder);
+    changes_.inherit(earlier.kept, earlier.game_folders);
+    for (const std::string& journal : earlier.journals) platform::delete_file(journal);
+    // Each line once a start: the start-up may have said the same a moment ago.
+    std::vector<std::string> news;
+    for (const std::string& line : earlier.left) {
+        auto& told = app_.leftovers_reported;
+        if (std::find(told.begin(), told.end(), line) != told.end()) continue;
+        told.push_back(line);
+        news.push_back(line);
+    }
+    const std::string left = LeftBehindMessage(news);
     if (!left.empty()) platform::show_message(left);
-    changes_.keep_journal(JournalPath(folder, name));
 }
 
 void Launch::stage() {
@@ -94,6 +113,7 @@ void Launch::finish() {
     changes_.remove(staged_config());
     for (const std::string& path : extra_removals_) changes_.remove(path);
     if (!made_demo_folder_.empty()) changes_.remove_directory(made_demo_folder_);
+    changes_.retry_inherited();
     platform::end_program(0);
 }
 

@@ -65,8 +65,9 @@ void PlayQuake(core::Session& app) {
 }
 
 void PlayHexen2(core::Session& app) {
-    // The mission pack's executable reads its data from "portals".
-    const bool mission_pack = app.install(Game::H2).Exe.ends_with("mp.exe");
+    // The mission pack's executable (h2mp.exe, glh2mp.exe, in any letter case) reads its data
+    // from "portals".
+    const bool mission_pack = core::LowerCase(app.install(Game::H2).Exe).ends_with("mp.exe");
     Launch launch(app, {Game::H2, mission_pack ? "portals" : "data1", "dem", true});
     launch.check_set_up(Game::H2);
     launch.stage();

@@ -6,15 +6,17 @@
 #include <cstring>
 #include <memory>
 
+#include "core/lower_case.h"
 #include "platform/platform.h"
 
 namespace launchers {
 
 namespace {
 
-constexpr std::string_view kHeader = "reelrun journal 3";
+constexpr std::string_view kHeader = "reelrun journal 4";
 constexpr std::string_view kFirstHeader = "reelrun journal 1";
 constexpr std::string_view kSecondHeader = "reelrun journal 2";
+constexpr std::string_view kThirdHeader = "reelrun journal 3";
 constexpr std::string_view kJournalSuffix = ".journal";
 constexpr std::size_t kBlockSize = 256 * 1024;
 
@@ -148,9 +150,11 @@ Fingerprint FingerprintOf(const std::string& path, ChecksumKind kind) {
     }
 }
 
-std::string FormatJournal(const std::vector<JournalEntry>& entries) {
+std::string FormatJournal(const std::vector<JournalEntry>& entries,
+                          const std::vector<std::string>& game_folders) {
     std::string text(kHeader);
     text += '\n';
+    for (const std::string& folder : game_folders) text += "game-folder\t" + folder + '\n';
     for (const JournalEntry& entry : entries) {
         switch (entry.kind) {
             case JournalEntry::Kind::Created:
@@ -172,18 +176,25 @@ std::string FormatJournal(const std::vector<JournalEntry>& entries) {
     return text;
 }
 
-std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
+std::optional<Journal> ParseJournal(std::string_view text) {
     std::vector<std::string_view> lines = split(text, '\n');
     // Every line ends in a line feed, so the last piece is empty; without it the text is cut.
     const std::string_view header = lines.front();
-    if (lines.size() < 2 || (header != kHeader && header != kSecondHeader && header != kFirstHeader) ||
-        !lines.back().empty())
-        return std::nullopt;
+    const bool known = header == kHeader || header == kThirdHeader || header == kSecondHeader ||
+                       header == kFirstHeader;
+    if (lines.size() < 2 || !known || !lines.back().empty()) return std::nullopt;
     const bool first_format = header == kFirstHeader;
-    std::vector<JournalEntry> entries;
+    const bool has_folders = header == kHeader || header == kThirdHeader;
+    Journal journal;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         std::vector<std::string_view> fields = split(lines[i], '\t');
         JournalEntry entry;
+        if (fields.size() == 2 && fields[0] == "game-folder" && header == kHeader) {
+            // Named before every change.
+            if (fields[1].empty() || !journal.entries.empty()) return std::nullopt;
+            journal.game_folders.emplace_back(fields[1]);
+            continue;
+        }
         if (fields.size() == 4 &&
             (fields[0] == "created" || (fields[0] == "created-fnv1a" && !first_format))) {
             // The first format's checksums are byte-wise ones.
@@ -197,7 +208,7 @@ std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
             if (fields[1].empty()) return std::nullopt;
             entry.kind = JournalEntry::Kind::Copying;
             entry.path = fields[1];
-        } else if (fields.size() == 2 && fields[0] == "made-folder" && header == kHeader) {
+        } else if (fields.size() == 2 && fields[0] == "made-folder" && has_folders) {
             if (fields[1].empty()) return std::nullopt;
             entry.kind = JournalEntry::Kind::MadeFolder;
             entry.path = fields[1];
@@ -209,9 +220,46 @@ std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text) {
         } else {
             return std::nullopt;
         }
-        entries.push_back(std::move(entry));
+        journal.entries.push_back(std::move(entry));
     }
-    return entries;
+    return journal;
+}
+
+namespace {
+
+// The game folder that a change at `path` lies in: the parent of the data folder the launchers
+// stage in ("id1", "baseq2", ... : the file itself, a "demos" or "video" folder in it, or a file
+// there); the change's own folder when the path passes through none.
+std::string game_folder_of(const std::string& path) {
+    const char* separators = platform::separator() == '\\' ? "\\/" : "/";
+    std::string folder = path;
+    for (int up = 0; up < 3; ++up) {
+        const std::size_t cut = folder.find_last_of(separators);
+        if (cut == std::string::npos) break;
+        const std::string name = core::LowerCase(folder.substr(cut + 1));
+        folder.erase(cut);
+        for (const char* data_folder : {"id1", "data1", "portals", "baseq2", "base"}) {
+            if (name != data_folder) continue;
+            // A game at a root keeps the root's separator.
+            if (folder.empty() || folder.ends_with(':')) folder += platform::separator();
+            return folder;
+        }
+    }
+    const std::size_t cut = path.find_last_of(separators);
+    return cut == std::string::npos ? path : path.substr(0, cut == 0 ? 1 : cut);
+}
+
+}  // namespace
+
+std::vector<std::string> GameFoldersOf(const Journal& journal) {
+    if (!journal.game_folders.empty()) return journal.game_folders;
+    std::vector<std::string> folders;
+    for (const JournalEntry& entry : journal.entries) {
+        std::string folder = game_folder_of(entry.path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    return folders;
 }
 
 std::string JournalFolder(const std::string& program_dir) {
@@ -226,26 +274,79 @@ std::string ClaimPath(const std::string& folder, const std::string& name) {
     return folder + platform::separator() + name + ".lock";
 }
 
+Replayed ReplayEntries(const std::vector<JournalEntry>& entries) {
+    Replayed replayed;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        Undone undone = undo(*entry);
+        if (undone.left) replayed.left.push_back(*undone.left);
+        if (undone.try_again) replayed.kept.insert(replayed.kept.begin(), *entry);
+    }
+    return replayed;
+}
+
+namespace {
+
+// Replays the journal at `path`, already read as `journal`; keeps what is left to try again.
+Replayed replay(const std::string& path, const Journal& journal) {
+    Replayed replayed = ReplayEntries(journal.entries);
+    if (replayed.kept.empty())
+        platform::delete_file(path);
+    else
+        platform::write_file_atomically(path, FormatJournal(replayed.kept, journal.game_folders));
+    return replayed;
+}
+
+// The journal at `path`, or nothing when it cannot be read as one: then it is deleted, and
+// `left` says so.
+std::optional<Journal> read_journal(const std::string& path, std::vector<std::string>& left) {
+    std::optional<Journal> journal = ParseJournal(read_whole(path));
+    if (!journal) {
+        left.push_back(path + " (a record Reelrun cannot read; nothing was changed)");
+        platform::delete_file(path);
+    }
+    return journal;
+}
+
+// The claims a replay of `journal` needs beyond those the caller holds: this program's claim on
+// its game (unless it is `own_name`) and the claim on each of its game folders that is there
+// (but the one `held_folder` names). Nothing while another process holds any of them.
+std::optional<std::vector<platform::ProcessLock>> claims_for_replay(
+    const std::string& journal_folder, const std::string& name, const Journal& journal,
+    const std::string& own_name = "", const std::string& held_folder = "") {
+    std::vector<platform::ProcessLock> claims;
+    if (name != own_name) {
+        auto claim = platform::ProcessLock::try_acquire(ClaimPath(journal_folder, name));
+        if (!claim) return std::nullopt;
+        claims.push_back(std::move(*claim));
+    }
+    for (const std::string& folder : GameFoldersOf(journal)) {
+        // A folder that is gone holds nothing to put right, and no run plays in it.
+        const std::optional<std::string> identity = platform::folder_identity(folder);
+        if (!identity || *identity == held_folder) continue;
+        auto claim = platform::ProcessLock::try_acquire_folder(folder);
+        if (!claim) return std::nullopt;
+        claims.push_back(std::move(*claim));
+    }
+    return claims;
+}
+
+// The names of the games that have a journal in `journal_folder`.
+std::vector<std::string> journal_names(const std::string& journal_folder) {
+    std::vector<std::string> names;
+    for (const std::string& file :
+         platform::files_ending_with(journal_folder, std::string(kJournalSuffix)))
+        names.push_back(file.substr(0, file.size() - kJournalSuffix.size()));
+    return names;
+}
+
+}  // namespace
+
 std::vector<std::string> ReplayJournal(const std::string& path) {
     if (!platform::file_exists(path)) return {};
     std::vector<std::string> left;
-    std::optional<std::vector<JournalEntry>> entries = ParseJournal(read_whole(path));
-    if (!entries) {
-        left.push_back(path + " (a record Reelrun cannot read; nothing was changed)");
-        platform::delete_file(path);
-        return left;
-    }
-    std::vector<JournalEntry> kept;
-    for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry) {
-        Undone undone = undo(*entry);
-        if (undone.left) left.push_back(*undone.left);
-        if (undone.try_again) kept.insert(kept.begin(), *entry);
-    }
-    if (kept.empty())
-        platform::delete_file(path);
-    else
-        platform::write_file_atomically(path, FormatJournal(kept));
-    return left;
+    const std::optional<Journal> journal = read_journal(path, left);
+    if (!journal) return left;
+    return replay(path, *journal).left;
 }
 
 std::string LeftBehindMessage(const std::vector<std::string>& left) {
@@ -257,18 +358,58 @@ std::string LeftBehindMessage(const std::vector<std::string>& left) {
     return message;
 }
 
-std::string RecoverInterruptedRuns(const std::string& program_dir) {
+std::vector<std::string> RecoverInterruptedRuns(const std::string& program_dir) {
     const std::string folder = JournalFolder(program_dir);
     std::vector<std::string> left;
-    for (const std::string& file : platform::files_ending_with(folder, std::string(kJournalSuffix))) {
-        const std::string name = file.substr(0, file.size() - kJournalSuffix.size());
+    for (const std::string& name : journal_names(folder)) {
         // Held by a running instance: its run is not over, whatever the journal says.
         auto claim = platform::ProcessLock::try_acquire(ClaimPath(folder, name));
         if (!claim) continue;
-        for (std::string& line : ReplayJournal(JournalPath(folder, name)))
-            left.push_back(std::move(line));
+        const std::string path = JournalPath(folder, name);
+        const std::optional<Journal> journal = read_journal(path, left);
+        if (!journal) continue;
+        // A game that plays in one of its folders (a run of another game there, or of another
+        // copy of Reelrun) may be using files under the same names: they are that run's now.
+        const auto folder_claims = claims_for_replay(folder, name, *journal, name);
+        if (!folder_claims) continue;
+        for (std::string& line : replay(path, *journal).left) left.push_back(std::move(line));
     }
-    return LeftBehindMessage(left);
+    return left;
+}
+
+EarlierRuns ReplayJournalsInFolder(const std::string& journal_folder,
+                                   const std::string& folder_identity, const std::string& own_name) {
+    EarlierRuns earlier;
+    for (const std::string& name : journal_names(journal_folder)) {
+        const std::string path = JournalPath(journal_folder, name);
+        std::optional<Journal> journal = ParseJournal(read_whole(path));
+        if (!journal) {
+            if (name == own_name) read_journal(path, earlier.left);
+            continue;  // another game's: its own claim decides, at the next start
+        }
+        const std::vector<std::string> folders = GameFoldersOf(*journal);
+        const bool in_this_folder =
+            std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+                return platform::folder_identity(folder) == folder_identity;
+            });
+        if (!in_this_folder && name != own_name) continue;
+        const auto claims = claims_for_replay(journal_folder, name, *journal, own_name,
+                                              folder_identity);
+        if (!claims) {
+            if (name == own_name) earlier.own_held = true;
+            continue;
+        }
+        Replayed replayed = replay(path, *journal);
+        for (std::string& line : replayed.left) earlier.left.push_back(std::move(line));
+        if (replayed.kept.empty()) continue;
+        earlier.kept.insert(earlier.kept.end(), replayed.kept.begin(), replayed.kept.end());
+        for (const std::string& folder : folders)
+            if (std::find(earlier.game_folders.begin(), earlier.game_folders.end(), folder) ==
+                earlier.game_folders.end())
+                earlier.game_folders.push_back(folder);
+        if (name != own_name) earlier.journals.push_back(path);
+    }
+    return earlier;
 }
 
 }  // namespace launchers

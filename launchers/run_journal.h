@@ -57,13 +57,26 @@ private:
 // The fingerprint of a file's bytes. Unreadable is a platform::Failure.
 Fingerprint FingerprintOf(const std::string& path, ChecksumKind kind = ChecksumKind::Lanes);
 
-// The journal's text: a first line naming the format, then one line an entry, fields separated
-// by tabs (which Windows file names cannot hold). Format 2 added the entries of copies under way
-// and the lanes checksum, format 3 the folders a run made; journals of formats 1 and 2 are read
-// as well.
-std::string FormatJournal(const std::vector<JournalEntry>& entries);
-// The entries of a journal's text; nothing when the text is not a journal of this format.
-std::optional<std::vector<JournalEntry>> ParseJournal(std::string_view text);
+// A journal as stored: the game folders whose claims cover its changes (the folders a launch
+// claimed), and the changes still in place, oldest first.
+struct Journal {
+    std::vector<std::string> game_folders;
+    std::vector<JournalEntry> entries;
+};
+
+// The journal's text: a first line naming the format, then the game folders, then one line an
+// entry, fields separated by tabs (which Windows file names cannot hold). Format 2 added the
+// entries of copies under way and the lanes checksum, format 3 the folders a run made, format 4
+// the game folders; journals of formats 1 to 3 are read as well.
+std::string FormatJournal(const std::vector<JournalEntry>& entries,
+                          const std::vector<std::string>& game_folders = {});
+// A journal's text read back; nothing when the text is not a journal of this format.
+std::optional<Journal> ParseJournal(std::string_view text);
+
+// The game folders whose claims a replay of `journal` needs: those it names, or, for a journal
+// that names none (written before they were recorded), the folder above the data folder that
+// each change lies in.
+std::vector<std::string> GameFoldersOf(const Journal& journal);
 
 // Where the journals and the claims on the games are kept: the folder "journal" beside the
 // settings file.
@@ -73,16 +86,45 @@ std::string JournalFolder(const std::string& program_dir);
 std::string JournalPath(const std::string& folder, const std::string& name);
 std::string ClaimPath(const std::string& folder, const std::string& name);
 
-// Puts right what the journal at `path` records, newest change first; the caller holds the game's
-// claim. A file the run created is deleted only if it is still what was copied there; a renamed
-// game file gets its name back only if that name is free. A change the system refused to undo
-// (a file in use, access denied) stays in the journal for the next start; the journal goes once
-// nothing is left in it. Returns a line for each change left as it is, saying what and where.
+// What a replay did with a list of changes.
+struct Replayed {
+    std::vector<std::string> left;   // a line for each change left as it is, saying what and where
+    std::vector<JournalEntry> kept;  // changes the system refused to undo now, oldest first
+};
+
+// Puts right `entries`, newest change first, where they are still the run's: a file the run
+// created is deleted only if it is still what was copied there; a renamed game file gets its name
+// back only if that name is free. A change the system refused to undo (a file in use, access
+// denied) is kept, to be tried again.
+Replayed ReplayEntries(const std::vector<JournalEntry>& entries);
+// Replays the journal at `path`; the caller holds every claim it needs. What the system refused
+// to undo stays in the journal for a later try; the journal goes once nothing is left in it.
+// Returns a line for each change left as it is.
 std::vector<std::string> ReplayJournal(const std::string& path);
 // The message that tells the user what was left; empty when nothing was.
 std::string LeftBehindMessage(const std::vector<std::string>& left);
-// Replays every journal of the program whose game no running instance holds; the message for the
-// user, or empty.
-std::string RecoverInterruptedRuns(const std::string& program_dir);
+
+// Replays every journal of the program that can be replayed now: each while this program's claim
+// on its game and the claims on all its game folders are had. One that a running game (of any
+// copy of Reelrun) still holds a claim of is left for later, without a word. The lines for the
+// user.
+std::vector<std::string> RecoverInterruptedRuns(const std::string& program_dir);
+
+// What a launch found of earlier runs in the game folder it has claimed.
+struct EarlierRuns {
+    std::vector<std::string> left;       // lines for the user
+    std::vector<JournalEntry> kept;      // changes still to undo, for the launch's own journal
+    std::vector<std::string> game_folders;  // the game folders of the journals `kept` is from
+    std::vector<std::string> journals;   // other journals that still hold `kept`: to be deleted
+                                         // once the launch's own journal holds those changes
+    bool own_held = false;  // the launch's own game's journal lies in a folder that another run
+                            // holds: it cannot be replayed, nor replaced, now
+};
+
+// Replays every journal in `journal_folder` whose changes lie in the game folder that
+// `folder_identity` names, of whichever game. The caller holds that folder's claim and this
+// program's claim on the game `own_name`; a journal whose other claims are held elsewhere is left.
+EarlierRuns ReplayJournalsInFolder(const std::string& journal_folder,
+                                   const std::string& folder_identity, const std::string& own_name);
 
 }  // namespace launchers

@@ -14,6 +14,7 @@ int seen = 0;
 bool failing = false;  // every operation fails, until disarmed
 bool keep_failing = false;
 std::string refused_path;
+int refusals_left = -1;  // how many more refusals; -1: every one
 }  // namespace
 
 // REELRUN_CUT_OFF_AT=N in the environment ends the whole process at once at the Nth operation,
@@ -29,7 +30,10 @@ int cut_off_at() {
 void fault_point(const std::string& path) {
     ++seen;
     if (cut_off_at() > 0 && seen == cut_off_at()) std::_Exit(kCutOffStatus);
-    if (!refused_path.empty() && path == refused_path) throw Failure(9999, "Injected failure");
+    if (!refused_path.empty() && path == refused_path && refusals_left != 0) {
+        if (refusals_left > 0) --refusals_left;
+        throw Failure(9999, "Injected failure");
+    }
     if (failing || (countdown > 0 && --countdown == 0)) {
         failing = keep_failing;
         throw Failure(9999, "Injected failure");
@@ -45,7 +49,10 @@ void fail_from_nth_operation(int n, bool keep_failing_after) {
     keep_failing = keep_failing_after;
 }
 
-void fail_operations_on(const std::string& path) { refused_path = path; }
+void fail_operations_on(const std::string& path, int times) {
+    refused_path = path;
+    refusals_left = times;
+}
 
 int operations_seen() { return seen; }
 

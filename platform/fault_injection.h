@@ -21,8 +21,9 @@ void fail_nth_operation(int n);
 // a disk that has gone refuse every try, until disarmed.
 void fail_from_nth_operation(int n, bool keep_failing);
 // Every removal or renaming of `path` fails from now on, as a file that the game keeps open
-// refuses to go; empty disarms it.
-void fail_operations_on(const std::string& path);
+// refuses to go (with `times`, only that many, as a game that ends meanwhile lets go); empty
+// disarms it.
+void fail_operations_on(const std::string& path, int times = -1);
 // How many operations have passed a fault point since the last fail_nth_operation call.
 int operations_seen();
 #else

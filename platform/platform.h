@@ -113,6 +113,10 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 // The names of the folders inside `dir`; none when it cannot be read.
 std::vector<std::string> folders_in(const std::string& dir);
 
+// What tells a folder from every other of this machine, however its path is spelled (letter
+// case, "/" or "\\", a link): the same text for the same folder; nothing when it cannot be opened.
+std::optional<std::string> folder_identity(const std::string& folder);
+
 // A claim that one process at a time can hold on a lock file's name. The system gives it up when
 // the holder ends in any way, also when it is killed, so a claim that can be had again means its
 // last holder is gone. The programs that run_and_wait starts (and every program they start) hold

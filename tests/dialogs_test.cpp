@@ -295,7 +295,9 @@ TEST_F(Mods, NoFileGivesFiveBlankEntries) {
 }
 
 // After the file's entries, the mods installed in the games' folders: each folder with a
-// progs.dat or a pak file, not the games' own data folders, and not twice.
+// progs.dat or a pak file, not the games' own data folders, not twice, and only names that OK
+// takes (a game's command line cannot carry a blank, and the engines open their folders by
+// 8-bit names).
 TEST_F(Mods, GamesModFoldersFollowTheFileEntries) {
     platform::ini_write("Quake", "ModDir1", "ctf", mods());
     const fs::path quake = root_.path() / "Quake", hexen = root_.path() / "Hexen II";
@@ -308,6 +310,9 @@ TEST_F(Mods, GamesModFoldersFollowTheFileEntries) {
     write_file(hexen / "data1" / "pak0.pak", "PACK");
     write_file(hexen / "portals" / "pak3.pak", "PACK");
     write_file(hexen / "siege" / "pak0.pak", "PACK");
+    write_file(quake / "My Mod" / "progs.dat", "progs");
+    write_file(quake / testing_support::utf8_path("Арена") / "pak0.pak", "PACK");
+    write_file(quake / "-game" / "pak0.pak", "PACK");
     ModDialog dialog(program_.string(), {quake.string(), hexen.string()});
     MemoryForm form(dialog);
     form.load();

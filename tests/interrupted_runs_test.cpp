@@ -66,6 +66,101 @@ TEST_F(InterruptedRun, ARecordFoundAtTheClaimIsPutRightBeforeStaging) {
     EXPECT_FALSE(fs::exists(journal()));
 }
 
+// The remains of a run cut off while its game played, in `data` of the game folder `game`: the
+// files it copied there, still as copied, and its record under `key` in the program's journal
+// folder.
+void leave_cut_off_run(const fs::path& program, const std::string& key, const fs::path& game,
+                       const fs::path& data, const std::map<std::string, std::string>& files) {
+    std::vector<JournalEntry> entries;
+    for (const auto& [name, bytes] : files) {
+        write_file(data / name, bytes);
+        const launchers::Fingerprint print = launchers::FingerprintOf((data / name).string());
+        JournalEntry entry;
+        entry.path = (data / name).string();
+        entry.size = print.size;
+        entry.checksum = print.checksum;
+        entries.push_back(entry);
+    }
+    write_file(program / "journal" / (key + ".journal"),
+               launchers::FormatJournal(entries, {game.string()}));
+}
+
+// QuakeWorld's 2.1 and 2.2 clients in one folder: a 2.1 run whose game ended after this start-up
+// looked left its files under the names the 2.2 run stages. The launch puts them right when it
+// claims the folder; they are not taken for the user's own files and set aside.
+class SharedFolder : public LaunchFixture {};
+
+TEST_F(SharedFolder, AnotherGamesRecordThereIsPutRightAtTheClaim) {
+    const fs::path game = install("QW-2.2", "Quake", "qwcl", {"id1"});
+    install("QW-2.1", "Quake", "qwcl21", {"id1"});
+    const auto before = listing(game);
+    const std::string demo_bytes =
+        "progs/\\*version\\2.29\\" + std::string(16, 'q') + quakeworld_final_frame();
+    RunResult result = run(demo("a.qwd", demo_bytes).string(), [&] {
+        leave_cut_off_run(program_, "QW-2.1", game, game / "id1",
+                          {{"tempdemo.qwd", "the 2.1 run's demo"}, {"qwd_play.cfg", "its config"}});
+    });
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_EQ(result.message(), "");
+    EXPECT_EQ(result.game_log.find(".reelrun-kept"), std::string::npos) << result.game_log;
+    EXPECT_NE(result.game_log.find("file: id1/qwd_play.cfg"), std::string::npos) << result.game_log;
+    EXPECT_EQ(listing(game), before);
+    for (const char* key : {"QW-2.1", "QW-2.2"})
+        EXPECT_FALSE(fs::exists(program_ / "journal" / (std::string(key) + ".journal"))) << key;
+}
+
+#ifdef REELRUN_FAULT_INJECTION
+// A file of a cut-off run that the system will not let go of (the user's own game, started
+// directly, holds it open): the start says so once, the record of it outlives the next run of
+// that game, which tries again when it ends, and the start after that puts it right.
+TEST_F(SharedFolder, ARecordTheSystemKeepsBusyOutlivesTheNextRun) {
+    const fs::path game = install("Quake1", "Quake", "quake", {"id1"});
+    write_file(game / "id1" / "pak0.pak", "PACK game");
+    const auto before = listing(game);
+    const fs::path busy = game / "id1" / "pak1.pak";
+    leave_cut_off_run(program_, "Quake1", game, game / "id1", {{"pak1.pak", "PACK support pak"}});
+    const fs::path record = program_ / "journal" / "Quake1.journal";
+
+    platform::fail_operations_on(busy.string());
+    RunResult result = run(demo("a.dem", "progs/").string());
+    platform::fail_operations_on("");
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find("file: id1/pak2.pak"), std::string::npos) << result.game_log;
+    const auto messages = std::count_if(result.journal.begin(), result.journal.end(), [&](auto& e) {
+        return e.starts_with("message: ") && e.find(busy.string()) != std::string::npos;
+    });
+    EXPECT_EQ(messages, 1) << ::testing::PrintToString(result.journal);
+    ASSERT_TRUE(fs::exists(record)) << "the record of the busy file was dropped";
+    const auto kept = launchers::ParseJournal(read_file(record));
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->entries.size(), 1u) << read_file(record);
+    EXPECT_EQ(kept->entries[0].path, busy.string());
+
+    RunResult next = run("");
+    EXPECT_EQ(next.message(), "");
+    EXPECT_EQ(listing(game), before);
+    EXPECT_FALSE(fs::exists(record));
+}
+
+// The same file lets go while the next run plays: that run's own clean-up removes it.
+TEST_F(SharedFolder, ARecordKeptForLaterIsTriedAgainWhenTheNextRunEnds) {
+    const fs::path game = install("Quake1", "Quake", "quake", {"id1"});
+    write_file(game / "id1" / "pak0.pak", "PACK game");
+    const auto before = listing(game);
+    const fs::path busy = game / "id1" / "pak1.pak";
+    leave_cut_off_run(program_, "Quake1", game, game / "id1", {{"pak1.pak", "PACK support pak"}});
+
+    // Refused at the start-up and at the claim; then the game that held it ends.
+    platform::fail_operations_on(busy.string(), 2);
+    RunResult result = run(demo("a.dem", "progs/").string());
+    platform::fail_operations_on("");
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find("file: id1/pak2.pak"), std::string::npos) << result.game_log;
+    EXPECT_EQ(listing(game), before);
+    EXPECT_FALSE(fs::exists(program_ / "journal" / "Quake1.journal"));
+}
+#endif
+
 #ifdef REELRUN_FAULT_INJECTION
 // Putting right fails at start-up (here: its first operation, listing the records): the user is
 // told, the record stays, and the launch of that game puts it right when it takes the claim.
@@ -144,7 +239,7 @@ TEST_F(InterruptedRun, ACleanUpStepThatKeepsFailingStaysInTheRecord) {
         EXPECT_TRUE(fs::exists(refused.left)) << refused.path;
         const auto record = launchers::ParseJournal(read_file(journal()));
         ASSERT_TRUE(record.has_value()) << refused.path;
-        EXPECT_TRUE(std::any_of(record->begin(), record->end(),
+        EXPECT_TRUE(std::any_of(record->entries.begin(), record->entries.end(),
                                 [&](const JournalEntry& e) { return e.path == refused.path.string(); }))
             << refused.path << ": not in the record\n" << read_file(journal());
 

@@ -428,15 +428,38 @@ TEST_F(LaunchFixture, AnUnexpectedFailureNamesThePath) {
     EXPECT_TRUE(fs::is_directory(game / "id1" / "tempdemo.dem" / "a folder of that name"));
 }
 
-class HexenII : public LaunchFixture {};
+// The mission pack's programs read their data from "portals", whatever the letter case of their
+// name; Hexen II's own from "data1".
+struct HexenProgramCase {
+    const char* exe;
+    const char* data_folder;
+};
 
-TEST_F(HexenII, MissionPackNameInCapitalsStagesInData1) {
-    fs::path game = install("Hexen2", "game", "H2MP.EXE", {"data1", "portals"});
+class HexenIIPrograms : public LaunchFixture, public ::testing::WithParamInterface<HexenProgramCase> {};
+
+TEST_P(HexenIIPrograms, StageIntoTheFolderTheProgramReads) {
+    const HexenProgramCase& c = GetParam();
+    fs::path game = install("Hexen2", "game", c.exe, {"data1", "portals"});
     write_file(game / "data1" / "hexen.rc", "own");
+    const auto before = listing(game);
     RunResult result = run(demo("a.dem", "models/").string());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.game_log.find("file: data1/tempdemo.dem"), std::string::npos);
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find("file: " + std::string(c.data_folder) + "/tempdemo.dem"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(HexenII, HexenIIPrograms,
+                         ::testing::Values(HexenProgramCase{"h2.exe", "data1"},
+                                           HexenProgramCase{"h2mp.exe", "portals"},
+                                           HexenProgramCase{"H2MP.EXE", "portals"},
+                                           HexenProgramCase{"glh2mp.exe", "portals"}),
+                         [](const auto& info) {
+                             std::string name = info.param.exe;
+                             std::erase(name, '.');
+                             return name;
+                         });
 
 // Hexen II reads loose files before its paks: Reelrun's hexen.rc plays whether or not the folder
 // has one, and whatever was there under either name is back afterwards.
@@ -471,6 +494,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, HexenRc,
                                            HexenRcCase{"RcAndBak", true, true},
                                            HexenRcCase{"BakOnly", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class HexenII : public LaunchFixture {};
 
 TEST_F(HexenII, ModChosenWithTheSwitchReachesTheGame) {
     fs::path game = install("Hexen2", "game", "h2.exe", {"data1"});

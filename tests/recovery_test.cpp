@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "native_program.h"
 #include "platform/fault_injection.h"
 #include "test_support.h"
@@ -281,6 +283,80 @@ TEST_F(Recovery, RunsInOneGameFolderNeverOverlap) {
     EXPECT_EQ(first.wait_for_exit(30s), 0);
     EXPECT_EQ(listing(game), before);
 }
+
+// Two runs in one game folder, one after the other: the first is cut off and its game ends; the
+// second plays, and a start of the first's copy of Reelrun meanwhile touches nothing of it. When
+// everything has ended, the folder is exactly as before and no record is left.
+struct TwoRunsCase {
+    const char* name;
+    const char* second_copy;  // the copy of Reelrun the second run is started from
+    std::string first_demo, second_demo;
+    std::string first_key;
+};
+
+void PrintTo(const TwoRunsCase& c, std::ostream* out) { *out << c.name; }
+
+const TwoRunsCase kTwoRuns[] = {
+    {"TwoCopiesOfReelrun", "portable", "a.dem", "b.dem", "Quake1"},
+    {"QuakeWorld21And22", "reelrun", "old.qwd", "new.qwd", "QW-2.1"},
+};
+
+class TwoRuns : public Recovery, public ::testing::WithParamInterface<TwoRunsCase> {};
+
+TEST_P(TwoRuns, OneFolderEndsAsItWas) {
+    const TwoRunsCase& c = GetParam();
+    const fs::path game = install(kGames[0]);  // Quake, with the QuakeWorld clients beside it
+    fs::copy_file(FAKE_GAME_PATH, game / "qwcl");
+    fs::copy_file(FAKE_GAME_PATH, game / "qwcl21");
+    write_file(root_.path() / "reelrun" / "reelrun.ini",
+               "[Reelrun]\nQuake1=" + (game / "quake").string() + "\nQW-2.2=" +
+                   (game / "qwcl").string() + "\nQW-2.1=" + (game / "qwcl21").string() + "\n");
+    fs::copy(root_.path() / "reelrun", root_.path() / "portable", fs::copy_options::recursive);
+    const std::string tail = std::string(16, 'q') + quakeworld_final_frame();
+    const std::map<std::string, std::string> demos{
+        {"a.dem", "progs/ the first"},
+        {"b.dem", "progs/ the second"},
+        {"old.qwd", "progs/\\*version\\2.10\\" + tail},
+        {"new.qwd", "progs/\\*version\\2.29\\" + tail},
+    };
+    const auto demo_at = [&](const std::string& name) {
+        const fs::path path = root_.path() / "demos" / name;
+        write_file(path, demos.at(name));
+        return path.string();
+    };
+    const auto before = listing(game);
+
+    play_and_cut_off(demo_at(c.first_demo), c.first_key);
+    fs::remove(release_);
+    fs::remove(log_);
+    const fs::path second_exe = root_.path() / c.second_copy / "reelrun";
+    Program second(second_exe, demo_at(c.second_demo), output("second-run.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("second-run.txt"));
+    const auto while_playing = listing(game);
+
+    const std::string said = start_again();
+    EXPECT_EQ(said.find("left these as they are"), std::string::npos) << said;
+    EXPECT_EQ(listing(game), while_playing) << said;
+
+    end_game();
+    EXPECT_EQ(second.wait_for_exit(30s), 0) << read_file(output("second-run.txt"));
+    for (const char* copy : {"reelrun", "portable"}) {
+        Program again(root_.path() / copy / "reelrun", "", output("again.txt"));
+        EXPECT_EQ(again.wait_for_exit(30s), 0) << copy;
+        EXPECT_EQ(read_file(output("again.txt")).find("left these as they are"), std::string::npos)
+            << copy << ": " << read_file(output("again.txt"));
+    }
+    EXPECT_EQ(listing(game), before);
+    for (const char* copy : {"reelrun", "portable"}) {
+        const fs::path journals = root_.path() / copy / "journal";
+        if (!fs::exists(journals)) continue;
+        for (const auto& entry : fs::directory_iterator(journals))
+            EXPECT_NE(entry.path().extension(), ".journal") << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, TwoRuns, ::testing::ValuesIn(kTwoRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Recovery, DemosOfOtherGamesPlaySideBySide) {
     const fs::path quake = install(kGames[0]);

@@ -48,20 +48,63 @@ TEST(JournalText, ReadsBackWhatWasWritten) {
         copying,
         made_folder,
     };
-    const std::string text = launchers::FormatJournal(entries);
-    auto read = launchers::ParseJournal(text);
-    ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), 4u);
-    EXPECT_EQ((*read)[3].kind, JournalEntry::Kind::MadeFolder);
-    EXPECT_EQ((*read)[3].path, made_folder.path);
-    EXPECT_EQ((*read)[2].kind, JournalEntry::Kind::Copying);
-    EXPECT_EQ((*read)[2].path, copying.path);
-    EXPECT_EQ((*read)[0].path, entries[0].path);
-    EXPECT_EQ((*read)[0].size, 1234u);
-    EXPECT_EQ((*read)[0].checksum, 0xfedcba9876543210ull);
-    EXPECT_EQ((*read)[1].kind, JournalEntry::Kind::Renamed);
-    EXPECT_EQ((*read)[1].original, entries[1].original);
+    const std::vector<std::string> folders{"C:\\Games\\Hexen II", "C:\\Games\\Quake II"};
+    const std::string text = launchers::FormatJournal(entries, folders);
+    auto journal = launchers::ParseJournal(text);
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(journal->game_folders, folders);
+    const auto& read = journal->entries;
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[3].kind, JournalEntry::Kind::MadeFolder);
+    EXPECT_EQ(read[3].path, made_folder.path);
+    EXPECT_EQ(read[2].kind, JournalEntry::Kind::Copying);
+    EXPECT_EQ(read[2].path, copying.path);
+    EXPECT_EQ(read[0].path, entries[0].path);
+    EXPECT_EQ(read[0].size, 1234u);
+    EXPECT_EQ(read[0].checksum, 0xfedcba9876543210ull);
+    EXPECT_EQ(read[1].kind, JournalEntry::Kind::Renamed);
+    EXPECT_EQ(read[1].original, entries[1].original);
     EXPECT_TRUE(launchers::ParseJournal(launchers::FormatJournal({})).has_value());
+}
+
+// The game folders whose claims a replay needs: as recorded, or, in a journal of an earlier
+// format, the folder above the data folder of each change.
+TEST(JournalText, GameFoldersOfEarlierFormatsLieAboveTheDataFolders) {
+    const char sep = platform::separator();
+    const auto at = [&](std::initializer_list<const char*> parts) {
+        std::string path;
+        bool first = true;
+        for (const char* part : parts) {
+            if (!first) path += sep;
+            path += part;
+            first = false;
+        }
+        return path;
+    };
+    struct Case {
+        std::string text;
+        std::vector<std::string> folders;
+    };
+    const std::string quake = at({"", "games", "Quake"}), q2 = at({"", "games", "Quake II"});
+    const Case cases[] = {
+        {"reelrun journal 4\ngame-folder\t" + quake + "\ncopying\t" + at({q2.c_str(), "baseq2", "x"}) +
+             "\n",
+         {quake}},
+        {"reelrun journal 3\ncopying\t" + at({quake.c_str(), "id1", "tempdemo.dem"}) +
+             "\ncopying\t" + at({quake.c_str(), "ID1", "pak1.pak"}) + "\n",
+         {quake}},
+        {"reelrun journal 3\nmade-folder\t" + at({q2.c_str(), "baseq2", "demos"}) + "\ncopying\t" +
+             at({q2.c_str(), "baseq2", "demos", "tempdemo.dm2"}) + "\n",
+         {q2}},
+        {"reelrun journal 2\ncopying\t" + at({"", "id1", "tempdemo.dem"}) + "\n",
+         {std::string(1, sep)}},
+        {"reelrun journal 2\ncopying\t" + at({quake.c_str(), "tempdemo.dem"}) + "\n", {quake}},
+    };
+    for (const Case& c : cases) {
+        const auto journal = launchers::ParseJournal(c.text);
+        ASSERT_TRUE(journal.has_value()) << c.text;
+        EXPECT_EQ(launchers::GameFoldersOf(*journal), c.folders) << c.text;
+    }
 }
 
 // The fingerprint is the same however the bytes arrive, and any changed byte changes it.
@@ -106,7 +149,12 @@ TEST_P(NotAJournal, IsRefusedWhole) { EXPECT_FALSE(launchers::ParseJournal(GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     Text, NotAJournal,
-    ::testing::Values(TextCase{"Empty", ""}, TextCase{"OtherHeader", "reelrun journal 4\n"},
+    ::testing::Values(TextCase{"Empty", ""}, TextCase{"OtherHeader", "reelrun journal 5\n"},
+                      TextCase{"GameFolderInTheThirdFormat",
+                               "reelrun journal 3\ngame-folder\tC:\\a\n"},
+                      TextCase{"GameFolderAfterAChange",
+                               "reelrun journal 4\ncopying\tC:\\a\\id1\\x\ngame-folder\tC:\\a\n"},
+                      TextCase{"GameFolderWithoutPath", "reelrun journal 4\ngame-folder\t\n"},
                       TextCase{"FolderInTheSecondFormat", "reelrun journal 2\nmade-folder\tC:\\a\n"},
                       TextCase{"FolderWithoutPath", "reelrun journal 3\nmade-folder\t\n"},
                       TextCase{"CopyingInTheFirstFormat", "reelrun journal 1\ncopying\tC:\\a\n"},
@@ -190,8 +238,8 @@ TEST_F(Replay, ChangesTheSystemRefusesStayForTheNextStart) {
     EXPECT_FALSE(fs::exists(path("tempdemo.dem")));
     const auto kept = launchers::ParseJournal(read_file(path("Hexen2.journal")));
     ASSERT_TRUE(kept.has_value());
-    ASSERT_EQ(kept->size(), 1u);
-    EXPECT_EQ((*kept)[0].path, path("hexen.bak"));
+    ASSERT_EQ(kept->entries.size(), 1u);
+    EXPECT_EQ(kept->entries[0].path, path("hexen.bak"));
 
     fs::create_directories(dir_.path() / "gone");
     EXPECT_TRUE(launchers::ReplayJournal(path("Hexen2.journal")).empty());

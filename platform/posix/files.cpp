@@ -253,13 +253,11 @@ std::vector<std::string> folders_in(const std::string& dir) { return names_in(di
 
 namespace {
 
-// Opens `path` (made when missing) and takes its lock; nothing while another process holds it.
-// flock belongs to the open file, which the system closes when the last process holding it ends,
-// however it ends. The descriptor stays open across exec, so that the game this process starts
-// holds the claim as long as it runs.
-std::optional<int> locked_descriptor(const std::string& path, int access) {
-    int fd = ::open(path.c_str(), access | O_CREAT, 0644);
-    if (fd < 0) throw_errno_at(path);
+// Takes the lock of the open file `fd` (closed when it cannot be had); nothing while another
+// process holds it. flock belongs to the open file, which the system closes when the last process
+// holding it ends, however it ends. The descriptor stays open across exec, so that the game this
+// process starts holds the claim as long as it runs.
+std::optional<int> locked(int fd, const std::string& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
@@ -273,9 +271,17 @@ std::optional<int> locked_descriptor(const std::string& path, int access) {
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     fault_point();
-    const std::optional<int> fd = locked_descriptor(path, O_RDWR);
-    if (!fd) return std::nullopt;
-    return ProcessLock(*fd);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) throw_errno_at(path);
+    const std::optional<int> held = locked(fd, path);
+    if (!held) return std::nullopt;
+    return ProcessLock(*held);
+}
+
+std::optional<std::string> folder_identity(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+    return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
@@ -285,10 +291,20 @@ std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& fo
     if (::stat(folder.c_str(), &info) != 0) throw_errno_at(folder);
     const std::string name = "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
                              std::to_string(info.st_ino) + ".lock";
-    // Read access is all a lock needs, and all another user's lock file grants.
-    const std::optional<int> fd = locked_descriptor(name, O_RDONLY);
-    if (!fd) return std::nullopt;
-    return ProcessLock(*fd);
+    // The first user to claim the folder makes the file, readable for all (a lock needs no
+    // more). Everyone else opens it without O_CREAT: in a sticky folder such as /tmp, the system
+    // refuses O_CREAT on another user's file where fs.protected_regular is set, even when the
+    // file is there. The file is never removed, so one of the two opens finds it.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+        ::fchmod(fd, 0644);  // whatever the umask
+    } else if (errno == EEXIST) {
+        fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW);
+    }
+    if (fd < 0) throw_errno_at(name);
+    const std::optional<int> held = locked(fd, name);
+    if (!held) return std::nullopt;
+    return ProcessLock(*held);
 }
 
 ProcessLock::ProcessLock(std::intptr_t handle) : handle_(handle) {}

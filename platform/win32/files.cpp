@@ -281,22 +281,41 @@ std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     return ProcessLock(reinterpret_cast<std::intptr_t>(lock));
 }
 
-std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
-    fault_point();
-    // The folder's identity (volume and file index) names a kernel object in the namespace that
-    // all sessions share. The object lives while any handle to it is open: this process's, and
-    // the game's, which inherits it. Opening an existing one of another user is refused: held.
+namespace {
+
+// The folder's volume and file index, which no other folder of the machine shares; nothing when
+// it cannot be opened (the error is the last one).
+std::optional<std::wstring> identity_of(const std::string& folder) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     Handle opened(CreateFileW(system_path(folder).c_str(), 0, share, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (opened.get() == INVALID_HANDLE_VALUE) throw_last_error_at(folder);
+    if (opened.get() == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(opened.get(), &info)) throw_last_error();
-    wchar_t name[96];
-    swprintf(name, 96, L"Global\\Reelrun-folder-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
-             info.nFileIndexHigh, info.nFileIndexLow);
+    if (!GetFileInformationByHandle(opened.get(), &info)) return std::nullopt;
+    wchar_t text[64];
+    swprintf(text, 64, L"%08lx-%08lx%08lx", info.dwVolumeSerialNumber, info.nFileIndexHigh,
+             info.nFileIndexLow);
+    return std::wstring(text);
+}
+
+}  // namespace
+
+std::optional<std::string> folder_identity(const std::string& folder) {
+    const std::optional<std::wstring> identity = identity_of(folder);
+    if (!identity) return std::nullopt;
+    return narrow(*identity);
+}
+
+std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
+    fault_point();
+    // The folder's identity names a kernel object in the namespace that all sessions share. The
+    // object lives while any handle to it is open: this process's, and the game's, which
+    // inherits it. Opening an existing one of another user is refused: held.
+    const std::optional<std::wstring> identity = identity_of(folder);
+    if (!identity) throw_last_error_at(folder);
+    const std::wstring name = L"Global\\Reelrun-folder-" + *identity;
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HANDLE claim = CreateEventW(&inherited, TRUE, FALSE, name);
+    HANDLE claim = CreateEventW(&inherited, TRUE, FALSE, name.c_str());
     const DWORD error = GetLastError();
     if (claim == nullptr && error == ERROR_ACCESS_DENIED) return std::nullopt;
     if (claim == nullptr) throw_last_error(error);

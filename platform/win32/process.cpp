@@ -195,7 +195,11 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     // Reelrun's own folder before the game's. It starts suspended so that it is in the job
     // before it can start anything of its own.
     const std::string folder = dir.ends_with('\\') || dir.ends_with('/') ? dir : dir + "\\";
-    Started game = start(folder + exe, exe + args, true, CREATE_SUSPENDED);
+    // A name with a blank is quoted, as Windows' convention for the program's own name asks, or
+    // the game takes its second word for its first argument. Other names go as they always have.
+    const bool quote = exe.find_first_of(" \t") != std::string::npos;
+    const std::string program_name = quote ? "\"" + exe + "\"" : exe;
+    Started game = start(folder + exe, program_name + args, true, CREATE_SUSPENDED);
     ProcessTree tree;
     const bool whole_tree = tree.adopt(game.process.get());
     ResumeThread(game.thread.get());

@@ -53,6 +53,10 @@ const PlayCase kCases[] = {
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/"),
      "sin.exe +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/demos/tempdemo.dm2"}},
     // A multi-view demo: a frame to all holding the server data of protocol 28.
+    // A program whose name has a blank: the game's first argument is still its first.
+    {"ProgramNameWithABlank", "Quake1", "Quake Spasm.exe", {"id1"}, "a.dem", "progs/",
+     "\"Quake Spasm.exe\" +exec dem_play.cfg -nojoy -noipx",
+     {"id1/dem_play.cfg", "id1/pak0.pak", "id1/pak1.pak", "id1/tempdemo.dem"}},
     {"Multiview", "QW-2.2", "ezquake.exe", {"id1"}, "match.mvd",
      "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s + std::string(200, 'm'),
      "ezquake.exe +exec mvd_play.cfg -nojoy", {"id1/mvd_play.cfg", "id1/tempdemo.mvd"}},
@@ -79,6 +83,9 @@ TEST_P(Play, PlaysEndToEnd) {
     EXPECT_EQ(program.wait_for_exit(), 0);
     std::string log = game_log();
     EXPECT_NE(log.find("command line: " + c.command_line + "\n"), std::string::npos) << log;
+    // The game's arguments as its C runtime splits them: all of them after the program's name.
+    const std::size_t after_program = c.command_line.find(".exe") + (c.command_line[0] == '"' ? 5 : 4);
+    EXPECT_NE(log.find("argv:" + c.command_line.substr(after_program) + "\n"), npos) << log;
     EXPECT_NE(log.find("cwd: " + game.make_preferred().string() + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("splash: visible topmost\n"), std::string::npos) << log;
     std::vector<std::string> found;
