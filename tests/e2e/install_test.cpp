@@ -19,6 +19,7 @@ namespace {
 using driver::Program;
 
 const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Reelrun";
+const std::string kModVerbKey = "Software\\Classes\\SystemFileAssociations\\.dem\\shell\\playmod";
 
 struct FileType {
     const char* extension;
@@ -126,6 +127,7 @@ protected:
                 RegDeleteTreeA(root, (std::string("Software\\Classes\\") + type.extension).c_str());
                 RegDeleteTreeA(root, (std::string("Software\\Classes\\") + type.prog_id).c_str());
             }
+            RegDeleteTreeA(root, "Software\\Classes\\SystemFileAssociations\\.dem");
             RegDeleteTreeA(root, "Software\\Classes\\.gz");
             RegDeleteTreeA(root, "Software\\Classes\\Reelrun.CompressedDemo");
         }
@@ -165,6 +167,41 @@ protected:
         ASSERT_NE(open.hProcess, nullptr);
     }
 
+    // Starts a verb of a file's context menu as Explorer finds it: among the verbs of the
+    // type's handler (the user's classes over the machine's), then among those that every file
+    // of the type gets whatever its handler (SystemFileAssociations). Wine's shell looks in the
+    // handler alone. Returns the process started, or nullptr when the menu has no such verb.
+    static HANDLE start_context_menu_verb(const std::string& extension, const std::string& verb,
+                                          const std::string& file) {
+        const auto classes_value = [](const std::string& key) -> std::optional<std::string> {
+            for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+                char data[2048] = {};
+                DWORD size = sizeof data;
+                if (RegGetValueA(root, ("Software\\Classes\\" + key).c_str(), "", RRF_RT_REG_SZ,
+                                 nullptr, data, &size) == ERROR_SUCCESS)
+                    return std::string(data);
+            }
+            return std::nullopt;
+        };
+        std::optional<std::string> command;
+        if (const auto handler = classes_value(extension))
+            command = classes_value(*handler + "\\shell\\" + verb + "\\command");
+        if (!command)
+            command = classes_value("SystemFileAssociations\\" + extension + "\\shell\\" + verb +
+                                    "\\command");
+        if (!command) return nullptr;
+        const std::size_t at = command->find("%1");
+        if (at != std::string::npos) command->replace(at, 2, file);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessA(nullptr, command->data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &started))
+            return nullptr;
+        CloseHandle(started.hThread);
+        return started.hProcess;
+    }
+
     fs::path install_dir_, start_menu_;
 };
 
@@ -199,12 +236,10 @@ TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
         EXPECT_EQ(user_value(classes + type.prog_id + "\\shell\\open\\command"),
                   "\"" + exe + "\" \"%1\"");
     }
-    // Quake and Hexen II demos also play in a mod, from the file's context menu.
-    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.QuakeDemo\\shell"), "open");
-    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.QuakeDemo\\shell\\playmod"),
-              "Play in a &mod...");
-    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.QuakeDemo\\shell\\playmod\\command"),
-              "\"" + exe + "\" -mod \"%1\"");
+    // Quake and Hexen II demos also play in a mod, from the file's context menu, whichever
+    // program opens them.
+    EXPECT_EQ(user_value(kModVerbKey), "Play in a &mod...");
+    EXPECT_EQ(user_value(kModVerbKey + "\\command"), "\"" + exe + "\" -mod \"%1\"");
 
     run_uninstaller();
     EXPECT_FALSE(fs::exists(install_dir_));
@@ -215,6 +250,7 @@ TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
         EXPECT_FALSE(user_key_exists(std::string("Software\\Classes\\") + type.extension));
         EXPECT_FALSE(user_key_exists(std::string("Software\\Classes\\") + type.prog_id));
     }
+    EXPECT_FALSE(user_key_exists("Software\\Classes\\SystemFileAssociations\\.dem"));
 }
 
 // Windows knows "match.mvd.gz" as a ".gz" file: Reelrun is offered under Open with for it, never
@@ -379,25 +415,48 @@ TEST_F(Installer, PagesLeadFromTheWelcomeToReelrunOptions) {
     run_uninstaller();
 }
 
-// "Play in a mod..." from the demo's context menu: Reelrun asks for the mod, and the game loads it.
-TEST_F(Installer, ContextMenuPlaysADemoInAMod) {
+// "Play in a mod..." from the demo's context menu: Reelrun asks for the mod, and the game loads it;
+// also where another player opens .dem files, installed for the user or for the machine.
+struct DemoTypeOwner {
+    const char* name;
+    HKEY root;  // where the other player registered .dem; nullptr: nobody did
+};
+
+void PrintTo(const DemoTypeOwner& c, std::ostream* out) { *out << c.name; }
+
+class ModVerb : public Installer, public ::testing::WithParamInterface<DemoTypeOwner> {};
+
+TEST_P(ModVerb, ContextMenuPlaysADemoInAMod) {
+    const HKEY other_root = GetParam().root;
+    std::optional<RegistryKeyGuard> other_type, other_prog_id;
+    if (other_root != nullptr) {
+        other_type.emplace(other_root, "Software\\Classes\\.dem");
+        other_prog_id.emplace(other_root, "Software\\Classes\\OtherPlayer.dem");
+        const auto set = [&](const char* key, const std::string& text) {
+            RegSetKeyValueA(other_root, key, nullptr, REG_SZ, text.c_str(),
+                            static_cast<DWORD>(text.size() + 1));
+        };
+        set("Software\\Classes\\.dem", "OtherPlayer.dem");
+        set("Software\\Classes\\OtherPlayer.dem\\shell\\open\\command", "otherplayer.exe \"%1\"");
+    }
     run_setup();
-    UserClassesSeenByWine merged_view;
+    if (other_root != nullptr)
+        EXPECT_EQ(user_value("Software\\Classes\\.dem").value_or("OtherPlayer.dem"), "OtherPlayer.dem");
     fs::path game = install("Quake1", "game", "quake.exe", {"id1", "arcane"});
     write_file(game / "arcane" / "progs.dat", "the mod's progs");
     set_installed_quake(game);
     const auto before = listing(game);
     const std::string demo_path = demo("my demos/mod demo.dem", "progs/");
 
-    SHELLEXECUTEINFOA open{};
-    ASSERT_NO_FATAL_FAILURE(open_as_explorer_does("playmod", demo_path, open));
     struct Closed {
         HANDLE process;
         ~Closed() {
+            if (process == nullptr) return;
             if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
             CloseHandle(process);
         }
-    } closed{open.hProcess};
+    } closed{start_context_menu_verb(".dem", "playmod", demo_path)};
+    ASSERT_NE(closed.process, nullptr) << "the demo's context menu has no Play in a mod...";
     // The chooser offers the mod installed in the game's folder.
     HWND chooser = nullptr;
     ASSERT_TRUE(driver::wait_until([&] {
@@ -411,9 +470,9 @@ TEST_F(Installer, ContextMenuPlaysADemoInAMod) {
     driver::set_text(combo, "arcane");
     PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(dialogs::ModDialog::OkButton, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(chooser, dialogs::ModDialog::OkButton)));
-    EXPECT_EQ(WaitForSingleObject(open.hProcess, 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(closed.process, 30000), WAIT_OBJECT_0);
     DWORD status = 99;
-    GetExitCodeProcess(open.hProcess, &status);
+    GetExitCodeProcess(closed.process, &status);
     EXPECT_EQ(status, 0u);
     const std::string log = game_log();
     EXPECT_NE(log.find("command line: quake.exe -game arcane +exec dem_play.cfg -nojoy -noipx\n"),
@@ -421,7 +480,20 @@ TEST_F(Installer, ContextMenuPlaysADemoInAMod) {
         << log;
     EXPECT_EQ(listing(game), before);
     run_uninstaller();
+    EXPECT_FALSE(user_key_exists("Software\\Classes\\SystemFileAssociations\\.dem"));
+    if (other_root != nullptr) {
+        HANDLE after = start_context_menu_verb(".dem", "playmod", demo_path);
+        EXPECT_EQ(after, nullptr) << "the verb outlived the uninstall";
+        if (after != nullptr) CloseHandle(after);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Installer, ModVerb,
+                         ::testing::Values(DemoTypeOwner{"ReelrunOpensDemos", nullptr},
+                                           DemoTypeOwner{"AnotherPlayerForTheUser", HKEY_CURRENT_USER},
+                                           DemoTypeOwner{"AnotherPlayerForTheMachine",
+                                                         HKEY_LOCAL_MACHINE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A run cut off before the uninstall left its record: the uninstaller keeps it (and the folder),
 // because it names files still in a game's folder that a later Reelrun can take out again.

@@ -84,12 +84,21 @@ game locations (reelrun.ini) stay in that folder, for a later install."
     WriteRegNone HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}"
 !macroend
 
-; The second verb of Quake and Hexen II demos: Reelrun asks for the mod before it plays.
-!macro OfferModVerb PROGID
-    WriteRegStr HKCU "Software\Classes\${PROGID}\shell" "" "open"
-    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\playmod" "" "Play in a &mod..."
-    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\playmod\command" "" \
+; The second verb of Quake and Hexen II demos: Reelrun asks for the mod before it plays. It is
+; registered for the extension itself (SystemFileAssociations), where Explorer finds it whichever
+; program opens the type; under Reelrun's ProgID it would show only while Reelrun is the handler.
+!macro OfferModVerb EXT
+    WriteRegStr HKCU "Software\Classes\SystemFileAssociations\${EXT}\shell\playmod" "" \
+        "Play in a &mod..."
+    WriteRegStr HKCU "Software\Classes\SystemFileAssociations\${EXT}\shell\playmod\command" "" \
         '"$INSTDIR\reelrun.exe" -mod "%1"'
+!macroend
+
+!macro WithdrawModVerb EXT
+    DeleteRegKey HKCU "Software\Classes\SystemFileAssociations\${EXT}\shell\playmod"
+    DeleteRegKey /ifempty HKCU "Software\Classes\SystemFileAssociations\${EXT}\shell"
+    DeleteRegKey /ifempty HKCU "Software\Classes\SystemFileAssociations\${EXT}"
+    DeleteRegKey /ifempty HKCU "Software\Classes\SystemFileAssociations"
 !macroend
 
 !macro Disassociate EXT PROGID
@@ -129,7 +138,7 @@ SectionEnd
 
 Section "Open demo files with Reelrun" SectionFileTypes
     !insertmacro Associate ".dem" "Reelrun.QuakeDemo" "Quake demo"
-    !insertmacro OfferModVerb "Reelrun.QuakeDemo"
+    !insertmacro OfferModVerb ".dem"
     !insertmacro Associate ".qwd" "Reelrun.QuakeWorldDemo" "QuakeWorld demo"
     !insertmacro Associate ".mvd" "Reelrun.MultiviewDemo" "QuakeWorld multi-view demo"
     !insertmacro Associate ".dm2" "Reelrun.Quake2Demo" "Quake II demo"
@@ -148,6 +157,7 @@ open with Reelrun (a type another program opens keeps it); Quake demos get Play 
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Section "Uninstall"
+    !insertmacro WithdrawModVerb ".dem"
     !insertmacro Disassociate ".dem" "Reelrun.QuakeDemo"
     !insertmacro Disassociate ".qwd" "Reelrun.QuakeWorldDemo"
     !insertmacro Disassociate ".mvd" "Reelrun.MultiviewDemo"
