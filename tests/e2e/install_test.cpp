@@ -440,8 +440,12 @@ TEST_P(ModVerb, ContextMenuPlaysADemoInAMod) {
         set("Software\\Classes\\OtherPlayer.dem\\shell\\open\\command", "otherplayer.exe \"%1\"");
     }
     run_setup();
-    if (other_root != nullptr)
-        EXPECT_EQ(user_value("Software\\Classes\\.dem").value_or("OtherPlayer.dem"), "OtherPlayer.dem");
+    // The other player keeps the type.
+    if (other_root == HKEY_CURRENT_USER) {
+        EXPECT_EQ(user_value("Software\\Classes\\.dem"), "OtherPlayer.dem");
+    } else if (other_root == HKEY_LOCAL_MACHINE) {
+        EXPECT_FALSE(user_value("Software\\Classes\\.dem").has_value());
+    }
     fs::path game = install("Quake1", "game", "quake.exe", {"id1", "arcane"});
     write_file(game / "arcane" / "progs.dat", "the mod's progs");
     set_installed_quake(game);
