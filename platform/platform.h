@@ -177,6 +177,18 @@ struct RegistryValue {
 // Reads a value under HKEY_LOCAL_MACHINE with read access only; nothing when the key or value
 // cannot be read (or is longer than 1024 bytes).
 std::optional<RegistryValue> registry_read(const std::string& key, const std::string& value);
+// The registry's parts that the game stores write to: the user's, the machine's, and the
+// machine's as 32-bit programs see it (HKLM\SOFTWARE\WOW6432Node on 64-bit Windows).
+enum class RegistryRoot { CurrentUser, LocalMachine, LocalMachine32 };
+// A text value (REG_SZ or REG_EXPAND_SZ, not expanded); empty when the key or value is not
+// there, is not text, or cannot be read. Without a registry (Linux): always empty.
+std::string registry_text(RegistryRoot root, const std::string& key, const std::string& value);
+// The names of the keys directly under `key`; none when it cannot be read.
+std::vector<std::string> registry_subkeys(RegistryRoot root, const std::string& key);
+// An environment variable of this process; empty when it is not set.
+std::string environment_variable(const std::string& name);
+// The roots of the machine's fixed drives ("C:\\", "D:\\"); none where there are no drives.
+std::vector<std::string> fixed_drive_roots();
 // Opens an address in the user's web browser.
 void open_url(const std::string& url);
 

@@ -3,7 +3,7 @@
 # As root it installs; otherwise it prints the command to run and stops.
 #   install-deps.sh [native] [windows] [engines] [fuzz] [pictures]
 set -eu
-packages="cmake make g++ googletest libgtest-dev python3 zlib1g-dev"
+packages="cmake make g++ googletest libgtest-dev python3 zlib1g-dev nlohmann-json3-dev"
 for part in "$@"; do
     case "$part" in
     windows) packages="$packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb nsis" ;;

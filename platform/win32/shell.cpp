@@ -28,6 +28,78 @@ std::optional<RegistryValue> registry_read(const std::string& key, const std::st
     return RegistryValue{type, win32::narrow(text) + (terminated ? std::string(1, '\0') : "")};
 }
 
+namespace {
+
+// Opens `key` for reading; nullptr when it cannot be.
+HKEY open_key(RegistryRoot root, const std::string& key) {
+    HKEY base = root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    REGSAM access = KEY_READ | (root == RegistryRoot::LocalMachine32 ? KEY_WOW64_32KEY : 0);
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(base, win32::wide(key).c_str(), 0, access, &opened) != ERROR_SUCCESS)
+        return nullptr;
+    return opened;
+}
+
+}  // namespace
+
+std::string registry_text(RegistryRoot root, const std::string& key, const std::string& value) {
+    HKEY opened = open_key(root, key);
+    if (opened == nullptr) return "";
+    DWORD type = 0, size = 0;
+    const std::wstring name = win32::wide(value);
+    std::wstring text;
+    if (RegQueryValueExW(opened, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0 && size < 64 * 1024) {
+        text.resize(size / sizeof(wchar_t) + 1);
+        DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        if (RegQueryValueExW(opened, name.c_str(), nullptr, &type,
+                             reinterpret_cast<BYTE*>(text.data()), &got) == ERROR_SUCCESS)
+            text.resize(got / sizeof(wchar_t));
+        else
+            text.clear();
+    }
+    RegCloseKey(opened);
+    // Stored with or without its terminating zero.
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return win32::narrow(text);
+}
+
+std::vector<std::string> registry_subkeys(RegistryRoot root, const std::string& key) {
+    std::vector<std::string> names;
+    HKEY opened = open_key(root, key);
+    if (opened == nullptr) return names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(opened, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        names.push_back(win32::narrow(std::wstring_view(name, length)));
+    }
+    RegCloseKey(opened);
+    return names;
+}
+
+std::string environment_variable(const std::string& name) {
+    const std::wstring wide_name = win32::wide(name);
+    const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (size == 0) return "";
+    std::wstring value(size, L'\0');
+    const DWORD got = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+    value.resize(got);
+    return win32::narrow(value);
+}
+
+std::vector<std::string> fixed_drive_roots() {
+    std::vector<std::string> roots;
+    wchar_t drives[256] = {};
+    const DWORD length = GetLogicalDriveStringsW(255, drives);
+    for (const wchar_t* drive = drives; drive < drives + length && *drive != L'\0';
+         drive += wcslen(drive) + 1)
+        if (GetDriveTypeW(drive) == DRIVE_FIXED) roots.push_back(win32::narrow(drive));
+    return roots;
+}
+
 void open_url(const std::string& url) {
     ShellExecuteW(GetActiveWindow(), L"open", win32::wide(url).c_str(), L"", L"", SW_SHOWNORMAL);
 }
