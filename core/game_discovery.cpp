@@ -235,8 +235,10 @@ PlacesToLook PlacesOfThisMachine() {
 std::vector<FoundProgram> FindGames() { return FindPrograms(GameFoldersIn(PlacesOfThisMachine())); }
 
 std::string DescribeFound(const FoundProgram& found) {
-    const std::size_t cut = found.path.find_last_of(platform::separator() == '\\' ? "\\/" : "/");
-    const std::string name = cut == std::string::npos ? found.path : found.path.substr(cut + 1);
+    // The program sits in its folder: its name is what follows the folder and a separator.
+    const bool inside = found.path.size() > found.folder.size() + 1 &&
+                        found.path.compare(0, found.folder.size(), found.folder) == 0;
+    const std::string name = inside ? found.path.substr(found.folder.size() + 1) : found.path;
     std::string text = found.folder + " (" + name + ")";
     if (found.kind == ProgramKind::Rerelease)
         text += ", the re-release's own program, which Reelrun has not been tried with";

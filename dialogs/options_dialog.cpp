@@ -112,6 +112,8 @@ constexpr Control kControls[] = {
     {418, Kind::Label, "Location of Half-life:", 272, 192, 177, 17},
     {O::HalfLifeBox, Kind::Edit, "", 272, 208, 177, 19},
     {O::HalfLifeBrowse, Kind::Button, "Browse", 456, 208, 49, 19},
+    {O::FindGamesButton, Kind::Button, "Find games", 8, 240, 81, 19,
+     "Look for your games in Steam, GOG, Epic and the usual folders"},
     {O::OkButton, Kind::Button, "OK", 352, 240, 49, 19, nullptr, kDefaultButton},
     {O::CancelButton, Kind::Button, "Cancel", 408, 240, 49, 19, nullptr, kCancelButton},
     {O::AboutButton, Kind::Button, "About", 464, 240, 49, 19},
@@ -133,8 +135,9 @@ const LocationRow* row_of_browse(int id) {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(core::Session& app, std::function<void()> open_about)
-    : app_(app), open_about_(std::move(open_about)) {}
+OptionsDialog::OptionsDialog(core::Session& app, std::function<void()> open_about,
+                             std::function<std::vector<core::FoundProgram>()> find_games)
+    : app_(app), open_about_(std::move(open_about)), find_games_(std::move(find_games)) {}
 
 const Layout& OptionsDialog::layout() const { return kLayout; }
 
@@ -178,6 +181,9 @@ void OptionsDialog::on_event(int id, Event event) {
         case AboutButton:
             open_about_();
             break;
+        case FindGamesButton:
+            FindGames();
+            break;
         default:
             break;
     }
@@ -186,6 +192,30 @@ void OptionsDialog::on_event(int id, Event event) {
 void OptionsDialog::Browse(int box, const char* title) {
     OpenBox(title, view_->text(box));
     if (!TextBox_.empty()) view_->set_text(box, TextBox_);
+}
+
+void OptionsDialog::FindGames() {
+    const std::vector<core::FoundProgram> found = find_games_();
+    std::string report;
+    for (const auto& row : kRows) {
+        const std::vector<core::FoundProgram> programs = core::ProgramsFor(found, row.game);
+        if (programs.empty()) continue;
+        const core::FoundProgram& best = programs.front();
+        const std::string title = core::GameTitleOf(row.game);
+        const std::string current = view_->text(row.box);
+        if (current.empty()) {
+            view_->set_text(row.box, best.path);
+            report += "\r" + title + ": " + core::DescribeFound(best);
+        } else if (current == best.path) {
+            report += "\r" + title + ": " + core::DescribeFound(best) + ", as set";
+        } else {
+            // The user's own location is theirs to change.
+            report += "\r" + title + ": " + core::DescribeFound(best) + "; kept your location " +
+                      current;
+        }
+    }
+    platform::show_message(report.empty() ? std::string(kNoGamesFound)
+                                          : kGamesFound + report + "\r\r" + kGamesFoundEnd);
 }
 
 void OptionsDialog::OpenBox(const std::string& title, const std::string& initial_name) {

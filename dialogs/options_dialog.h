@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/game_discovery.h"
 #include "core/session.h"
 #include "platform/form.h"
 
@@ -18,11 +19,13 @@ public:
         SinBox, HalfLifeBox,
         QuakeBrowse = 201, QuakeWorld22Browse, QuakeWorld21Browse, Quake2Browse, Hexen2Browse,
         AboutButton, HexenWorldBrowse, SinBrowse, HalfLifeBrowse,
-        OkButton = 301, CancelButton,
+        OkButton = 301, CancelButton, FindGamesButton,
     };
 
-    // `open_about` opens the About box, or brings it to the front when it is open.
-    OptionsDialog(core::Session& app, std::function<void()> open_about);
+    // `open_about` opens the About box, or brings it to the front when it is open; `find_games`
+    // looks for the games on this machine (Find games).
+    OptionsDialog(core::Session& app, std::function<void()> open_about,
+                  std::function<std::vector<core::FoundProgram>()> find_games = core::FindGames);
 
     const platform::Layout& layout() const override;
     void on_load(platform::FormView& view) override;
@@ -34,6 +37,9 @@ public:
 
 private:
     void Browse(int box, const char* title);
+    // Fills each empty location with the best program found, and says what it found for each
+    // game, and where; nothing is saved until OK.
+    void FindGames();
     void OpenBox(const std::string& title, const std::string& initial_name);
     // Writes the seven keys; false (after telling the user) when the settings file cannot be
     // written.
@@ -46,6 +52,7 @@ private:
 
     core::Session& app_;
     std::function<void()> open_about_;
+    std::function<std::vector<core::FoundProgram>()> find_games_;
     platform::FormView* view_ = nullptr;
     bool OptionsChanged_ = false;
     std::string TextBox_;
@@ -54,6 +61,16 @@ private:
 // What is wrong with a location typed or chosen for `game`, in a line that names the path;
 // empty when it names a program beside the game's data folder (or nothing at all).
 std::string LocationProblem(core::Game game, const std::string& path);
+
+// What Find games says: above what it found, or alone when it found nothing.
+inline constexpr const char* kGamesFound =
+    "Reelrun looked in Steam, GOG, Epic and the usual folders and found:";
+inline constexpr const char* kGamesFoundEnd =
+    "Check the locations; change or clear any you do not want. OK saves them.";
+inline constexpr const char* kNoGamesFound =
+    "Reelrun looked in Steam, GOG, Epic and the usual folders (C:\\Games, your Games folder, "
+    "Program Files, each drive's top folders) and found none of its games. Enter each game's "
+    "program file, or Browse for it.";
 
 inline constexpr const char* kOptionsTitle = "Reelrun Options (v 2.1)";
 inline constexpr const char* kSaveQuestion = "Reelrun options have not been saved. Save them now?";

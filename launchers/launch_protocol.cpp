@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/demo_file.h"
+#include "core/game_discovery.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
 
@@ -28,9 +29,26 @@ std::string Launch::support(const std::string& relative) const {
     return app_.program_dir() + platform::separator() + relative;
 }
 
+bool Launch::use_found_game(core::Game record) {
+    const std::vector<core::FoundProgram> programs = core::ProgramsFor(core::FindGames(), record);
+    if (programs.empty()) return false;
+    const std::string title = core::GameTitleOf(record);
+    platform::splash_hide();
+    if (!platform::ask_yes_no("Reelrun found " + title + " in " +
+                              core::DescribeFound(programs.front()) + ". Use it for " + title +
+                              " demos?"))
+        return false;
+    core::GameInstall& game = app_.install(record);
+    game.Path = programs.front().path;
+    core::SplitInstallPath(game, platform::separator());
+    platform::ini_write(core::kSettingsSection, core::SettingsKeyOf(record), game.Path,
+                        app_.program_dir() + platform::separator() + core::kSettingsFile);
+    return true;
+}
+
 void Launch::check_set_up(core::Game record, const std::string& message) {
     const core::GameInstall& game = app_.install(record);
-    if (game.Dir.empty()) abandon(message);
+    if (game.Dir.empty() && !use_found_game(record)) abandon(message);
     // Mistakes in the location, named with the way out before anything is staged.
     const std::string fix = std::string(". Check the location of ") + core::GameTitleOf(record) +
                             " in Reelrun Options.";

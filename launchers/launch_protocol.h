@@ -54,9 +54,11 @@ class Launch {
 public:
     Launch(core::Session& app, LaunchPlan plan);
 
-    // Step 1. Ends the program with the not-set-up message (or `message`) when the game has no
-    // folder, and with a message naming the path when its program or its data folder is not
-    // there; whatever this launch staged so far is removed first.
+    // Step 1. A game that has no folder yet is offered as Reelrun finds it on this machine: Yes
+    // saves its location and plays; otherwise (or when nothing is found) the program ends with
+    // the not-set-up message (or `message`). Ends with a message naming the path when the game's
+    // program or its data folder is not there; whatever this launch staged so far is removed
+    // first.
     void check_set_up(core::Game record, const std::string& message = kNotSetUpMessage);
     // Step 2: claims the game and its folder for this run (ending the program with a message
     // when another run, of any copy of Reelrun, plays in that folder), puts right what a cut-off
@@ -92,6 +94,8 @@ public:
 
 private:
     void claim_game();
+    // Offers the best program found for `record`; true when the user took it (it is saved).
+    bool use_found_game(core::Game record);
 
     core::Session& app_;
     LaunchPlan plan_;

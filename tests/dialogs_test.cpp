@@ -604,3 +604,46 @@ TEST_F(SysInfo, EmptyOrOtherTypedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Find games: the empty locations get the best program found, a location the user set stays,
+// and the message says what was found for each game, and where. Nothing is saved until OK.
+TEST_F(Options, FindGamesFillsTheEmptyLocationsAndKeepsTheUsersOwn) {
+    platform::ini_write("Reelrun", "Quake2", "C:\\Mine\\quake2.exe", ini());
+    const std::vector<core::FoundProgram> found{
+        {core::Game::Q, "D:\\Steam\\Quake\\quakespasm.exe", "D:\\Steam\\Quake",
+         core::ProgramKind::SourcePort},
+        {core::Game::Q2, "C:\\Games\\Quake2\\q2pro.exe", "C:\\Games\\Quake2",
+         core::ProgramKind::SourcePort},
+        {core::Game::Q, "D:\\Steam\\Quake\\rerelease\\quake_x64_steam.exe",
+         "D:\\Steam\\Quake\\rerelease", core::ProgramKind::Rerelease},
+    };
+    OptionsDialog dialog(*app_, [] {}, [&] { return found; });
+    MemoryForm form(dialog);
+    form.load();
+    form.click(O::FindGamesButton);
+    EXPECT_EQ(form.text(O::QuakeBox), "D:\\Steam\\Quake\\quakespasm.exe");
+    EXPECT_EQ(form.text(O::Quake2Box), "C:\\Mine\\quake2.exe");
+    EXPECT_EQ(form.text(O::SinBox), "");
+    EXPECT_EQ(result_journal(),
+              std::vector<std::string>{
+                  std::string("message: ") + dialogs::kGamesFound +
+                  "\rQuake: D:\\Steam\\Quake (quakespasm.exe)"
+                  "\rQuake II: C:\\Games\\Quake2 (q2pro.exe); kept your location C:\\Mine\\quake2.exe"
+                  "\r\r" + dialogs::kGamesFoundEnd});
+    EXPECT_TRUE(dialog.OptionsChanged());
+    EXPECT_EQ(saved("Quake1"), "") << "saved before OK";
+}
+
+TEST_F(Options, FindGamesThatFindsNothingSaysWhereItLooked) {
+    OptionsDialog dialog(*app_, [] {}, [] { return std::vector<core::FoundProgram>{}; });
+    MemoryForm form(dialog);
+    form.load();
+    form.click(O::FindGamesButton);
+    EXPECT_EQ(result_journal(),
+              std::vector<std::string>{std::string("message: ") + dialogs::kNoGamesFound});
+    EXPECT_FALSE(dialog.OptionsChanged());
+}
+
+}  // namespace

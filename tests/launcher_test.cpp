@@ -713,3 +713,71 @@ TEST_F(QuakeWorld, DemoWithoutTheStandardEndIsPlayedUnpatched) {
 }
 
 }  // namespace
+
+namespace {
+
+// A demo of a game that is not set up, with the game in the player's Games folder: Reelrun offers
+// what it found. Yes saves the location and plays; No changes nothing.
+class FoundGame : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        profile_ = root_.path() / "profile";
+        game_ = profile_ / "Games" / "Quake";
+        fs::create_directories(game_ / "id1");
+        fs::copy_file(FAKE_GAME_PATH, game_ / "quakespasm.exe");
+        write_file(game_ / "id1" / "pak0.pak", "PACK game");
+        ::setenv("USERPROFILE", profile_.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("USERPROFILE");
+        LaunchFixture::TearDown();
+    }
+    // What the user saw: the questions and messages of the run.
+    static std::vector<std::string> said(const RunResult& result) {
+        std::vector<std::string> lines;
+        for (const std::string& entry : result.journal)
+            if (entry.starts_with("question: ") || entry.starts_with("message: ")) lines.push_back(entry);
+        return lines;
+    }
+    std::string question() const {
+        return "question: Reelrun found Quake in " + game_.string() +
+               " (quakespasm.exe). Use it for Quake demos?";
+    }
+    fs::path profile_, game_;
+};
+
+TEST_F(FoundGame, YesSavesTheLocationAndPlays) {
+    const auto before = listing(game_);
+    platform::posix::answers() = {platform::Answer::Yes};
+    RunResult result = run(demo("a.dem", "progs/").string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_EQ(said(result), std::vector<std::string>{question()});
+    EXPECT_NE(result.game_log.find("exe: quakespasm.exe"), std::string::npos) << result.game_log;
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", (program_ / "reelrun.ini").string()),
+              (game_ / "quakespasm.exe").string());
+    EXPECT_EQ(listing(game_), before);
+}
+
+TEST_F(FoundGame, NoChangesNothing) {
+    const auto before = listing(game_);
+    platform::posix::answers() = {platform::Answer::No};
+    RunResult result = run(demo("a.dem", "progs/").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(said(result), (std::vector<std::string>{question(), std::string("message: ") +
+                                                                     launchers::kNotSetUpMessage}));
+    EXPECT_EQ(result.game_log, "");
+    EXPECT_FALSE(fs::exists(program_ / "reelrun.ini"));
+    EXPECT_EQ(listing(game_), before);
+}
+
+// Nothing found: the not-set-up message as before, without a question.
+TEST_F(FoundGame, NothingFoundGivesTheNotSetUpMessage) {
+    ::unsetenv("USERPROFILE");
+    RunResult result = run(demo("a.dem", "progs/").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(said(result),
+              std::vector<std::string>{std::string("message: ") + launchers::kNotSetUpMessage});
+}
+
+}  // namespace

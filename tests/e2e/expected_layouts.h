@@ -55,6 +55,7 @@ inline const ExpectedDialog kOptionsLayout{
         {418, 272, 192, 177, 17, "Location of Half-life:"},
         {dialogs::OptionsDialog::HalfLifeBox, 272, 208, 177, 19, nullptr},
         {dialogs::OptionsDialog::HalfLifeBrowse, 456, 208, 49, 19, "Browse"},
+        {dialogs::OptionsDialog::FindGamesButton, 8, 240, 81, 19, "Find games"},
         {dialogs::OptionsDialog::OkButton, 352, 240, 49, 19, "OK"},
         {dialogs::OptionsDialog::CancelButton, 408, 240, 49, 19, "Cancel"},
         {dialogs::OptionsDialog::AboutButton, 464, 240, 49, 19, "About"},
