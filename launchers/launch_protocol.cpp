@@ -5,6 +5,7 @@
 
 #include "core/demo_file.h"
 #include "core/game_discovery.h"
+#include "core/lower_case.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
 
@@ -98,6 +99,29 @@ void Launch::claim_game() {
 
 void Launch::stage() {
     claim_game();
+    try {
+        stage_files();
+    } catch (const platform::Failure& failure) {
+        if (!platform::is_refusal_to_write(failure)) throw;
+        abandon(CannotWriteMessage(staged("")));
+    }
+}
+
+std::string CannotWriteMessage(std::string data_folder) {
+    if (data_folder.ends_with(platform::separator())) data_folder.pop_back();
+    const std::string start = "Reelrun cannot write to " + data_folder +
+                              ", where it must put the demo while it plays. ";
+    if (core::LowerCase(data_folder).find("program files") != std::string::npos)
+        return start +
+               "Windows protects folders under Program Files: move the game to a folder of your "
+               "own (such as C:\\Games), or give your Windows account the right to change this "
+               "folder.";
+    return start +
+           "The folder is read-only, or your Windows account may not change it: make it "
+           "writable, or move the game to a folder of your own.";
+}
+
+void Launch::stage_files() {
     if (!plan_.demo_folder.empty() && !platform::directory_exists(staged(plan_.demo_folder))) {
         made_demo_folder_ = staged(plan_.demo_folder);
         changes_.make_directory(made_demo_folder_);

@@ -38,6 +38,9 @@ inline constexpr const char* kMultiviewNeedsCurrentClientMessage =
     "play. Please install a current QuakeWorld client such as ezQuake or FTE, run 'Reelrun "
     "Options' from the Start menu and enter its location under QuakeWorld 2.2.";
 
+// The game's data folder refused the demo: which folder, and the way out.
+std::string CannotWriteMessage(std::string data_folder);
+
 // Where one demo type is staged, under which names, and with which command line.
 struct LaunchPlan {
     core::Game record;
@@ -94,6 +97,8 @@ public:
 
 private:
     void claim_game();
+    // Step 2 after the claim: the copies.
+    void stage_files();
     // Offers the best program found for `record`; true when the user took it (it is saved).
     bool use_found_game(core::Game record);
 

@@ -24,6 +24,10 @@ private:
     long number_;
 };
 
+// True when `failure` is the system refusing to change a file or folder: no rights, a read-only
+// folder or medium (ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT; EACCES, EPERM, EROFS).
+bool is_refusal_to_write(const Failure& failure);
+
 // Thrown by end_program and caught only where the system hands control to the program (the entry
 // point and the window procedures), which then leave the process with `status`.
 struct ProgramEnd {

@@ -781,3 +781,46 @@ TEST_F(FoundGame, NothingFoundGivesTheNotSetUpMessage) {
 }
 
 }  // namespace
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
+namespace {
+
+// Sets or clears a folder's immutable attribute (which refuses new files even to root); false
+// where the file system has no such attribute or this process may not set it.
+bool set_immutable(const fs::path& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// A data folder that may not be changed: said before anything is staged, naming the folder and
+// the way out, and the folder stays as it was.
+class ReadOnlyGameFolder : public LaunchFixture {};
+
+TEST_F(ReadOnlyGameFolder, IsNamedWithTheWayOut) {
+    const fs::path game = install("Quake1", "Program Files/Quake", "quake", {"id1"});
+    write_file(game / "id1" / "pak0.pak", "PACK game");
+    const auto before = listing(game);
+    if (!set_immutable(game / "id1", true)) GTEST_SKIP() << "no immutable folders here";
+    RunResult result = run(demo("a.dem", "progs/").string());
+    set_immutable(game / "id1", false);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::CannotWriteMessage((game / "id1").string()));
+    EXPECT_NE(result.message().find("Reelrun cannot write to " + (game / "id1").string() + ", "),
+              std::string::npos);
+    EXPECT_NE(result.message().find("Windows protects folders under Program Files"),
+              std::string::npos);
+    EXPECT_EQ(listing(game), before);
+}
+
+}  // namespace

@@ -39,6 +39,10 @@ int open_or_throw(const std::string& path, int flags, mode_t mode = 0) {
 
 char separator() { return '/'; }
 
+bool is_refusal_to_write(const Failure& failure) {
+    return failure.number() == EACCES || failure.number() == EPERM || failure.number() == EROFS;
+}
+
 std::string program_dir() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -32,6 +32,10 @@ std::wstring grown_path(Call call) {
     }
 }
 
+bool is_refusal_to_write(const Failure& failure) {
+    return failure.number() == ERROR_ACCESS_DENIED || failure.number() == ERROR_WRITE_PROTECT;
+}
+
 }  // namespace
 
 std::string program_dir() {

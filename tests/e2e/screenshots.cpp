@@ -84,6 +84,38 @@ int main(int argc, char** argv) {
         Program mod(exe, "-mod " + demo);
         ok &= shoot(titled(mod, "Choose Mod"), dir, "choose-mod");
     }
+    {
+        // A new user's first demo with Quake in Steam's own library: the offer. Steam and the
+        // game's folder are made for the picture and removed again (a reelrun.ini that sets Quake
+        // already would keep the question away).
+        const fs::path steam = "C:\\Program Files (x86)\\Steam";
+        const bool had_steam = fs::exists(steam);
+        const fs::path quake = steam / "steamapps" / "common" / "Quake";
+        fs::create_directories(quake / "id1");
+        fs::copy_file(exe, quake / "quakespasm.exe", fs::copy_options::overwrite_existing);
+        { FILE* f = std::fopen((steam / "steamapps" / "appmanifest_2310.acf").string().c_str(), "wb");
+          if (f) { std::fputs("\"AppState\" { \"appid\" \"2310\" \"installdir\" \"Quake\" }", f); std::fclose(f); } }
+        HKEY key = nullptr;
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Valve\\Steam", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr);
+        const char steam_path[] = "C:/Program Files (x86)/Steam";
+        RegSetValueExA(key, "SteamPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(steam_path),
+                       sizeof steam_path);
+        RegCloseKey(key);
+        FILE* f = std::fopen(demo.c_str(), "wb");
+        if (f) { std::fputs("progs/", f); std::fclose(f); }
+        {
+            Program offer(exe, demo);
+            HWND box = offer.wait_for_message_box();
+            ok &= shoot(box, dir, "found-game");
+            if (box != nullptr) Program::press(box, IDNO);
+            if (HWND message = offer.wait_for_message_box()) Program::press(message, IDOK);
+            offer.wait_for_exit();
+        }
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Valve");
+        std::error_code ignored;
+        fs::remove_all(had_steam ? quake : steam, ignored);
+    }
     std::remove(demo.c_str());
     return ok ? 0 : 1;
 }

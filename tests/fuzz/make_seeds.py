@@ -59,6 +59,15 @@ SEEDS = {
         b"reelrun journal 1\ncreated\t1\tff\tC:\\a",
         b"reelrun journal 3\nmade-folder\tC:\\Quake2\\baseq2\\demos\ncopying\tC:\\Quake2\\baseq2"
         b"\\demos\\tempdemo.dm2\n",
+        b"reelrun journal 4\ngame-folder\tC:\\Quake\ncopying\tC:\\Quake\\id1\\tempdemo.dem\n",
+    ],
+    # The first byte picks the reader: 0 Steam's library list, 1 an app manifest, 2 Epic's.
+    "fuzz_store_files": [
+        b"\x00\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Steam\"\n\t\t\"apps\"\n"
+        b"\t\t{\n\t\t\t\"2310\"\t\t\"1\"\n\t\t}\n\t}\n}\n",
+        b"\x00\"LibraryFolders\" { \"TimeNextStatsReport\" \"1\" \"1\" \"D:\\\\Steam\" } // end",
+        b"\x01\"AppState\" { \"appid\" \"2310\" \"installdir\" \"Quake\" [$WIN32] }",
+        b"\x02{\"DisplayName\": \"Quake\", \"InstallLocation\": \"C:\\\\Epic\\\\Quake\"}",
     ],
 }
 
