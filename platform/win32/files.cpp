@@ -32,11 +32,11 @@ std::wstring grown_path(Call call) {
     }
 }
 
+}  // namespace
+
 bool is_refusal_to_write(const Failure& failure) {
     return failure.number() == ERROR_ACCESS_DENIED || failure.number() == ERROR_WRITE_PROTECT;
 }
-
-}  // namespace
 
 std::string program_dir() {
     // A program started by its long form reports it: the folder is shown without the prefix,
