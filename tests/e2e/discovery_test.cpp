@@ -156,6 +156,7 @@ TEST_F(Discovery, ADemoOfAGameNotSetUpOffersTheGameFound) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(Program::message_text(box), question);
         Program::press(box, IDNO);
+        ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
         box = program.wait_for_message_box();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(Program::message_text(box), launchers::kNotSetUpMessage);

@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
             Program offer(exe, demo);
             HWND box = offer.wait_for_message_box();
             ok &= shoot(box, dir, "found-game");
-            if (box != nullptr) Program::press(box, IDNO);
+            if (box != nullptr) {
+                Program::press(box, IDNO);
+                driver::wait_until([&] { return !IsWindow(box); });
+            }
             if (HWND message = offer.wait_for_message_box()) Program::press(message, IDOK);
             offer.wait_for_exit();
         }
