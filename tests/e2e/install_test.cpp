@@ -401,7 +401,7 @@ TEST_F(Installer, PagesLeadFromTheWelcomeToReelrunOptions) {
     ASSERT_TRUE(driver::wait_until(
         [&] { return (open_options = control_starting_with(wizard, "Open Reelrun Options now")); },
         driver::milliseconds(30000)));
-    EXPECT_NE(control_starting_with(wizard, "Reelrun is installed. Before the first demo"), nullptr);
+    EXPECT_NE(control_starting_with(wizard, "Reelrun is installed. It looks for your games first"), nullptr);
     EXPECT_EQ(SendMessageA(open_options, BM_GETCHECK, 0, 0), BST_CHECKED);
     Program::press(wizard, kNext);
     EXPECT_EQ(setup.wait_for_exit(driver::milliseconds(30000)), 0);

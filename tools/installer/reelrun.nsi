@@ -44,8 +44,9 @@ It needs no administrator rights: it installs for you alone."
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "Reelrun is installed. Before the first demo, tell it where your \
-games are: enter each game's program file in Reelrun Options."
+!define MUI_FINISHPAGE_TEXT "Reelrun is installed. It looks for your games first: in Reelrun \
+Options, Find games fills in what it finds in Steam, GOG, Epic and the usual folders; check it \
+and click OK. A demo of a game not set up yet offers the game Reelrun finds."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\reelrun.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Open Reelrun Options now"
 !insertmacro MUI_PAGE_FINISH
