@@ -101,8 +101,16 @@ std::string stored_name(const std::string& folder, const std::string& name) {
     return found.empty() ? "" : join(folder, found);
 }
 
+// A path as the system spells it: Steam keeps its own folder with "/" (c:/program files
+// (x86)/steam), which Windows takes but the user should not see.
+std::string system_spelling(std::string path) {
+    if (platform::separator() == '\\') std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 void add_once(std::vector<std::string>& folders, std::vector<std::string>& seen,
-              const std::string& folder) {
+              const std::string& found) {
+    const std::string folder = system_spelling(found);
     if (folder.empty() || !platform::directory_exists(folder)) return;
     const std::string identity = platform::folder_identity(folder).value_or(LowerCase(folder));
     if (std::find(seen.begin(), seen.end(), identity) != seen.end()) return;
@@ -130,12 +138,13 @@ void look_in_steam_library(const std::string& library, std::vector<std::string>&
 
 std::vector<std::string> GameFoldersIn(const PlacesToLook& places) {
     std::vector<std::string> folders, seen;
-    for (const std::string& steam : places.steam_folders) {
+    for (const std::string& steam_as_found : places.steam_folders) {
+        const std::string steam = system_spelling(steam_as_found);
         if (steam.empty() || !platform::directory_exists(steam)) continue;
         std::vector<std::string> libraries{steam};
         for (const std::string& library : SteamLibraryFolders(read_small_file(
                  join(join(steam, "steamapps"), "libraryfolders.vdf"))))
-            libraries.push_back(library);
+            libraries.push_back(system_spelling(library));
         std::vector<std::string> libraries_seen;
         for (const std::string& library : libraries) {
             if (!platform::directory_exists(library)) continue;
