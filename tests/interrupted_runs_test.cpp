@@ -110,15 +110,29 @@ TEST_F(SharedFolder, AnotherGamesRecordThereIsPutRightAtTheClaim) {
 }
 
 #ifdef REELRUN_FAULT_INJECTION
-// A file of a cut-off run that the system will not let go of (the user's own game, started
-// directly, holds it open): the start says so once, the record of it outlives the next run of
-// that game, which tries again when it ends, and the start after that puts it right.
-TEST_F(SharedFolder, ARecordTheSystemKeepsBusyOutlivesTheNextRun) {
-    const fs::path game = install("Quake1", "Quake", "quake", {"id1"});
-    write_file(game / "id1" / "pak0.pak", "PACK game");
-    const auto before = listing(game);
-    const fs::path busy = game / "id1" / "pak1.pak";
-    leave_cut_off_run(program_, "Quake1", game, game / "id1", {{"pak1.pak", "PACK support pak"}});
+// Quake, with the support pak of a cut-off run left in its first slot, which the system will not
+// let go of (the user's own game, started directly, holds it open).
+class BusyLeftover : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        game_ = install("Quake1", "Quake", "quake", {"id1"});
+        write_file(game_ / "id1" / "pak0.pak", "PACK game");
+        before_ = listing(game_);
+        busy_ = game_ / "id1" / "pak1.pak";
+        leave_cut_off_run(program_, "Quake1", game_, game_ / "id1",
+                          {{"pak1.pak", "PACK support pak"}});
+    }
+    fs::path game_, busy_;
+    std::map<std::string, std::string> before_;
+};
+
+// The start says so once, the record of it outlives the next run of that game, which tries again
+// when it ends, and the start after that puts it right.
+TEST_F(BusyLeftover, ItsRecordOutlivesTheNextRun) {
+    const fs::path& game = game_;
+    const fs::path& busy = busy_;
+    const auto& before = before_;
     const fs::path record = program_ / "journal" / "Quake1.journal";
 
     platform::fail_operations_on(busy.string());
@@ -142,14 +156,11 @@ TEST_F(SharedFolder, ARecordTheSystemKeepsBusyOutlivesTheNextRun) {
     EXPECT_FALSE(fs::exists(record));
 }
 
-// The same file lets go while the next run plays: that run's own clean-up removes it.
-TEST_F(SharedFolder, ARecordKeptForLaterIsTriedAgainWhenTheNextRunEnds) {
-    const fs::path game = install("Quake1", "Quake", "quake", {"id1"});
-    write_file(game / "id1" / "pak0.pak", "PACK game");
-    const auto before = listing(game);
-    const fs::path busy = game / "id1" / "pak1.pak";
-    leave_cut_off_run(program_, "Quake1", game, game / "id1", {{"pak1.pak", "PACK support pak"}});
-
+// The file lets go while the next run plays: that run's own clean-up removes it.
+TEST_F(BusyLeftover, IsTriedAgainWhenTheNextRunEnds) {
+    const fs::path& game = game_;
+    const fs::path& busy = busy_;
+    const auto& before = before_;
     // Refused at the start-up and at the claim; then the game that held it ends.
     platform::fail_operations_on(busy.string(), 2);
     RunResult result = run(demo("a.dem", "progs/").string());
