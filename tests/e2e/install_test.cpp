@@ -415,6 +415,57 @@ TEST_F(Installer, PagesLeadFromTheWelcomeToReelrunOptions) {
     run_uninstaller();
 }
 
+// A new user with Quake in Steam: after installing, a double-clicked demo offers the Quake that
+// Reelrun found, and Yes plays it: two clicks.
+TEST_F(Installer, ANewUserWithQuakeInSteamPlaysWithTwoClicks) {
+    run_setup();
+    UserClassesSeenByWine merged_view;
+    RegistryKeyGuard valve(HKEY_CURRENT_USER, "Software\\Valve");
+    const fs::path steam = root_.path() / "Steam";
+    const std::string steam_path = steam.string();
+    RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Valve\\Steam", "SteamPath", REG_SZ,
+                    steam_path.c_str(), static_cast<DWORD>(steam_path.size() + 1));
+    write_file(steam / "steamapps" / "appmanifest_2310.acf",
+               "\"AppState\"\n{\n\t\"appid\"\t\t\"2310\"\n\t\"installdir\"\t\t\"Quake\"\n}\n");
+    const fs::path quake = steam / "steamapps" / "common" / "Quake";
+    write_file(quake / "id1" / "pak0.pak", "PACK game");
+    fs::copy_file(FAKE_GAME_PATH, quake / "quakespasm.exe");
+    const auto before = listing(quake);
+
+    SHELLEXECUTEINFOA open{};
+    ASSERT_NO_FATAL_FAILURE(open_as_explorer_does("open", demo("first demo.dem", "progs/"), open));
+    struct Closed {
+        HANDLE process;
+        ~Closed() {
+            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+            CloseHandle(process);
+        }
+    } closed{open.hProcess};
+    HWND offer = nullptr;
+    ASSERT_TRUE(driver::wait_until([&] {
+        offer = FindWindowA("#32770", "Reelrun");
+        return offer != nullptr && IsWindowVisible(offer);
+    }));
+    EXPECT_EQ(Program::message_text(offer),
+              "Reelrun found Quake in " + quake.string() +
+                  " (quakespasm.exe). Use it for Quake demos?");
+    Program::press(offer, IDYES);
+    EXPECT_EQ(WaitForSingleObject(open.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD status = 99;
+    GetExitCodeProcess(open.hProcess, &status);
+    EXPECT_EQ(status, 0u);
+    const std::string log = game_log();
+    EXPECT_NE(log.find("command line: quakespasm.exe +exec dem_play.cfg -nojoy -noipx\n"),
+              std::string::npos)
+        << log;
+    char saved[MAX_PATH] = {};
+    GetPrivateProfileStringA("Reelrun", "Quake1", "", saved, sizeof saved,
+                             (install_dir_ / "reelrun.ini").string().c_str());
+    EXPECT_EQ(std::string(saved), (quake / "quakespasm.exe").string());
+    EXPECT_EQ(listing(quake), before);
+    run_uninstaller();
+}
+
 // "Play in a mod..." from the demo's context menu: Reelrun asks for the mod, and the game loads it;
 // also where another player opens .dem files, installed for the user or for the machine.
 struct DemoTypeOwner {
