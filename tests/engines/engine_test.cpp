@@ -126,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                       QuakeEngine{"QuakeSpasmCompressed", "/usr/games/quakespasm", "-nosound",
                                   "quake.dem.gz", "Playing demo from tempdemo.dem."},
                       QuakeEngine{"DarkPlaces", "/usr/games/darkplaces", "-nosound", "quake.dem",
-                                  "Playing demo tempdemo.dem."}),
+                                  "Playing demo tempdemo.dem."},
+                      // Shaped as players' recordings are: the usual models and sprites.
+                      QuakeEngine{"QuakeSpasmRecording", "/usr/games/quakespasm", "-nosound",
+                                  "quake-recording.dem", "Playing demo from tempdemo.dem."},
+                      QuakeEngine{"DarkPlacesRecording", "/usr/games/darkplaces", "-nosound",
+                                  "quake-recording.dem", "Playing demo tempdemo.dem."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The QuakeWorld client plays the demo to its end and then quits by itself: a QuakeWorld demo
@@ -169,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuakeWorldCase{"CompressedQuakeWorldDemo", "quakeworld.qwd.gz",
                        "Playing demo from tempdemo.qwd"},
         QuakeWorldCase{"MultiviewDemo", "quakeworld.mvd", "Playing demo from tempdemo.mvd"},
+        QuakeWorldCase{"RecordingShapedDemo", "quakeworld-recording.qwd",
+                       "Playing demo from tempdemo.qwd"},
         QuakeWorldCase{"CompressedMultiviewDemo", "quakeworld.mvd.gz",
                        "Playing demo from tempdemo.mvd"}),
     [](const auto& info) { return std::string(info.param.name); });

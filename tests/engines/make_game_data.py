@@ -12,6 +12,9 @@ OUT/quake.dem        a Quake demo: a map with an inline model, a model, three se
 OUT/quakeworld.qwd   a QuakeWorld 2.20 demo: the same map and model, three seconds of frames,
                      then the standard final frame
 OUT/quakeworld.mvd   a multi-view demo of the same, as a QuakeWorld server records a match
+OUT/quake-recording.dem, OUT/quakeworld-recording.qwd
+                     the same shaped as players' recordings: the usual models and sprites of
+                     the first level, an entity each
 OUT/baseq2/pak0.pak  Quake II's palette and console font
 OUT/quake2.dm2       a Quake II demo recorded in baseq2: a map with an inline model, a model,
                      three seconds of frames
@@ -142,6 +145,11 @@ def main():
         quake_data.quakeworld_demo("reelrun", ["progs/reelrun.mdl"]))
     (out / "quakeworld.mvd").write_bytes(
         quake_data.multiview_demo("reelrun", ["progs/reelrun.mdl"]))
+    # Shaped as players' recordings are: the game's usual models and sprites, an entity each.
+    (out / "quake-recording.dem").write_bytes(
+        quake_data.demo("e1m1", quake_data.RECORDING_MODELS))
+    (out / "quakeworld-recording.qwd").write_bytes(
+        quake_data.quakeworld_demo("e1m1", quake_data.RECORDING_MODELS))
     (out / "baseq2").mkdir(exist_ok=True)
     (out / "baseq2" / "pak0.pak").write_bytes(quake2_data.base_pak())
     q2_model = ["models/reelrun/tris.md2"]
@@ -149,7 +157,7 @@ def main():
     (out / "quake2-mod.dm2").write_bytes(quake2_data.demo("reelmod", "reelmod", q2_model))
     (out / "quake2.cin").write_bytes(quake2_data.cinematic())
     demos = [out / "quake.dem", out / "quakeworld.qwd", out / "quakeworld.mvd", out / "quake2.dm2",
-             out / "quake2-mod.dm2"]
+             out / "quake2-mod.dm2", out / "quake-recording.dem", out / "quakeworld-recording.qwd"]
     # Compressed as servers and archives keep them.
     for name in ["quake.dem", "quakeworld.qwd", "quakeworld.mvd", "quake2.dm2"]:
         (out / (name + ".gz")).write_bytes(gzip.compress((out / name).read_bytes(), mtime=0))

@@ -72,6 +72,26 @@ def mdl():
     return header + skin + stverts + triangles + frame
 
 
+def sprite(size=8):
+    """A sprite as Quake and QuakeWorld read it (WinQuake/spritegn.h): "IDSP", version 1, the
+    type (0: facing the view, upright), bounding radius, the largest frame's width and height,
+    the frame count, beam length and sync type; then each frame: its type (0: a single picture),
+    its origin, width and height, and a palette index a pixel."""
+    header = b"IDSP" + struct.pack("<iifiiifi", 1, 0, size, size, size, 1, 0, 0)
+    frame = struct.pack("<iiiii", 0, -size // 2, size // 2, size, size) + bytes([15]) * (size * size)
+    return header + frame
+
+
+# What a recording of the first level names, as the game's progs precache them: the player's
+# models, weapons' models, and the sprites of bubbles and explosions, each with an entity.
+RECORDING_MODELS = [
+    "progs/player.mdl", "progs/eyes.mdl", "progs/h_player.mdl", "progs/gib1.mdl",
+    "progs/v_shot.mdl", "progs/v_axe.mdl", "progs/spike.mdl", "progs/missile.mdl",
+    "progs/grenade.mdl", "progs/backpack.mdl", "progs/s_bubble.spr", "progs/s_explod.spr",
+    "progs/s_light.spr",
+]
+
+
 def string(text):
     return text.encode("ascii") + b"\0"
 
@@ -268,4 +288,6 @@ def files_for_models(folder, models, write_map=None, model_suffix=".mdl", write_
             files[folder + "/" + name] = write_map(inline)
         elif name.endswith(model_suffix):
             files[folder + "/" + name] = write_model()
+        elif name.endswith(".spr"):
+            files[folder + "/" + name] = sprite()
     return files
