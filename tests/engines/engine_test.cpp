@@ -217,6 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
         Quake2Case{"DemoOfTheBaseGame", "quake2.dm2",
                    {"'demos/tempdemo.dm2' (found in", "Reelrun test demo: world/",
                     "'maps/reelrun.bsp' (found in", "'models/reelrun/tris.md2' (found in"}},
+        // Shaped as players' recordings are: models, sprites and their pictures, the map's
+        // texture.
+        Quake2Case{"RecordingShapedDemo", "quake2-recording.dm2",
+                   {"'demos/tempdemo.dm2' (found in", "'maps/base1.bsp' (found in",
+                    "'textures/reelrun/plain.wal' (found in",
+                    "'models/weapons/v_blast/tris.md2' (found in",
+                    "'sprites/s_explod.sp2' (found in", "'sprites/s_explod_0.pcx' (found in"}},
         Quake2Case{"CompressedDemo", "quake2.dm2.gz",
                    {"'demos/tempdemo.dm2' (found in", "Reelrun test demo: world/",
                     "'maps/reelrun.bsp' (found in"}},

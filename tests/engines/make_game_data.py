@@ -12,9 +12,9 @@ OUT/quake.dem        a Quake demo: a map with an inline model, a model, three se
 OUT/quakeworld.qwd   a QuakeWorld 2.20 demo: the same map and model, three seconds of frames,
                      then the standard final frame
 OUT/quakeworld.mvd   a multi-view demo of the same, as a QuakeWorld server records a match
-OUT/quake-recording.dem, OUT/quakeworld-recording.qwd
+OUT/quake-recording.dem, OUT/quakeworld-recording.qwd, OUT/quake2-recording.dm2
                      the same shaped as players' recordings: the usual models and sprites of
-                     the first level, an entity each
+                     the first level, an entity each (and the map's texture for Quake II)
 OUT/baseq2/pak0.pak  Quake II's palette and console font
 OUT/quake2.dm2       a Quake II demo recorded in baseq2: a map with an inline model, a model,
                      three seconds of frames
@@ -156,8 +156,11 @@ def main():
     (out / "quake2.dm2").write_bytes(quake2_data.demo("", "reelrun", q2_model))
     (out / "quake2-mod.dm2").write_bytes(quake2_data.demo("reelmod", "reelmod", q2_model))
     (out / "quake2.cin").write_bytes(quake2_data.cinematic())
+    (out / "quake2-recording.dm2").write_bytes(
+        quake2_data.demo("", "base1", quake2_data.RECORDING_MODELS))
     demos = [out / "quake.dem", out / "quakeworld.qwd", out / "quakeworld.mvd", out / "quake2.dm2",
-             out / "quake2-mod.dm2", out / "quake-recording.dem", out / "quakeworld-recording.qwd"]
+             out / "quake2-mod.dm2", out / "quake-recording.dem", out / "quakeworld-recording.qwd",
+             out / "quake2-recording.dm2"]
     # Compressed as servers and archives keep them.
     for name in ["quake.dem", "quakeworld.qwd", "quakeworld.mvd", "quake2.dm2"]:
         (out / (name + ".gz")).write_bytes(gzip.compress((out / name).read_bytes(), mtime=0))

@@ -77,6 +77,34 @@ def md2():
     return header + st + tris + frame + glcmds
 
 
+def sprite(frame_picture):
+    """A sprite (qfiles.h): "IDS2", version 2, one frame: its width, height and origin, and the
+    name (64 bytes) of the picture it shows."""
+    return (b"IDS2" + struct.pack("<iiiiii64s", 2, 1, 8, 8, 4, 4,
+                                  frame_picture.encode("ascii")))
+
+
+def wal(name, size=16):
+    """A wall texture (qfiles.h miptex_t): its name, width and height, the offsets of its four
+    mip levels, the next frame's name, flags, contents and value; then the four levels."""
+    levels = [bytes([15]) * ((size >> level) ** 2) for level in range(4)]
+    offsets, at = [], 100
+    for level in levels:
+        offsets.append(at)
+        at += len(level)
+    return (struct.pack("<32sII4I32siii", name.encode("ascii"), size, size, *offsets, b"", 0, 0,
+                        0) + b"".join(levels))
+
+
+# What a recording of the first unit names, as the game precaches it: the view weapon, items,
+# missiles, and the sprites of explosions and bubbles, each with an entity.
+RECORDING_MODELS = [
+    "models/weapons/v_blast/tris.md2", "models/items/armor/shard/tris.md2",
+    "models/objects/laser/tris.md2", "models/objects/gibs/sm_meat/tris.md2",
+    "models/monsters/soldier/tris.md2", "sprites/s_explod.sp2", "sprites/s_bubble.sp2",
+]
+
+
 def string(text):
     return text.encode("ascii") + b"\0"
 
@@ -175,6 +203,16 @@ def read_demo_needs(data):
 
 
 def files_for_demo(data):
-    """The files (relative to the game folder) that a demo needs to play to its end."""
+    """The files (relative to the game folder) that a demo needs to play to its end: the map
+    with its texture, the models, and the sprites with their pictures."""
     game_dir, models = read_demo_needs(data)
-    return quake_data.files_for_models(game_dir or "baseq2", models, bsp, ".md2", md2)
+    folder = game_dir or "baseq2"
+    files = quake_data.files_for_models(folder, models, bsp, ".md2", md2)
+    if any(name.endswith(".bsp") for name in models):
+        files[folder + "/textures/reelrun/plain.wal"] = wal("reelrun/plain")
+    for name in models:
+        if name.endswith(".sp2"):
+            picture = name[:-4] + "_0.pcx"
+            files[folder + "/" + name] = sprite(picture)
+            files[folder + "/" + picture] = pcx(8, 8)
+    return files
