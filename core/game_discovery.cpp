@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <tuple>
 
 #include "core/lower_case.h"
@@ -108,14 +109,19 @@ std::string system_spelling(std::string path) {
     return path;
 }
 
+// True the first time a folder that is there comes by, however its path is spelled.
+bool first_time(std::vector<std::string>& seen, const std::string& folder) {
+    if (folder.empty() || !platform::directory_exists(folder)) return false;
+    const std::string identity = platform::folder_identity(folder).value_or(LowerCase(folder));
+    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) return false;
+    seen.push_back(identity);
+    return true;
+}
+
 void add_once(std::vector<std::string>& folders, std::vector<std::string>& seen,
               const std::string& found) {
     const std::string folder = system_spelling(found);
-    if (folder.empty() || !platform::directory_exists(folder)) return;
-    const std::string identity = platform::folder_identity(folder).value_or(LowerCase(folder));
-    if (std::find(seen.begin(), seen.end(), identity) != seen.end()) return;
-    seen.push_back(identity);
-    folders.push_back(folder);
+    if (first_time(seen, folder)) folders.push_back(folder);
 }
 
 void look_in_steam_library(const std::string& library, std::vector<std::string>& folders,
@@ -146,16 +152,8 @@ std::vector<std::string> GameFoldersIn(const PlacesToLook& places) {
                  join(join(steam, "steamapps"), "libraryfolders.vdf"))))
             libraries.push_back(system_spelling(library));
         std::vector<std::string> libraries_seen;
-        for (const std::string& library : libraries) {
-            if (!platform::directory_exists(library)) continue;
-            const std::string identity =
-                platform::folder_identity(library).value_or(LowerCase(library));
-            if (std::find(libraries_seen.begin(), libraries_seen.end(), identity) !=
-                libraries_seen.end())
-                continue;
-            libraries_seen.push_back(identity);
-            look_in_steam_library(library, folders, seen);
-        }
+        for (const std::string& library : libraries)
+            if (first_time(libraries_seen, library)) look_in_steam_library(library, folders, seen);
     }
     for (const std::string& gog : places.gog_game_folders) add_once(folders, seen, gog);
     if (!places.epic_manifests.empty()) {
@@ -174,23 +172,33 @@ std::vector<std::string> GameFoldersIn(const PlacesToLook& places) {
     return folders;
 }
 
+namespace {
+
+// The programs of the table in `home` whose data folder is beside them: the re-releases' only in
+// a re-release's own folder, every other one only outside it. Each data folder is looked for once.
+void find_programs_in(const std::string& home, bool rerelease, std::vector<FoundProgram>& found) {
+    std::map<std::string, bool> data_folder_there;
+    for (const KnownProgram& program : kPrograms) {
+        if ((program.kind == K::Rerelease) != rerelease) continue;
+        auto [data, first] = data_folder_there.try_emplace(program.data_folder, false);
+        if (first) data->second = platform::directory_exists(stored_name(home, program.data_folder));
+        if (!data->second) continue;
+        const std::string file = stored_name(home, program.name);
+        if (file.empty() || platform::directory_exists(file)) continue;
+        if (std::string(program.name) == "quake.exe" && !is_windows_program(file)) continue;
+        found.push_back({program.game, file, home, program.kind});
+    }
+}
+
+}  // namespace
+
 std::vector<FoundProgram> FindPrograms(const std::vector<std::string>& folders) {
     std::vector<FoundProgram> found;
     for (const std::string& folder : folders) {
-        for (const KnownProgram& program : kPrograms) {
-            // A re-release keeps its program and data in a folder of its own inside the game's.
-            const std::string place = program.kind == K::Rerelease
-                                          ? stored_name(folder, "rerelease")
-                                          : std::string();
-            if (program.kind == K::Rerelease && place.empty()) continue;
-            const std::string home = program.kind == K::Rerelease ? place : folder;
-            const std::string data = stored_name(home, program.data_folder);
-            if (data.empty() || !platform::directory_exists(data)) continue;
-            const std::string file = stored_name(home, program.name);
-            if (file.empty() || platform::directory_exists(file)) continue;
-            if (std::string(program.name) == "quake.exe" && !is_windows_program(file)) continue;
-            found.push_back({program.game, file, home, program.kind});
-        }
+        find_programs_in(folder, false, found);
+        // A re-release keeps its program and data in a folder of its own inside the game's.
+        const std::string rerelease = stored_name(folder, "rerelease");
+        if (!rerelease.empty()) find_programs_in(rerelease, true, found);
     }
     std::stable_sort(found.begin(), found.end(), [](const FoundProgram& a, const FoundProgram& b) {
         return a.kind < b.kind;

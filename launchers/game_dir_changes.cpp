@@ -36,11 +36,6 @@ void GameDirChanges::inherit(const std::vector<JournalEntry>& changes,
     save();
 }
 
-void GameDirChanges::retry_inherited() {
-    if (inherited_.empty()) return;
-    inherited_ = ReplayEntries(inherited_).kept;
-    save();
-}
 
 namespace {
 

@@ -26,13 +26,10 @@ public:
     // whose claim a replay of the journal needs.
     void keep_journal(std::string path, std::string game_folder);
     // Changes an earlier run left that could not be undone yet (a file in use): kept in this
-    // run's journal from now on, in the game folders `game_folders`, and tried again when this
-    // run cleans up or is undone.
+    // run's journal from now on, in the game folders `game_folders`, and tried again by undo,
+    // which ends every launch, each only where it is still that run's.
     void inherit(const std::vector<JournalEntry>& changes,
                  const std::vector<std::string>& game_folders);
-    // Tries again to undo what an earlier run left (see inherit), each change only where it is
-    // still that run's; what the system still refuses stays in the journal for the next start.
-    void retry_inherited();
 
     // Copies `from` to `to`; `to` is this run's file from now on. A file already under that name
     // is the user's (a leftover of ours would be in a journal, and journals are replayed before

@@ -155,7 +155,6 @@ void Launch::finish() {
     changes_.remove(staged_config());
     for (const std::string& path : extra_removals_) changes_.remove(path);
     if (!made_demo_folder_.empty()) changes_.remove_directory(made_demo_folder_);
-    changes_.retry_inherited();
     platform::end_program(0);
 }
 

@@ -77,7 +77,7 @@ public:
     void play(core::Game record, const std::string& arguments);
     // Steps 5 to 7: hides the splash, removes the staged demo and configuration (and whatever the
     // launcher names in `extra`, in that order, then a demo folder this run made) and ends the
-    // program.
+    // program; on the way out the changes' undo tries again what an earlier run left.
     [[noreturn]] void finish();
 
     // Undoes what was staged, hides the splash, shows `message` and ends with status 1.

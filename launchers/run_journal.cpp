@@ -382,11 +382,11 @@ EarlierRuns ReplayJournalsInFolder(const std::string& journal_folder,
     EarlierRuns earlier;
     for (const std::string& name : journal_names(journal_folder)) {
         const std::string path = JournalPath(journal_folder, name);
-        std::optional<Journal> journal = ParseJournal(read_whole(path));
-        if (!journal) {
-            if (name == own_name) read_journal(path, earlier.left);
-            continue;  // another game's: its own claim decides, at the next start
-        }
+        // An unreadable journal of another game is left to that game's own claim, at the next
+        // start.
+        const std::optional<Journal> journal = name == own_name ? read_journal(path, earlier.left)
+                                                                : ParseJournal(read_whole(path));
+        if (!journal) continue;
         const std::vector<std::string> folders = GameFoldersOf(*journal);
         const bool in_this_folder =
             std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {

@@ -96,6 +96,22 @@ HWND control_starting_with(HWND window, const std::string& start) {
     return search.found;
 }
 
+// A process a test started through the shell: ended if the test left it running, and closed.
+struct StartedProcess {
+    HANDLE process;
+    // Its exit status once it has ended; 259 (STILL_ACTIVE) when it has not within 30 seconds.
+    DWORD exit_status() const {
+        DWORD status = STILL_ACTIVE;
+        if (WaitForSingleObject(process, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &status);
+        return status;
+    }
+    ~StartedProcess() {
+        if (process == nullptr) return;
+        if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+};
+
 class Installer : public ProgramFixture {
 protected:
     void SetUp() override {
@@ -354,11 +370,7 @@ TEST_F(Installer, DoubleClickedDemoPlays) {
 
     SHELLEXECUTEINFOA open{};
     ASSERT_NO_FATAL_FAILURE(open_as_explorer_does("open", demo_path, open));
-    EXPECT_EQ(WaitForSingleObject(open.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD status = 99;
-    GetExitCodeProcess(open.hProcess, &status);
-    CloseHandle(open.hProcess);
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(StartedProcess{open.hProcess}.exit_status(), 0u);
     const std::string log = game_log();
     EXPECT_NE(log.find("command line: quake.exe +exec dem_play.cfg -nojoy -noipx\n"),
               std::string::npos)
@@ -434,13 +446,7 @@ TEST_F(Installer, ANewUserWithQuakeInSteamPlaysWithTwoClicks) {
 
     SHELLEXECUTEINFOA open{};
     ASSERT_NO_FATAL_FAILURE(open_as_explorer_does("open", demo("first demo.dem", "progs/"), open));
-    struct Closed {
-        HANDLE process;
-        ~Closed() {
-            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
-            CloseHandle(process);
-        }
-    } closed{open.hProcess};
+    const StartedProcess closed{open.hProcess};
     HWND offer = nullptr;
     ASSERT_TRUE(driver::wait_until([&] {
         offer = FindWindowA("#32770", "Reelrun");
@@ -450,10 +456,7 @@ TEST_F(Installer, ANewUserWithQuakeInSteamPlaysWithTwoClicks) {
               "Reelrun found Quake in " + quake.string() +
                   " (quakespasm.exe). Use it for Quake demos?");
     Program::press(offer, IDYES);
-    EXPECT_EQ(WaitForSingleObject(open.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD status = 99;
-    GetExitCodeProcess(open.hProcess, &status);
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(closed.exit_status(), 0u);
     const std::string log = game_log();
     EXPECT_NE(log.find("command line: quakespasm.exe +exec dem_play.cfg -nojoy -noipx\n"),
               std::string::npos)
@@ -503,14 +506,7 @@ TEST_P(ModVerb, ContextMenuPlaysADemoInAMod) {
     const auto before = listing(game);
     const std::string demo_path = demo("my demos/mod demo.dem", "progs/");
 
-    struct Closed {
-        HANDLE process;
-        ~Closed() {
-            if (process == nullptr) return;
-            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
-            CloseHandle(process);
-        }
-    } closed{start_context_menu_verb(".dem", "playmod", demo_path)};
+    const StartedProcess closed{start_context_menu_verb(".dem", "playmod", demo_path)};
     ASSERT_NE(closed.process, nullptr) << "the demo's context menu has no Play in a mod...";
     // The chooser offers the mod installed in the game's folder.
     HWND chooser = nullptr;
@@ -525,10 +521,7 @@ TEST_P(ModVerb, ContextMenuPlaysADemoInAMod) {
     driver::set_text(combo, "arcane");
     PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(dialogs::ModDialog::OkButton, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(chooser, dialogs::ModDialog::OkButton)));
-    EXPECT_EQ(WaitForSingleObject(closed.process, 30000), WAIT_OBJECT_0);
-    DWORD status = 99;
-    GetExitCodeProcess(closed.process, &status);
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(closed.exit_status(), 0u);
     const std::string log = game_log();
     EXPECT_NE(log.find("command line: quake.exe -game arcane +exec dem_play.cfg -nojoy -noipx\n"),
               std::string::npos)
