@@ -156,6 +156,11 @@ private:
 
 // How long the splash may cover a game that shows no window of its own.
 constexpr ULONGLONG kSplashAtMostMs = 3000;
+// How often the game's processes are looked at: often while a launcher is likely to be starting
+// the engine (a claim not yet handed on is lost if Reelrun is ended meanwhile), then seldom.
+constexpr ULONGLONG kStartingMs = 10000;
+constexpr DWORD kLookWhileStartingMs = 20;
+constexpr DWORD kLookLaterMs = 100;
 
 // Waits until `ended` holds while the program's windows keep handling their messages (so that
 // Windows never takes the program for hung), and hides the splash window once the game shows a
@@ -174,7 +179,10 @@ void wait_for_game(HANDLE wake_on, Ended ended, Processes processes) {
             splash_hide();
             splash_shown = false;
         }
-        MsgWaitForMultipleObjects(wake_on != nullptr ? 1 : 0, &wake_on, FALSE, 100, QS_ALLINPUT);
+        const DWORD look_again = GetTickCount64() - started < kStartingMs ? kLookWhileStartingMs
+                                                                          : kLookLaterMs;
+        MsgWaitForMultipleObjects(wake_on != nullptr ? 1 : 0, &wake_on, FALSE, look_again,
+                                  QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
