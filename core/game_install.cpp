@@ -1,6 +1,7 @@
 // Reading the settings file into the seven game locations.
 #include "core/game_install.h"
 
+#include "core/lower_case.h"
 #include "platform/platform.h"
 
 namespace core {
@@ -23,6 +24,13 @@ void LoadIniFile(GameInstalls& installs, const std::string& program_dir) {
             platform::ini_read(kSettingsSection, row.key, ini_path);
     }
     for (GameInstall& install : installs) SplitInstallPath(install, platform::separator());
+}
+
+DemoEnd ReadDemoEnd(const std::string& program_dir) {
+    const std::string value = platform::ini_read(
+        kSettingsSection, kDemoEndKey, program_dir + platform::separator() + kSettingsFile);
+    // Written by Options as "Stay"; a hand-edited file may use any letter case.
+    return LowerCase(value) == "stay" ? DemoEnd::StayInGame : DemoEnd::QuitGame;
 }
 
 }  // namespace core

@@ -59,4 +59,13 @@ void SplitInstallPath(GameInstall& install, char separator);
 // Reads all seven locations from the settings file in `program_dir` afresh and splits them.
 void LoadIniFile(GameInstalls& installs, const std::string& program_dir);
 
+// What the game does once the demo has played, as the player chose in Options: saved in the same
+// section under kDemoEndKey as "Quit" or "Stay"; a missing or unknown value is quitting.
+enum class DemoEnd { QuitGame, StayInGame };
+inline constexpr const char* kDemoEndKey = "WhenDemoEnds";
+constexpr const char* DemoEndValue(DemoEnd choice) {
+    return choice == DemoEnd::StayInGame ? "Stay" : "Quit";
+}
+DemoEnd ReadDemoEnd(const std::string& program_dir);
+
 }  // namespace core

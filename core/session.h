@@ -19,14 +19,19 @@ public:
     std::string mod_argument;        // " -game " + game_dir, or empty
     std::string quakeworld_version;  // the version a QuakeWorld demo records
     GameInstalls installs;
+    DemoEnd demo_end = DemoEnd::QuitGame;  // what the game does once the demo has played
     // The lines about earlier runs' leftovers already shown to the user in this start.
     std::vector<std::string> leftovers_reported;
 
     GameInstall& install(Game game) { return installs[static_cast<std::size_t>(game)]; }
     // The folder that holds the program, its support files and its settings.
     const std::string& program_dir() const { return program_dir_; }
-    // Reads the seven game locations from the settings file afresh.
-    void load_settings() { LoadIniFile(installs, program_dir_); }
+    // Reads the seven game locations and the choice for a demo's end from the settings file
+    // afresh.
+    void load_settings() {
+        LoadIniFile(installs, program_dir_);
+        demo_end = ReadDemoEnd(program_dir_);
+    }
 
 private:
     std::string program_dir_;

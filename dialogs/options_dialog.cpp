@@ -114,6 +114,9 @@ constexpr Control kControls[] = {
     {O::HalfLifeBrowse, Kind::Button, "Browse", 456, 208, 49, 19},
     {O::FindGamesButton, Kind::Button, "Find games", 8, 240, 81, 19,
      "Look for your games in Steam, GOG, Epic and the usual folders"},
+    {419, Kind::Label, "When a demo ends:", 100, 243, 92, 17},
+    {O::DemoEndChoice, Kind::Combo, "", 192, 240, 145, 19,
+     "What the game does once the demo has played", platform::kListOnly},
     {O::OkButton, Kind::Button, "OK", 352, 240, 49, 19, nullptr, kDefaultButton},
     {O::CancelButton, Kind::Button, "Cancel", 408, 240, 49, 19, nullptr, kCancelButton},
     {O::AboutButton, Kind::Button, "About", 464, 240, 49, 19},
@@ -150,6 +153,10 @@ void OptionsDialog::on_load(FormView& view) {
     view.set_title(kOptionsTitle);
     app_.load_settings();
     for (const auto& row : kRows) view.set_text(row.box, app_.install(row.game).Path);
+    view.add_item(DemoEndChoice, kQuitTheGame);
+    view.add_item(DemoEndChoice, kStayInTheGame);
+    view.set_text(DemoEndChoice,
+                  app_.demo_end == core::DemoEnd::StayInGame ? kStayInTheGame : kQuitTheGame);
     // Filling the boxes fired their change events; that is no edit.
     OptionsChanged_ = false;
 }
@@ -160,7 +167,7 @@ void OptionsDialog::on_event(int id, Event event) {
             // The Half-life box stays empty; emptying it fires one more change, which finds it
             // empty and stops.
             if (!view_->text(HalfLifeBox).empty()) view_->set_text(HalfLifeBox, "");
-        } else if (row_of_box(id) != nullptr) {
+        } else if (row_of_box(id) != nullptr || id == DemoEndChoice) {
             OptionsChanged_ = true;
         }
         return;
@@ -230,6 +237,11 @@ bool OptionsDialog::Save() {
     try {
         for (const auto& row : kRows)
             platform::ini_write(core::kSettingsSection, row.key, view_->text(row.box), path);
+        const core::DemoEnd demo_end = view_->text(DemoEndChoice) == kStayInTheGame
+                                           ? core::DemoEnd::StayInGame
+                                           : core::DemoEnd::QuitGame;
+        platform::ini_write(core::kSettingsSection, core::kDemoEndKey,
+                            core::DemoEndValue(demo_end), path);
     } catch (const platform::Failure& failure) {
         platform::show_message("Reelrun could not save the game locations to " + path + "\r" +
                                failure.what() + "\rYour changes are still in the dialog.");

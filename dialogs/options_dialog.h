@@ -13,13 +13,13 @@ namespace dialogs {
 class OptionsDialog : public platform::FormLogic {
 public:
     // platform::Control ids: a location box per game (101 on), its Browse button (201 on), the About, OK
-    // and Cancel buttons.
+    // and Cancel buttons, and the choice of what the game does when a demo ends.
     enum Id {
         QuakeBox = 101, QuakeWorld22Box, QuakeWorld21Box, Quake2Box, Hexen2Box, HexenWorldBox,
         SinBox, HalfLifeBox,
         QuakeBrowse = 201, QuakeWorld22Browse, QuakeWorld21Browse, Quake2Browse, Hexen2Browse,
         AboutButton, HexenWorldBrowse, SinBrowse, HalfLifeBrowse,
-        OkButton = 301, CancelButton, FindGamesButton,
+        OkButton = 301, CancelButton, FindGamesButton, DemoEndChoice,
     };
 
     // `open_about` opens the About box, or brings it to the front when it is open; `find_games`
@@ -41,7 +41,7 @@ private:
     // game, and where; nothing is saved until OK.
     void FindGames();
     void OpenBox(const std::string& title, const std::string& initial_name);
-    // Writes the seven keys; false (after telling the user) when the settings file cannot be
+    // Writes the seven keys and the choice for a demo's end; false (after telling the user) when the settings file cannot be
     // written.
     bool Save();
     // True when every location names a game's program beside its data folder, or the user
@@ -71,6 +71,10 @@ inline constexpr const char* kNoGamesFound =
     "Reelrun looked in Steam, GOG, Epic and the usual folders (C:\\Games, your Games folder, "
     "Program Files, each drive's top folders) and found none of its games. Enter each game's "
     "program file, or Browse for it.";
+
+// The choice of what the game does when a demo ends, as the dialog offers it.
+inline constexpr const char* kQuitTheGame = "Quit the game";
+inline constexpr const char* kStayInTheGame = "Stay in the game";
 
 inline constexpr const char* kOptionsTitle = "Reelrun Options (v 2.1)";
 inline constexpr const char* kSaveQuestion = "Reelrun options have not been saved. Save them now?";

@@ -107,6 +107,13 @@ void Launch::stage() {
     }
 }
 
+std::string PlaybackTemplate(const std::string& extension, core::DemoEnd demo_end) {
+    // A QuakeWorld demo's script is the same either way: its end block makes the client quit.
+    if (demo_end == core::DemoEnd::StayInGame && extension != "qwd")
+        return extension + "-stay-cfg.txt";
+    return extension + "-cfg.txt";
+}
+
 std::string CannotWriteMessage(std::string data_folder) {
     if (data_folder.ends_with(platform::separator())) data_folder.pop_back();
     const std::string start = "Reelrun cannot write to " + data_folder +
@@ -126,7 +133,7 @@ void Launch::stage_files() {
         made_demo_folder_ = staged(plan_.demo_folder);
         changes_.make_directory(made_demo_folder_);
     }
-    const std::string config = support(plan_.extension + "-cfg.txt");
+    const std::string config = support(PlaybackTemplate(plan_.extension, app_.demo_end));
     // A compressed demo is staged inflated, as the plain demo it holds.
     auto copy_demo = [&] {
         core::DemoReader demo(app_.demo_path);

@@ -38,6 +38,10 @@ inline constexpr const char* kMultiviewNeedsCurrentClientMessage =
     "play. Please install a current QuakeWorld client such as ezQuake or FTE, run 'Reelrun "
     "Options' from the Start menu and enter its location under QuakeWorld 2.2.";
 
+// The support file staged as the playback script of a demo type: "<ext>-cfg.txt" quits the game at
+// the demo's end, "<ext>-stay-cfg.txt" leaves the player in it.
+std::string PlaybackTemplate(const std::string& extension, core::DemoEnd demo_end);
+
 // The game's data folder refused the demo: which folder, and the way out.
 std::string CannotWriteMessage(std::string data_folder);
 
@@ -68,7 +72,7 @@ public:
     // run of the game left, then
     // copies the demo (inflated when compressed) to "tempdemo.<ext>" (in the plan's demo folder,
     // made when missing) and the
-    // template "<ext>-cfg.txt" to "<ext>_play.cfg" in the staging folder, in the plan's order,
+    // playback script (PlaybackTemplate) to "<ext>_play.cfg" in the staging folder, in the plan's order,
     // each change written to the game's run journal.
     void stage();
     // Step 3: makes `record`'s folder the current directory.

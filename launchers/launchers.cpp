@@ -92,10 +92,14 @@ void PlayQuakeWorld(core::Session& app) {
                                            : kQuakeWorld22NotSetUpMessage);
     launch.stage();
     launch.enter(client);
-    launch.changes().begin_change(launch.staged_demo());
-    PatchLoopBlock(launch.staged_demo(),
-                   launch.support(std::string("data") + platform::separator() + "qwdloop.bin"));
-    launch.changes().refresh(launch.staged_demo());
+    // The end block makes the client quit when the demo is over; a player who stays in the game
+    // gets the demo byte for byte.
+    if (app.demo_end == core::DemoEnd::QuitGame) {
+        launch.changes().begin_change(launch.staged_demo());
+        PatchLoopBlock(launch.staged_demo(),
+                       launch.support(std::string("data") + platform::separator() + "qwdloop.bin"));
+        launch.changes().refresh(launch.staged_demo());
+    }
     launch.play(client, " +exec qwd_play.cfg -nojoy");
     launch.finish();
 }

@@ -21,6 +21,7 @@ enum Flag : unsigned {
     kCancelButton = 2,   // Escape presses it
     kWrap = 4,           // a label that wraps its text
     kNoTabStop = 8,
+    kListOnly = 16,  // a combo box whose text is always one of its items: no typing
 };
 
 // One control: its id, kind, text and place in pixels at 96 dpi from the client area's top left.
@@ -63,7 +64,8 @@ public:
     virtual ~FormView() = default;
     virtual void set_title(const std::string& title) = 0;
     virtual std::string text(int id) const = 0;
-    // Sets a control's text; an edit box reports Change as if the user had typed it.
+    // Sets a control's text; an edit box reports Change as if the user had typed it. A list-only
+    // combo box selects the item of that text, quietly, as a program's choice is.
     virtual void set_text(int id, const std::string& text) = 0;
     virtual void add_item(int id, const std::string& item) = 0;
     virtual void set_colour(int id, std::uint32_t rgb) = 0;

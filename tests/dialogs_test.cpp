@@ -95,8 +95,56 @@ TEST_F(Options, OkWithoutSettingsFileWritesTheSevenKeysInOrder) {
     form_->load();
     EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
     EXPECT_EQ(read_file(ini()), "[Reelrun]\r\nQuake1=\r\nQW-2.2=\r\nQW-2.1=\r\nQuake2=\r\nHexen2=\r\n"
-                                "HW=\r\nSin=\r\n");
+                                "HW=\r\nSin=\r\nWhenDemoEnds=Quit\r\n");
 }
+
+// What the game does when a demo ends: shown as saved (quitting when nothing is), a change counts
+// as an edit, and OK saves the choice where the launchers read it.
+struct DemoEndCase {
+    const char* name;
+    const char* saved_before;  // nullptr: no such key
+    const char* shown;
+    const char* chosen;  // nullptr: left as shown
+    const char* saved_after;
+    core::DemoEnd read_back;
+};
+
+void PrintTo(const DemoEndCase& c, std::ostream* out) { *out << c.name; }
+
+class OptionsDemoEnd : public Options, public ::testing::WithParamInterface<DemoEndCase> {};
+
+TEST_P(OptionsDemoEnd, IsShownChosenAndSaved) {
+    const DemoEndCase& c = GetParam();
+    if (c.saved_before != nullptr) platform::ini_write("Reelrun", "WhenDemoEnds", c.saved_before, ini());
+    form_->load();
+    EXPECT_EQ(form_->items[O::DemoEndChoice],
+              (std::vector<std::string>{"Quit the game", "Stay in the game"}));
+    EXPECT_EQ(form_->text(O::DemoEndChoice), c.shown);
+    EXPECT_FALSE(dialog_->OptionsChanged());
+    if (c.chosen != nullptr) {
+        form_->choose(O::DemoEndChoice, c.chosen);
+        EXPECT_TRUE(dialog_->OptionsChanged());
+    }
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
+    EXPECT_EQ(saved("WhenDemoEnds"), c.saved_after);
+    EXPECT_EQ(core::ReadDemoEnd(program_.string()), c.read_back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, OptionsDemoEnd,
+    ::testing::Values(
+        DemoEndCase{"NothingSaved", nullptr, "Quit the game", nullptr, "Quit", core::DemoEnd::QuitGame},
+        DemoEndCase{"StaySaved", "Stay", "Stay in the game", nullptr, "Stay",
+                    core::DemoEnd::StayInGame},
+        DemoEndCase{"StayInAnyCase", "STAY", "Stay in the game", nullptr, "Stay",
+                    core::DemoEnd::StayInGame},
+        DemoEndCase{"UnknownValueQuits", "later", "Quit the game", nullptr, "Quit",
+                    core::DemoEnd::QuitGame},
+        DemoEndCase{"ChooseStay", nullptr, "Quit the game", "Stay in the game", "Stay",
+                    core::DemoEnd::StayInGame},
+        DemoEndCase{"ChooseQuit", "Stay", "Stay in the game", "Quit the game", "Quit",
+                    core::DemoEnd::QuitGame}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Options, SaveWritesEachBoxExactlyAsShown) {
     form_->load();

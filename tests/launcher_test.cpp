@@ -196,6 +196,30 @@ TEST_P(Launchers, StagedConfigurationIsTheTemplate) {
     EXPECT_NE(result.game_log.find("_play.cfg " + expected), std::string::npos) << result.game_log;
 }
 
+// A player who stays in the game when the demo ends gets each type's script for staying (a
+// QuakeWorld demo's script is the same) and a QuakeWorld demo byte for byte, without the end block.
+TEST_P(Launchers, StayingInTheGameStagesTheScriptForStayingAndTheDemoAsItIs) {
+    const LauncherCase& c = GetParam();
+    fs::path game = install_case();
+    const auto before = listing(game);
+    platform::ini_write("Reelrun", "WhenDemoEnds", "Stay", (program_ / "reelrun.ini").string());
+    RunResult result = run(demo(c.demo_name, c.demo_bytes).string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    std::string script_name = c.template_name;
+    if (script_name != "qwd-cfg.txt") script_name.replace(script_name.find("-cfg"), 4, "-stay-cfg");
+    const std::string config = "config from " + script_name + "\n";
+    EXPECT_NE(result.game_log.find("_play.cfg " + std::to_string(config.size()) + " " +
+                                   std::to_string(checksum(config)) + "\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("/tempdemo." + c.demo_name.substr(c.demo_name.rfind('.') + 1) +
+                                   " " + std::to_string(c.demo_bytes.size()) + " " +
+                                   std::to_string(checksum(c.demo_bytes)) + "\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game), before);
+}
+
 TEST_P(Launchers, GameNotSetUpGetsTheMessageAndNothingIsStaged) {
     const LauncherCase& c = GetParam();
     const fs::path demo_path = demo(c.demo_name, c.demo_bytes);

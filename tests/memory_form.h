@@ -19,6 +19,11 @@ public:
     // The user's side.
     void load() { logic_.on_load(*this); }
     void type(int id, const std::string& text) { set_text(id, text); }
+    // Picks an item of a list-only combo box, as the user does with the mouse or the arrow keys.
+    void choose(int id, const std::string& item) {
+        texts[id] = item;
+        logic_.on_event(id, platform::Event::Change);
+    }
     void click(int id) { logic_.on_event(id, platform::Event::Click); }
     void send(int id, platform::Event event) { logic_.on_event(id, event); }
 
@@ -87,7 +92,9 @@ private:
     bool is_edit(int id) const {
         for (const auto& control : logic_.layout().controls)
             if (control.id == id)
-                return control.kind == platform::Kind::Edit || control.kind == platform::Kind::Combo;
+                return control.kind == platform::Kind::Edit ||
+                       (control.kind == platform::Kind::Combo &&
+                        !(control.flags & platform::kListOnly));
         return false;
     }
     platform::FormLogic& logic_;

@@ -19,18 +19,44 @@ STARTUP_SCRIPT = (
 # Quake II opens a demo as demos/ + its name and a cinematic as video/ + its name, where the
 # staged files lie. "map" and "demomap" empty the nextserver variable, so it is set after them;
 # the server runs it when the demo or cinematic ends, and "quit" ends the game.
+#
+# Quake and Hexen II quit through their demo loop: when a demo ends with the server's disconnect,
+# the engine runs "playdemo " + the next name of the "startdemos" list (CL_NextDemo), and splits
+# that text into commands at each ';' like any other. Names are kept to 15 characters, so the last
+# one calls an alias. "startdemos" plays its first name at once, except in QuakeSpasm's own mode,
+# which opens the menu instead and stops the loop; "demos" then restarts the loop at the second
+# name in every engine. The plain "playdemo" after it plays the demo in an engine that skips both
+# while a script runs; the loop's position stays. In the alias, "disconnect" leaves the finished
+# demo, so that Hexen II quits without asking; Quake asks "really quit?" unless its console is open,
+# so a first "quit" that only opens that question is followed by "toggleconsole", which opens the
+# console over it, and a second "quit".
+QUAKE_QUITS_AT_THE_END = (
+    b"// Reelrun: play the staged demo, then quit when it ends.\r\n"
+    b'alias reelrun_quit "disconnect;quit;toggleconsole;quit"\r\n'
+    b'startdemos tempdemo tempdemo ";reelrun_quit"\r\n'
+    b"demos\r\n"
+    b"playdemo tempdemo\r\n"
+)
+
+# Each playback script, by the name it has beside the program: "<type>-cfg.txt" quits the game when
+# the demo ends, "<type>-stay-cfg.txt" leaves the player in the game. A QuakeWorld demo has one
+# script for both: the end block (qwdloop.bin) is what makes the client quit.
 TEMPLATES = {
-    "dem-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
+    "dem-cfg.txt": QUAKE_QUITS_AT_THE_END,
+    "dem-stay-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
     "qwd-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
     # Today's QuakeWorld clients run the alias f_demoend when a demo ends. ezQuake's "tempalias"
     # keeps it out of the settings the client saves; FTE, without that command, keeps the alias
     # "alias" set.
     "mvd-cfg.txt": b"// Reelrun: play the staged multi-view demo, then quit when it ends.\r\n"
                    b"alias f_demoend quit\r\ntempalias f_demoend quit\r\nplaydemo tempdemo.mvd\r\n",
+    "mvd-stay-cfg.txt": b"// Reelrun: play the staged multi-view demo.\r\nplaydemo tempdemo.mvd\r\n",
     "dm2-cfg.txt": b"// Reelrun: play the staged demo, then quit.\r\n"
                    b"demomap tempdemo.dm2\r\nset nextserver quit\r\n",
+    "dm2-stay-cfg.txt": b"// Reelrun: play the staged demo.\r\ndemomap tempdemo.dm2\r\n",
     "cin-cfg.txt": b"// Reelrun: play the staged cinematic, then quit.\r\n"
                    b"map tempdemo.cin\r\nset nextserver quit\r\n",
+    "cin-stay-cfg.txt": b"// Reelrun: play the staged cinematic.\r\nmap tempdemo.cin\r\n",
 }
 
 def pak(files):

@@ -176,7 +176,9 @@ void FormWindow::create_controls() {
                 break;
             case platform::Kind::Combo:
                 window_class = L"COMBOBOX";
-                style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+                style |= WS_TABSTOP | WS_VSCROLL |
+                         ((c.flags & platform::kListOnly) ? CBS_DROPDOWNLIST
+                                                          : CBS_DROPDOWN | CBS_AUTOHSCROLL);
                 break;
         }
         HWND child = CreateWindowExW(ex_style, window_class, wide(c.text).c_str(), style, scale(c.left),
@@ -286,7 +288,9 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 // The text field takes the chosen entry only after this notice.
                 HWND combo = GetDlgItem(window_, id);
                 LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-                if (chosen != CB_ERR) {
+                const bool list_only =
+                    control(id) != nullptr && (control(id)->flags & platform::kListOnly);
+                if (chosen != CB_ERR && !list_only) {
                     std::wstring entry(static_cast<std::size_t>(
                                            SendMessageW(combo, CB_GETLBTEXTLEN, chosen, 0)) + 1, L'\0');
                     SendMessageW(combo, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry.data()));
@@ -381,7 +385,16 @@ std::string FormWindow::text(int id) const {
 }
 
 void FormWindow::set_text(int id, const std::string& text) {
-    SetWindowTextW(GetDlgItem(window_, id), wide(text).c_str());
+    HWND child = GetDlgItem(window_, id);
+    const platform::Control* c = control(id);
+    if (c != nullptr && c->kind == platform::Kind::Combo && (c->flags & platform::kListOnly)) {
+        // A drop-down list shows its selected item; selecting sends no notice.
+        const LRESULT item = SendMessageW(child, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(wide(text).c_str()));
+        if (item != CB_ERR) SendMessageW(child, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        return;
+    }
+    SetWindowTextW(child, wide(text).c_str());
 }
 
 void FormWindow::add_item(int id, const std::string& item) {
