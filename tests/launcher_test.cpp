@@ -530,37 +530,59 @@ TEST_F(HexenII, ModChosenWithTheSwitchReachesTheGame) {
         << result.game_log;
 }
 
-// The scripts as shipped, staged by the launchers and followed by the stand-in by Quake II's rules.
+// The scripts as shipped, staged by the launchers and followed by the stand-in by each game's rules.
 class ShippedQuake2Scripts : public LaunchFixture {
 protected:
     void SetUp() override {
         LaunchFixture::SetUp();
-        for (const char* name : {"dm2-cfg.txt", "cin-cfg.txt"})
+        for (const char* name : {"dm2-cfg.txt", "cin-cfg.txt", "dem-cfg.txt", "dm2-stay-cfg.txt",
+                                 "cin-stay-cfg.txt", "dem-stay-cfg.txt"})
             fs::copy_file(fs::path(SUPPORT_DATA_DIR) / name, program_ / name,
                           fs::copy_options::overwrite_existing);
     }
 };
 
-TEST_F(ShippedQuake2Scripts, TheGameFindsTheStagedFileAndQuitsAtItsEnd) {
+// Each game plays the staged file and, as the player chose, quits at its end or stays.
+TEST_F(ShippedQuake2Scripts, TheGameFindsTheStagedFileAndEndsAsChosen) {
     struct Case {
         const char* key;
+        const char* exe;
         const char* folder;
         std::string demo_name, bytes, played;
+        const char* rules;  // what the fake game's report calls the game's rules
+        const char* staying;  // what the game does at the end when the player stays
     };
     const Case cases[] = {
-        {"Quake2", "baseq2", "a.dm2", q2_demo("\0"s, "world/"), "baseq2/demos/tempdemo.dm2"},
-        {"Quake2", "baseq2", "mod.dm2", q2_demo("ctf\0"s, "world/"), "baseq2/demos/tempdemo.dm2"},
-        {"Quake2", "baseq2", "intro.cin", "cinematic", "baseq2/video/tempdemo.cin"},
-        {"Sin", "base", "a.dm2", q2_demo("\0"s, "sprites/"), "base/demos/tempdemo.dm2"},
+        {"Quake2", "game.exe", "baseq2", "a.dm2", q2_demo("\0"s, "world/"),
+         "baseq2/demos/tempdemo.dm2", "quake2", "killserver"},
+        {"Quake2", "game.exe", "baseq2", "mod.dm2", q2_demo("ctf\0"s, "world/"),
+         "baseq2/demos/tempdemo.dm2", "quake2", "killserver"},
+        {"Quake2", "game.exe", "baseq2", "intro.cin", "cinematic", "baseq2/video/tempdemo.cin",
+         "quake2", "killserver"},
+        {"Sin", "game.exe", "base", "a.dm2", q2_demo("\0"s, "sprites/"), "base/demos/tempdemo.dm2",
+         "quake2", "killserver"},
+        {"Quake1", "game.exe", "id1", "a.dem", "progs/player.mdl", "id1/tempdemo.dem", "quake",
+         "stays in the console"},
+        {"Hexen2", "h2.exe", "data1", "a.dem", "models/paladin.mdl", "data1/tempdemo.dem", "quake",
+         "stays in the console"},
+        {"Hexen2", "h2mp.exe", "portals", "a.dem", "models/paladin.mdl", "portals/tempdemo.dem",
+         "quake", "stays in the console"},
     };
-    for (const Case& c : cases) {
-        install(c.key, c.key, "game.exe", {c.folder});
-        RunResult result = run(demo(c.demo_name, c.bytes).string());
-        EXPECT_EQ(result.status, 0) << c.demo_name << ": " << result.message();
-        EXPECT_NE(result.game_log.find("quake2 plays: " + c.played + " found\n"), std::string::npos)
-            << c.demo_name << "\n" << result.game_log;
-        EXPECT_NE(result.game_log.find("quake2 at the end: quit\n"), std::string::npos)
-            << c.demo_name << "\n" << result.game_log;
+    for (const char* choice : {"Quit", "Stay"}) {
+        platform::ini_write("Reelrun", "WhenDemoEnds", choice, (program_ / "reelrun.ini").string());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(choice) + " " + c.exe + " " + c.played);
+            install(c.key, c.key, c.exe, {c.folder});
+            RunResult result = run(demo(c.demo_name, c.bytes).string());
+            EXPECT_EQ(result.status, 0) << result.message();
+            const std::string rules = c.rules;
+            EXPECT_NE(result.game_log.find(rules + " plays: " + c.played + " found\n"),
+                      std::string::npos)
+                << result.game_log;
+            const std::string end = choice == std::string("Quit") ? "quit" : c.staying;
+            EXPECT_NE(result.game_log.find(rules + " at the end: " + end + "\n"), std::string::npos)
+                << result.game_log;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "native_program.h"
@@ -75,6 +76,23 @@ protected:
                 "-datadir '" + game_.string() + "' +set s_initsound 0 +set fs_debug 1");
     }
 
+    // The player's choice: the game stays when the demo has played.
+    void stay_in_game() {
+        std::ofstream(root_.path() / "reelrun" / "reelrun.ini", std::ios::app) << "WhenDemoEnds=Stay\n";
+    }
+
+    // A game that stays is still there a while after the demo's end, and Reelrun waits for it;
+    // the test then ends it, and Reelrun cleans up.
+    void expect_the_game_stays(Program& program, const fs::path& output) {
+        std::this_thread::sleep_for(5s);
+        const int engine = std::stoi(read_file(root_.path() / "engine.pid"));
+        EXPECT_EQ(::kill(engine, 0), 0) << "the game quit, but the player stays\n"
+                                        << read_file(output);
+        EXPECT_EQ(program.wait_for_exit(0s), -1) << "Reelrun ended while the game plays";
+        ::kill(engine, SIGTERM);
+        EXPECT_EQ(program.wait_for_exit(30s), 0) << read_file(output);
+    }
+
     fs::path demo(const std::string& name) const {
         const fs::path path = root_.path() / "demos" / name;
         fs::create_directories(path.parent_path());
@@ -86,23 +104,26 @@ protected:
     fs::path game_;
 };
 
-// Quake plays the demo to its end and stays in its console, as the original does; the test ends
-// it. At the end it looks for the next demo of its start-up script's loop: Reelrun's pak holds a
-// script without one, which both engines read instead of the game's.
+// Quake plays the demo to its end and then quits by itself: the playback script's demo loop runs
+// "quit" when the demo ends. A player who stays gets the plain script: the game stays in its
+// console, where it looks for the next demo of its start-up script's loop (Reelrun's pak holds a
+// script without one, which both engines read instead of the game's).
 struct QuakeEngine {
     const char* name;
     const char* engine;
     const char* options;
     const char* demo;
     const char* playing;  // what the engine says as it starts the demo
+    bool stays = false;   // the player's choice: stay in the game at the end
 };
 
 void PrintTo(const QuakeEngine& c, std::ostream* out) { *out << c.name; }
 
 class QuakeEngines : public Engines, public ::testing::WithParamInterface<QuakeEngine> {};
 
-TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEnd) {
+TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEndAndEndAsChosen) {
     install("Quake1", GetParam().engine, GetParam().options);
+    if (GetParam().stays) stay_in_game();
     const auto before = data_folder(game_);
     const fs::path output = root_.path() / "output.txt";
     Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
@@ -110,9 +131,14 @@ TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEnd) {
     ASSERT_TRUE(wait_for_text(output, GetParam().playing, 60s)) << read_file(output);
     EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: progs/", 10s)) << read_file(output);
     EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: the end", 10s)) << read_file(output);
-    EXPECT_TRUE(wait_for_text(output, "No demos listed with startdemos", 10s)) << read_file(output);
-    ::kill(std::stoi(read_file(root_.path() / "engine.pid")), SIGTERM);
-    EXPECT_EQ(program.wait_for_exit(30s), 0) << read_file(output);
+    if (GetParam().stays) {
+        EXPECT_TRUE(wait_for_text(output, "No demos listed with startdemos", 10s))
+            << read_file(output);
+        expect_the_game_stays(program, output);
+    } else {
+        EXPECT_EQ(program.wait_for_exit(30s), 0) << "the game did not quit at the demo's end\n"
+                                                  << read_file(output);
+    }
     const std::string console = read_file(output);
     EXPECT_EQ(console.find("not found"), std::string::npos) << console;
     EXPECT_EQ(console.find("demo1"), std::string::npos) << console;
@@ -127,11 +153,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   "quake.dem.gz", "Playing demo from tempdemo.dem."},
                       QuakeEngine{"DarkPlaces", "/usr/games/darkplaces", "-nosound", "quake.dem",
                                   "Playing demo tempdemo.dem."},
+                      QuakeEngine{"DarkPlacesCompressed", "/usr/games/darkplaces", "-nosound",
+                                  "quake.dem.gz", "Playing demo tempdemo.dem."},
                       // Shaped as players' recordings are: the usual models and sprites.
                       QuakeEngine{"QuakeSpasmRecording", "/usr/games/quakespasm", "-nosound",
                                   "quake-recording.dem", "Playing demo from tempdemo.dem."},
                       QuakeEngine{"DarkPlacesRecording", "/usr/games/darkplaces", "-nosound",
-                                  "quake-recording.dem", "Playing demo tempdemo.dem."}),
+                                  "quake-recording.dem", "Playing demo tempdemo.dem."},
+                      QuakeEngine{"QuakeSpasmStays", "/usr/games/quakespasm", "-nosound",
+                                  "quake-recording.dem", "Playing demo from tempdemo.dem.", true},
+                      QuakeEngine{"DarkPlacesStays", "/usr/games/darkplaces", "-nosound",
+                                  "quake.dem.gz", "Playing demo tempdemo.dem.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The QuakeWorld client plays the demo to its end and then quits by itself: a QuakeWorld demo
@@ -141,26 +173,34 @@ struct QuakeWorldCase {
     const char* name;
     const char* demo;
     const char* playing;
+    bool stays = false;  // the player's choice: stay in the game at the end
 };
 
 void PrintTo(const QuakeWorldCase& c, std::ostream* out) { *out << c.name; }
 
 class EzQuake : public Engines, public ::testing::WithParamInterface<QuakeWorldCase> {};
 
-TEST_P(EzQuake, PlaysTheStagedDemoToItsEndAndQuits) {
+TEST_P(EzQuake, PlaysTheStagedDemoToItsEndAndEndsAsChosen) {
     // ezQuake's own files beside the game data, as its Debian start script links them.
     fs::copy("/usr/share/games/ezquake", game_ / "ezquake", fs::copy_options::recursive);
     // -condebug writes the console to qw/qconsole.log, but only into a folder that is there.
     fs::create_directories(game_ / "qw");
     install("QW-2.2", "/usr/lib/games/ezquake/ezquake",
             "-basedir '" + game_.string() + "' -nosound -condebug");
+    if (GetParam().stays) stay_in_game();
     const auto before = data_folder(game_);
     const fs::path output = root_.path() / "output.txt";
     Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
 
-    EXPECT_EQ(program.wait_for_exit(90s), 0) << "the client did not quit at the demo's end\n"
-                                              << read_file(output);
-    const std::string console = read_file(game_ / "qw" / "qconsole.log");
+    const fs::path log = game_ / "qw" / "qconsole.log";
+    if (GetParam().stays) {
+        EXPECT_TRUE(wait_for_text(log, "Reelrun test demo: the end", 90s)) << read_file(log);
+        expect_the_game_stays(program, output);
+    } else {
+        EXPECT_EQ(program.wait_for_exit(90s), 0) << "the client did not quit at the demo's end\n"
+                                                  << read_file(output);
+    }
+    const std::string console = read_file(log);
     EXPECT_NE(console.find(GetParam().playing), std::string::npos) << console;
     EXPECT_NE(console.find("Reelrun test demo: progs/"), std::string::npos) << console;
     EXPECT_NE(console.find("Reelrun test demo: the end"), std::string::npos) << console;
@@ -177,7 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         QuakeWorldCase{"RecordingShapedDemo", "quakeworld-recording.qwd",
                        "Playing demo from tempdemo.qwd"},
         QuakeWorldCase{"CompressedMultiviewDemo", "quakeworld.mvd.gz",
-                       "Playing demo from tempdemo.mvd"}),
+                       "Playing demo from tempdemo.mvd"},
+        QuakeWorldCase{"QuakeWorldDemoStays", "quakeworld-recording.qwd",
+                       "Playing demo from tempdemo.qwd", true},
+        QuakeWorldCase{"MultiviewDemoStays", "quakeworld.mvd", "Playing demo from tempdemo.mvd",
+                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Quake II demos and a cinematic, each played to its end: the server then runs "nextserver", the
@@ -187,20 +231,32 @@ struct Quake2Case {
     const char* name;
     const char* demo;
     std::vector<std::string> opened;  // console lines that must appear, in order
+    bool stays = false;  // the player's choice: stay in the game at the end
 };
 
 void PrintTo(const Quake2Case& c, std::ostream* out) { *out << c.name; }
 
 class YamagiQuake2 : public Engines, public ::testing::WithParamInterface<Quake2Case> {};
 
-TEST_P(YamagiQuake2, PlaysTheStagedFileToItsEndAndQuits) {
+TEST_P(YamagiQuake2, PlaysTheStagedFileToItsEndAndEndsAsChosen) {
     install_quake2();
+    if (GetParam().stays) stay_in_game();
     const auto before = listing(game_);
     const fs::path output = root_.path() / "output.txt";
     Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
 
-    EXPECT_EQ(program.wait_for_exit(90s), 0) << "the game did not quit at the end\n"
-                                              << read_file(output);
+    if (GetParam().stays) {
+        // A cinematic prints nothing of its own; it lasts a second, well inside the wait below.
+        const bool cinematic = std::string(GetParam().demo).ends_with(".cin");
+        EXPECT_TRUE(wait_for_text(output, cinematic ? "'video/tempdemo.cin' (found in"
+                                                    : "Reelrun test demo: the end",
+                                  90s))
+            << read_file(output);
+        expect_the_game_stays(program, output);
+    } else {
+        EXPECT_EQ(program.wait_for_exit(90s), 0) << "the game did not quit at the end\n"
+                                                  << read_file(output);
+    }
     const std::string console = read_file(output);
     std::size_t at = 0;
     for (const std::string& line : GetParam().opened) {
@@ -231,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Using '", "reelmod' for writing", "'demos/tempdemo.dm2' (found in",
                     "'maps/reelmod.bsp' (found in", "/reelmod').",
                     "'models/reelrun/tris.md2' (found in"}},
-        Quake2Case{"Cinematic", "quake2.cin", {"'video/tempdemo.cin' (found in"}}),
+        Quake2Case{"Cinematic", "quake2.cin", {"'video/tempdemo.cin' (found in"}},
+        Quake2Case{"DemoStays", "quake2-recording.dm2",
+                   {"'demos/tempdemo.dm2' (found in", "Reelrun test demo: the end"}, true},
+        Quake2Case{"CinematicStays", "quake2.cin", {"'video/tempdemo.cin' (found in"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -121,7 +121,7 @@ def demo(game_dir, level, models, seconds=3):
     """A demo as a client records it: blocks of a length and one message, ending with the length
     -1. First the server data, the configstrings (the map, its inline models and `models`), the
     baselines of one entity for each model and "precache"; then a frame a tenth of a second, in
-    which the model entities move. The first frame is whole (with the field of view, which the
+    which the model entities move, and a print at the end. The first frame is whole (with the field of view, which the
     client insists on); each later one is a delta from the one before, as servers send them."""
     first = (bytes([SVC_SERVERDATA]) + struct.pack("<iiB", PROTOCOL, 0x10001, 1) +
              string(game_dir) + struct.pack("<h", 0) + string("Reelrun test"))
@@ -146,6 +146,7 @@ def demo(game_dir, level, models, seconds=3):
         for number in range(1, len(names)):
             message += entity(number, U_ORIGIN2, struct.pack("<h", frame * 8))
         blocks.append(message + b"\0\0")
+    blocks.append(bytes([SVC_PRINT, 2]) + string("Reelrun test demo: the end\n"))
     return b"".join(struct.pack("<i", len(block)) + block for block in blocks) + struct.pack("<i", -1)
 
 

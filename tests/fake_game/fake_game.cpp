@@ -6,7 +6,9 @@
 // game folder only after a while, as an engine does once it has loaded. With
 // REELRUN_FAKE_GAME_RECORDS set it writes a file of its own under that path, relative to its
 // folder, as a game recording a demo or saving a picture does. With REELRUN_FAKE_GAME_UNTIL set
-// it plays on until the file of that name exists: a test decides when the game ends.
+// it plays on until the file of that name exists: a test decides when the game ends. A playback
+// script of Quake, Hexen II, Quake II or Sin is followed by that game's rules, and the report says
+// what the game would play and what it would do at the demo's end.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "fake_game/quake2_rules.h"
+#include "fake_game/quake_rules.h"
 #include "fake_game/raw_command_line.h"
 #include "test_support.h"
 
@@ -80,6 +83,23 @@ int main(int argc, char** argv) {
             log << "quake2 plays: " << folder.path().filename().string() << '/' << playback.opened
                 << (playback.found ? " found" : " missing") << '\n';
             log << "quake2 at the end: " << playback.at_the_end << '\n';
+        }
+    }
+    // A Quake or Hexen II playback script: what the real game would play, and what it would do at
+    // the demo's end. Hexen II keeps its data in data1 (portals for the mission pack).
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string config = argv[i + 1];
+        if (std::string(argv[i]) != "+exec" || config != "dem_play.cfg") continue;
+        for (const auto& folder : fs::directory_iterator(fs::current_path())) {
+            if (!fs::is_regular_file(folder.path() / config)) continue;
+            const std::string name = folder.path().filename().string();
+            const QuakeFamily family = name == "data1" || name == "portals" ? QuakeFamily::HexenII
+                                                                            : QuakeFamily::Quake;
+            QuakePlayback playback = FollowQuakeScript(
+                family, folder.path(), testing_support::read_file(folder.path() / config));
+            log << "quake plays: " << name << '/' << playback.opened
+                << (playback.found ? " found" : " missing") << '\n';
+            log << "quake at the end: " << playback.at_the_end << '\n';
         }
     }
     return 0;

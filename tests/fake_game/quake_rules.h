@@ -1,0 +1,39 @@
+// What Quake and Hexen II do with a playback script they execute and with the demo loop when the
+// demo ends, by the rules of their engines' source (QuakeSpasm's cl_demo.c, host_cmd.c, cl_main.c,
+// cmd.c and console.c for Quake; Hammer of Thyrion's for Hexen II), so that the fake game plays
+// a staged demo the way the real game would or would not:
+// - the command buffer is split at a line break or at a ';' outside quotes; a command inserted
+//   while the buffer runs goes before what is left of it (Cbuf_InsertText); words are split at
+//   blanks, "..." is one word and "//" starts a comment (COM_Parse);
+// - "alias name text" defines a command that inserts its text;
+// - "startdemos" keeps up to eight names of up to 15 characters; when no demo plays and the loop
+//   is not stopped, it starts the loop at its first name;
+// - "demos" restarts a stopped loop at the second name (after leaving what plays);
+// - the loop's next step inserts "playdemo <name>\n" and moves on; with no name there it stops;
+// - "playdemo" with other than one word prints its usage; otherwise it leaves what plays and
+//   opens the demo (".dem" added when the name has no extension), stopping the loop when it
+//   cannot; playing takes the keys from console and menu;
+// - "disconnect" leaves what plays;
+// - "toggleconsole" opens the console, or when it is open (or forced open on an empty screen)
+//   closes it to the game, or to the main menu when nothing plays;
+// - "quit" ends the game, unless it must ask first: Quake asks "really quit?" unless the console
+//   has the keys; Hexen II asks only while a demo or game plays and the console does not have them;
+// - when a demo has played to its end (every recording ends with the server's disconnect), the
+//   loop takes its next step; when the loop is stopped, the game leaves the demo.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+enum class QuakeFamily { Quake, HexenII };
+
+struct QuakePlayback {
+    std::string opened;      // the demo the script left playing (or last tried), as named
+    bool found = false;      // whether the data folder holds it
+    // What happens when it has played: "quit", "asks whether to quit", "stays in the console",
+    // "plays a demo again"; empty when no demo plays.
+    std::string at_the_end;
+};
+
+QuakePlayback FollowQuakeScript(QuakeFamily family, const std::filesystem::path& data_folder,
+                                const std::string& script);
