@@ -120,6 +120,32 @@ TEST_F(Dialogs, OkWithoutSettingsFileWritesTheSevenKeysInOrder) {
     }
 }
 
+// The choice for a demo's end is a list to pick from, shown as saved; picking is an edit, and OK
+// saves it.
+TEST_F(Dialogs, DemoEndIsPickedFromTheListAndSaved) {
+    set_location("WhenDemoEnds", "Stay");
+    Program program(exe(), "");
+    HWND options = open_options(program);
+    ASSERT_NE(options, nullptr);
+    HWND choice = GetDlgItem(options, O::DemoEndChoice);
+    EXPECT_EQ(driver::text_of(choice), "Stay in the game");
+    EXPECT_EQ(GetWindowLongA(choice, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+    EXPECT_EQ(SendMessageA(choice, CB_GETCOUNT, 0, 0), 2);
+    // As the user picks with the keyboard: the list selects, and the dialog hears of it.
+    SendMessageA(choice, CB_SETCURSEL, 0, 0);
+    SendMessageA(options, WM_COMMAND, MAKEWPARAM(O::DemoEndChoice, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(choice));
+    EXPECT_EQ(driver::text_of(choice), "Quit the game");
+    // Closing now asks whether to save the edit; Yes saves it.
+    PostMessageA(options, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box), dialogs::kSaveQuestion);
+    Program::press(box, IDYES);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_EQ(saved("WhenDemoEnds"), "Quit");
+}
+
 TEST_F(Dialogs, CloseBoxAfterAnEditAsks) {
     for (int answer : {IDNO, IDYES, IDCANCEL}) {
         set_location("Quake1", "old");

@@ -56,6 +56,8 @@ inline const ExpectedDialog kOptionsLayout{
         {dialogs::OptionsDialog::HalfLifeBox, 272, 208, 177, 19, nullptr},
         {dialogs::OptionsDialog::HalfLifeBrowse, 456, 208, 49, 19, "Browse"},
         {dialogs::OptionsDialog::FindGamesButton, 8, 240, 81, 19, "Find games"},
+        {419, 100, 243, 92, 17, "When a demo ends:"},
+        {dialogs::OptionsDialog::DemoEndChoice, 192, 240, 0, 0, "Quit the game"},
         {dialogs::OptionsDialog::OkButton, 352, 240, 49, 19, "OK"},
         {dialogs::OptionsDialog::CancelButton, 408, 240, 49, 19, "Cancel"},
         {dialogs::OptionsDialog::AboutButton, 464, 240, 49, 19, "About"},

@@ -108,8 +108,39 @@ TEST_P(Play, PlaysEndToEnd) {
                        std::to_string(testing_support::checksum(expected)) + "\n"),
               npos)
         << log;
+    // By the game's rules the staged script plays the demo and quits the game at its end.
+    if (c.key == "Quake1" || c.key == "Hexen2") {
+        EXPECT_NE(log.find("quake at the end: quit\n"), npos) << log;
+    } else if (c.key == "Quake2" || c.key == "Sin") {
+        EXPECT_NE(log.find("quake2 at the end: quit\n"), npos) << log;
+    }
     EXPECT_EQ(listing(game), before);
     EXPECT_EQ(read_file(demo_path), c.demo_bytes);
+}
+
+// A player who chose to stay in the game: every type's script for staying, followed by the game's
+// rules, and the demo staged byte for byte (a QuakeWorld demo without the end block).
+TEST_P(Play, StayingInTheGameLeavesThePlayerThere) {
+    const PlayCase& c = GetParam();
+    fs::path game = install_case();
+    auto before = listing(game);
+    set_location("WhenDemoEnds", "Stay");
+    Program program(exe(), demo(c.demo_name, c.demo_bytes));
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    const std::string log = game_log();
+    if (c.key == "Quake1" || c.key == "Hexen2") {
+        EXPECT_NE(log.find("quake at the end: stays in the console\n"), npos) << log;
+    } else if (c.key == "Quake2" || c.key == "Sin") {
+        EXPECT_NE(log.find("quake2 at the end: killserver\n"), npos) << log;
+    }
+    const std::string staged_demo = *std::find_if(c.staged.begin(), c.staged.end(), [](const auto& name) {
+        return name.find("/tempdemo.") != std::string::npos;
+    });
+    EXPECT_NE(log.find("file: " + staged_demo + " " + std::to_string(c.demo_bytes.size()) + " " +
+                       std::to_string(testing_support::checksum(c.demo_bytes)) + "\n"),
+              npos)
+        << log;
+    EXPECT_EQ(listing(game), before);
 }
 
 TEST_P(Play, GameNotSetUp) {
