@@ -3,9 +3,11 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <vector>
 
 #include "core/lower_case.h"
+#include "core/zip_archive.h"
 
 namespace core {
 
@@ -41,10 +43,11 @@ std::string DemoExtension(const std::string& path) {
 }
 
 // zlib's inflation of one gzip file, member after member (as gzip itself joins them), with the
-// compressed bytes read from the file a block at a time.
+// compressed bytes read from the file (or the archive's member) a block at a time.
 class DemoReader::Inflater {
 public:
-    explicit Inflater(platform::File& file) : file_(file), input_(kInputBlock) {
+    using Source = std::function<std::size_t(char*, std::size_t)>;
+    explicit Inflater(Source source) : source_(std::move(source)), input_(kInputBlock) {
         if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
             throw DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
     }
@@ -89,14 +92,14 @@ public:
 
 private:
     bool refill() {
-        const std::size_t got = file_.read(reinterpret_cast<char*>(input_.data()), input_.size());
+        const std::size_t got = source_(reinterpret_cast<char*>(input_.data()), input_.size());
         stream_.next_in = input_.data();
         stream_.avail_in = static_cast<uInt>(got);
         if (got > 0) seen_input_ = true;
         return got > 0;
     }
 
-    platform::File& file_;
+    Source source_;
     std::vector<Bytef> input_;
     z_stream stream_{};
     bool seen_input_ = false;
@@ -105,15 +108,27 @@ private:
     bool ended_ = false;
 };
 
-DemoReader::DemoReader(const std::string& path) : file_(platform::File::open_read(path)) {
-    if (IsCompressedDemo(path)) inflater_ = std::make_unique<Inflater>(file_);
+DemoReader::DemoReader(const std::string& path, const std::string& member)
+    : file_(platform::File::open_read(path)) {
+    if (!member.empty()) {
+        for (const ZipMember& entry : ReadZipDirectory(file_))
+            if (entry.name == member) member_ = std::make_unique<ZipMemberReader>(file_, entry);
+        if (!member_) throw DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + member);
+    }
+    if (IsCompressedDemo(member.empty() ? path : member))
+        inflater_ = std::make_unique<Inflater>(
+            [this](char* buffer, std::size_t size) { return read_stored(buffer, size); });
 }
 
 DemoReader::~DemoReader() = default;
 
+std::size_t DemoReader::read_stored(char* buffer, std::size_t size) {
+    return member_ ? member_->read(buffer, size) : file_.read(buffer, size);
+}
+
 std::size_t DemoReader::read(char* buffer, std::size_t size) {
     if (size == 0) return 0;
-    return inflater_ ? inflater_->read(buffer, size) : file_.read(buffer, size);
+    return inflater_ ? inflater_->read(buffer, size) : read_stored(buffer, size);
 }
 
 }  // namespace core

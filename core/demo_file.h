@@ -29,11 +29,15 @@ bool IsCompressedDemo(const std::string& path);
 // or for a compressed demo the three before ".gz".
 std::string DemoExtension(const std::string& path);
 
+class ZipMemberReader;
+
 // Reads a demo from its start, inflating a compressed one.
 class DemoReader {
 public:
-    // Opens the file; one that cannot be opened is a platform::Failure.
-    explicit DemoReader(const std::string& path);
+    // Opens the file; one that cannot be opened is a platform::Failure. With a `member`, the
+    // demo is that member of the zip archive `path` (a name from its directory); an archive or
+    // member that cannot be read is a DamagedDemo.
+    explicit DemoReader(const std::string& path, const std::string& member = "");
     ~DemoReader();
     DemoReader(const DemoReader&) = delete;
     DemoReader& operator=(const DemoReader&) = delete;
@@ -43,8 +47,12 @@ public:
     std::size_t read(char* buffer, std::size_t size);
 
 private:
+    // The next bytes of the file or of the archive's member.
+    std::size_t read_stored(char* buffer, std::size_t size);
+
     class Inflater;
     platform::File file_;
+    std::unique_ptr<ZipMemberReader> member_;  // a demo in an archive
     std::unique_ptr<Inflater> inflater_;  // none for a plain demo
 };
 

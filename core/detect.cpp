@@ -77,7 +77,8 @@ void ForEachSlash(const char* data, std::size_t size, std::string_view before, V
 
 }  // namespace
 
-std::string ScanForSignature(const std::string& path, std::string_view extension) {
+std::string ScanForSignature(const std::string& path, std::string_view extension,
+                             const std::string& member) {
     struct Row {
         std::size_t slash;  // where the signature's one '/' stands in it
         std::string_view bytes;
@@ -98,7 +99,7 @@ std::string ScanForSignature(const std::string& path, std::string_view extension
     }
     if (rows.empty()) return "";
 
-    DemoReader file(path);
+    DemoReader file(path, member);
     // Each block is searched together with the last (longest - 1) bytes of the block before, so
     // that a signature split across two reads is still found, and found at its true position.
     const std::size_t carry = longest - 1;
@@ -153,8 +154,8 @@ std::uint32_t little_endian(const unsigned char* bytes) {
 
 }  // namespace
 
-bool BeginsAsMultiviewDemo(const std::string& path) {
-    DemoReader file(path);
+bool BeginsAsMultiviewDemo(const std::string& path, const std::string& member) {
+    DemoReader file(path, member);
     unsigned char start[kLongestStart];
     std::size_t held = 0;
     while (held < sizeof start) {
@@ -185,12 +186,12 @@ bool BeginsAsMultiviewDemo(const std::string& path) {
     return false;
 }
 
-std::string DetectDemoType(const std::string& path) {
-    const std::string extension = DemoExtension(path);
+std::string DetectDemoType(const std::string& path, const std::string& member) {
+    const std::string extension = DemoExtension(member.empty() ? path : member);
     if (extension == "cin") return "CIN";
-    if (extension == "mvd") return BeginsAsMultiviewDemo(path) ? "MVD" : "";
+    if (extension == "mvd") return BeginsAsMultiviewDemo(path, member) ? "MVD" : "";
     if (extension == "dem" || extension == "qwd" || extension == "dm2")
-        return ScanForSignature(path, extension);
+        return ScanForSignature(path, extension, member);
     return "";
 }
 

@@ -14,18 +14,20 @@ namespace core {
 inline constexpr std::size_t kDetectBlockSize = 128 * 1024;
 
 // The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN", "MVD"), or empty when the type
-// cannot be told. An empty path gives empty and reads nothing. A file that cannot be read is a
+// cannot be told. With a `member`, the demo is that member of the zip archive `path`, and its
+// name gives the extension. An empty path gives empty and reads nothing. A file that cannot be read is a
 // platform::Failure; a compressed one whose data breaks off before the answer, a DamagedDemo.
-std::string DetectDemoType(const std::string& path);
+std::string DetectDemoType(const std::string& path, const std::string& member = "");
 
 // True when the demo begins as a QuakeWorld multi-view demo: frames of a time byte and a type
 // byte, where the first frame that carries a message (after any that set sequence numbers) holds
 // the server data of protocol 28, after any FTE or MVDSV extension headers.
-bool BeginsAsMultiviewDemo(const std::string& path);
+bool BeginsAsMultiviewDemo(const std::string& path, const std::string& member = "");
 
 // The type code of the signature of `extension` ("dem", "qwd" or "dm2") that begins at the lowest
 // position of the demo (inflated when compressed), or empty. Streams the file in large blocks:
 // memory use does not grow with the file's size.
-std::string ScanForSignature(const std::string& path, std::string_view extension);
+std::string ScanForSignature(const std::string& path, std::string_view extension,
+                             const std::string& member = "");
 
 }  // namespace core

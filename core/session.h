@@ -14,6 +14,8 @@ public:
     explicit Session(std::string program_dir) : program_dir_(std::move(program_dir)) {}
 
     std::string demo_path;           // from the command line, without its quotes
+    // The demo's name in the zip archive `demo_path`; empty when `demo_path` is the demo itself.
+    std::string demo_member;
     std::string demo_type;           // the demo type code, "NoDemo" without a demo
     std::string game_dir;            // the mod chosen, or read from a Quake II or Sin demo
     std::string mod_argument;        // " -game " + game_dir, or empty

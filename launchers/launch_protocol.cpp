@@ -136,7 +136,7 @@ void Launch::stage_files() {
     const std::string config = support(PlaybackTemplate(plan_.extension, app_.demo_end));
     // A compressed demo is staged inflated, as the plain demo it holds.
     auto copy_demo = [&] {
-        core::DemoReader demo(app_.demo_path);
+        core::DemoReader demo(app_.demo_path, app_.demo_member);
         changes_.write_from([&](char* buffer, std::size_t size) { return demo.read(buffer, size); },
                             staged_demo());
     };

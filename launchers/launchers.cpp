@@ -84,7 +84,7 @@ void PlayHexen2(core::Session& app) {
 void PlayQuakeWorld(core::Session& app) {
     // The recorded version picks the client before anything is staged: each plays from its own
     // folder.
-    app.quakeworld_version = ScanQuakeWorldVersion(app.demo_path);
+    app.quakeworld_version = ScanQuakeWorldVersion(app.demo_path, app.demo_member);
     const bool old_client = NeedsQuakeWorld21Client(app.quakeworld_version);
     const Game client = old_client ? Game::QW21 : Game::QW22;
     Launch launch(app, {client, "id1", "qwd", true});

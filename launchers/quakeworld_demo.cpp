@@ -162,8 +162,8 @@ std::string VersionScanner::finish() {
     return result_;
 }
 
-std::string ScanQuakeWorldVersion(const std::string& path) {
-    core::DemoReader file(path);
+std::string ScanQuakeWorldVersion(const std::string& path, const std::string& member) {
+    core::DemoReader file(path, member);
     std::unique_ptr<char[]> buffer(new char[kBlockSize]);
     VersionScanner scanner;
     for (;;) {

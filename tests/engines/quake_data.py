@@ -4,9 +4,10 @@ file is the smallest one the engines accept: nothing of the game's own data is u
 import struct
 
 # Server-to-client message numbers of Quake (protocol 15) and QuakeWorld (protocol 28).
-SVC_DISCONNECT, SVC_TIME, SVC_PRINT, SVC_SERVERINFO = 2, 7, 8, 11
+SVC_DISCONNECT, SVC_TIME, SVC_PRINT, SVC_SERVERINFO, SVC_UPDATENAME = 2, 7, 8, 11, 13
 SVC_SETVIEW, SVC_CLIENTDATA, SVC_SPAWNBASELINE, SVC_SIGNONNUM, SVC_CDTRACK = 5, 15, 22, 25, 32
 QW_SVC_SERVERDATA, QW_SVC_MODELLIST, QW_SVC_SOUNDLIST = 11, 45, 46
+QW_SVC_UPDATEUSERINFO = 40
 U_ORIGIN1, U_ORIGIN2, U_SIGNAL = 1 << 1, 1 << 2, 1 << 7
 CONTENTS_EMPTY, CONTENTS_SOLID = -1, -2
 
@@ -100,7 +101,8 @@ def demo(level, models, seconds=3):
     """A Quake demo as a client records it from the start of a level: the CD track line, then
     blocks of a length, the view angles and one message. The sign-on (server info naming the map,
     its inline model and `models`, the baselines of an entity for each), then a frame a tenth of
-    a second (time, client data, the entities moving), then a print and the disconnect a client
+    a second (time, client data, the entities moving), with the player's name before the third
+    sign-on step, then a print and the disconnect a client
     writes when it stops recording."""
     def block(message):
         return struct.pack("<i3f", len(message), 0, 0, 0) + message
@@ -114,7 +116,8 @@ def demo(level, models, seconds=3):
         baselines += bytes([SVC_SPAWNBASELINE]) + struct.pack("<hBBBB", index, index, 0, 0, 0)
         baselines += struct.pack("<hBhBhB", index * 64, 0, 0, 0, 16, 0)
     second = baselines + bytes([SVC_SIGNONNUM, 2])
-    third = (bytes([SVC_PRINT]) + string("Reelrun test demo: progs/\n") + bytes([SVC_SIGNONNUM, 3]))
+    third = (bytes([SVC_UPDATENAME, 0]) + string("Ranger") + bytes([SVC_PRINT]) +
+             string("Reelrun test demo: progs/\n") + bytes([SVC_SIGNONNUM, 3]))
     blocks = [first, second, third]
     for frame in range(1, seconds * 10 + 1):
         message = bytes([SVC_TIME]) + struct.pack("<f", frame / 10)
@@ -134,8 +137,9 @@ QW_U_ORIGIN2, QW_U_MOREBITS, QW_U_MODEL = 1 << 10, 1 << 15, 1 << 2
 def quakeworld_signon(names, after_game_dir, version):
     """The messages that begin a QuakeWorld game: the server data (protocol 28; `after_game_dir`
     is the player number in a client's demo, the demo's time in a multi-view one) with the full
-    server info naming `version`, the sound and model lists (`names`), the baselines of an entity
-    for each model with a print, and "skins", which ends the sign-on."""
+    server info naming `version`, the sound and model lists (`names`), the first player's user
+    info, the baselines of an entity for each model with a print, and "skins", which ends the
+    sign-on."""
     serverdata = (bytes([QW_SVC_SERVERDATA]) + struct.pack("<ii", 28, 1) + string("qw") +
                   after_game_dir + string("Reelrun test") +
                   struct.pack("<10f", 800, 100, 320, 500, 10, 0.7, 10, 4, 1, 1) +
@@ -147,7 +151,9 @@ def quakeworld_signon(names, after_game_dir, version):
     for index in range(2, len(names) + 1):
         baselines += bytes([SVC_SPAWNBASELINE]) + struct.pack("<hBBBB", index, index, 0, 0, 0)
         baselines += struct.pack("<hBhBhB", index * 64, 0, 0, 0, 16, 0)
-    start = (baselines + bytes([SVC_PRINT, 2]) + string("Reelrun test demo: progs/\n") +
+    player = (bytes([QW_SVC_UPDATEUSERINFO, 0]) + struct.pack("<i", 1) +
+              string("\\name\\Ranger\\team\\red"))
+    start = (player + baselines + bytes([SVC_PRINT, 2]) + string("Reelrun test demo: progs/\n") +
              bytes([QW_SVC_STUFFTEXT]) + string("skins\n"))
     return [serverdata, bytes([QW_SVC_SOUNDLIST, 0, 0, 0]), modellist, start]
 

@@ -1,0 +1,66 @@
+// Zip archives as players download them: the directory of members, and one member's bytes as they
+// were before packing, read straight from the archive (stored or deflated, with or without a data
+// descriptor, zip64 sizes and offsets), their checksum checked at the end. Layout after PKWARE's
+// APPNOTE.TXT.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/demo_file.h"
+#include "platform/platform.h"
+
+namespace core {
+
+struct ZipMember {
+    std::string name;  // as stored, in UTF-8 (names without the UTF-8 flag are read as code page 437)
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t packed_size = 0;
+    std::uint64_t size = 0;
+    std::uint64_t header_offset = 0;  // of the member's local header
+};
+
+// True when the path ends in ".zip", any letter case.
+bool IsZipArchive(const std::string& path);
+
+// The archive's members, in the order of its directory. An archive whose directory cannot be
+// found or read is a DamagedDemo naming what is wrong.
+std::vector<ZipMember> ReadZipDirectory(const platform::File& archive);
+
+// True when the member's name could lead out of a folder it was unpacked into: an absolute path,
+// a drive, or a ".." part.
+bool IsUnsafeMemberName(const std::string& name);
+
+// Reads one member from its start, in constant memory. A member that is encrypted or packed with
+// another method than stored or deflate, or whose data is damaged, cut short or does not match
+// its checksum and size, is a DamagedDemo.
+class ZipMemberReader {
+public:
+    ZipMemberReader(const platform::File& archive, const ZipMember& member);
+    ~ZipMemberReader();
+    ZipMemberReader(const ZipMemberReader&) = delete;
+    ZipMemberReader& operator=(const ZipMemberReader&) = delete;
+
+    // The next up to `size` bytes of the member; 0 at its end.
+    std::size_t read(char* buffer, std::size_t size);
+
+private:
+    std::size_t read_packed(char* buffer, std::size_t size);
+    void finish();
+
+    const platform::File& archive_;
+    ZipMember member_;
+    std::uint64_t next_packed_ = 0;  // the archive offset of the next packed byte
+    std::uint64_t packed_left_ = 0;
+    std::uint64_t produced_ = 0;
+    std::uint32_t crc_ = 0;
+    bool ended_ = false;
+    class Inflater;
+    std::unique_ptr<Inflater> inflater_;  // deflated members only
+};
+
+}  // namespace core

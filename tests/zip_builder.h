@@ -1,0 +1,135 @@
+// Zip archives for the tests, written after PKWARE's APPNOTE.TXT as archivers write them: each
+// member stored or deflated, its sizes in the local header or in a data descriptor after the data,
+// in 32-bit fields or in the zip64 extra field with the zip64 end records.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ZipEntry {
+    std::string name;
+    std::string bytes;
+    bool deflate = true;
+    bool descriptor = false;     // sizes and checksum after the data (flag bit 3)
+    bool zip64 = false;          // sizes and offset in the zip64 extra field
+    std::uint16_t extra_flags = 0;  // e.g. 1: encrypted
+    std::uint16_t method = 0xffff;  // another method than the one `deflate` picks
+};
+
+inline std::string raw_deflate(const std::string& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) throw std::runtime_error("deflate");
+    out.resize(stream.total_out);
+    return out;
+}
+
+inline void put(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
+}
+
+inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& comment = "") {
+    std::string archive, directory;
+    bool any_zip64 = false;
+    for (const ZipEntry& e : entries) {
+        const std::string data = e.deflate ? raw_deflate(e.bytes) : e.bytes;
+        const std::uint16_t method = e.method != 0xffff ? e.method : (e.deflate ? 8 : 0);
+        const std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(e.bytes.data()), static_cast<uInt>(e.bytes.size())));
+        const std::uint16_t flags = static_cast<std::uint16_t>((e.descriptor ? 8 : 0) | e.extra_flags | 0x800);
+        const std::uint64_t offset = archive.size();
+        any_zip64 |= e.zip64;
+        std::string local_extra;
+        if (e.zip64) {
+            put(local_extra, 1, 2);
+            put(local_extra, 16, 2);
+            put(local_extra, e.descriptor ? 0 : e.bytes.size(), 8);
+            put(local_extra, e.descriptor ? 0 : data.size(), 8);
+        }
+        put(archive, 0x04034b50, 4);
+        put(archive, e.zip64 ? 45 : 20, 2);
+        put(archive, flags, 2);
+        put(archive, method, 2);
+        put(archive, 0, 2);
+        put(archive, 0x21, 2);
+        put(archive, e.descriptor ? 0 : crc, 4);
+        put(archive, e.zip64 ? 0xffffffff : (e.descriptor ? 0 : data.size()), 4);
+        put(archive, e.zip64 ? 0xffffffff : (e.descriptor ? 0 : e.bytes.size()), 4);
+        put(archive, e.name.size(), 2);
+        put(archive, local_extra.size(), 2);
+        archive += e.name + local_extra + data;
+        if (e.descriptor) {
+            put(archive, 0x08074b50, 4);
+            put(archive, crc, 4);
+            put(archive, data.size(), e.zip64 ? 8 : 4);
+            put(archive, e.bytes.size(), e.zip64 ? 8 : 4);
+        }
+        std::string central_extra;
+        if (e.zip64) {
+            put(central_extra, 1, 2);
+            put(central_extra, 24, 2);
+            put(central_extra, e.bytes.size(), 8);
+            put(central_extra, data.size(), 8);
+            put(central_extra, offset, 8);
+        }
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2);
+        put(directory, e.zip64 ? 45 : 20, 2);
+        put(directory, flags, 2);
+        put(directory, method, 2);
+        put(directory, 0, 2);
+        put(directory, 0x21, 2);
+        put(directory, crc, 4);
+        put(directory, e.zip64 ? 0xffffffff : data.size(), 4);
+        put(directory, e.zip64 ? 0xffffffff : e.bytes.size(), 4);
+        put(directory, e.name.size(), 2);
+        put(directory, central_extra.size(), 2);
+        put(directory, 0, 2 + 2 + 2);
+        put(directory, 0, 4);
+        put(directory, e.zip64 ? 0xffffffff : offset, 4);
+        directory += e.name + central_extra;
+    }
+    const std::uint64_t directory_offset = archive.size();
+    archive += directory;
+    if (any_zip64) {
+        const std::uint64_t record = archive.size();
+        put(archive, 0x06064b50, 4);
+        put(archive, 44, 8);
+        put(archive, 45, 2);
+        put(archive, 45, 2);
+        put(archive, 0, 4 + 4);
+        put(archive, entries.size(), 8);
+        put(archive, entries.size(), 8);
+        put(archive, directory.size(), 8);
+        put(archive, directory_offset, 8);
+        put(archive, 0x07064b50, 4);
+        put(archive, 0, 4);
+        put(archive, record, 8);
+        put(archive, 1, 4);
+    }
+    put(archive, 0x06054b50, 4);
+    put(archive, 0, 2 + 2);
+    put(archive, any_zip64 ? 0xffff : entries.size(), 2);
+    put(archive, any_zip64 ? 0xffff : entries.size(), 2);
+    put(archive, any_zip64 ? 0xffffffff : directory.size(), 4);
+    put(archive, any_zip64 ? 0xffffffff : directory_offset, 4);
+    put(archive, comment.size(), 2);
+    return archive + comment;
+}
+
+}  // namespace testing_support
