@@ -1,6 +1,7 @@
 // The Linux program's dialogs, on standard input and error.
 #include "app/console_dialogs.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "core/dir_name.h"
@@ -18,6 +19,18 @@ std::string ConsoleDialogs::ChooseMod() {
         platform::end_program(1);
     }
     return answer;
+}
+
+std::string ConsoleDialogs::ChooseDemo(const std::string& archive_name,
+                                       const std::vector<dialogs::DemoChoice>& demos) {
+    std::cerr << "Reelrun: " << dialogs::DemoChooserPrompt(archive_name, demos.size()) << '\n';
+    for (std::size_t i = 0; i < demos.size(); ++i)
+        std::cerr << "  " << i + 1 << ". " << dialogs::DemoChoiceLine(demos[i]) << '\n';
+    std::cerr << "Number (empty to cancel): ";
+    std::string answer;
+    if (!std::getline(std::cin, answer) || answer.empty()) return "";
+    const std::size_t number = std::strtoul(answer.c_str(), nullptr, 10);
+    return number >= 1 && number <= demos.size() ? demos[number - 1].member : "";
 }
 
 void ConsoleDialogs::OpenOptions() {

@@ -3,6 +3,7 @@
 
 #include "core/build_config.h"
 #include "dialogs/about_box.h"
+#include "dialogs/demo_chooser.h"
 #include "dialogs/mod_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "platform/platform.h"
@@ -23,6 +24,15 @@ std::string FormDialogs::ChooseMod() {
     platform::open_form(std::move(logic), platform::FormRole::Alone);
     if (!platform::handle_messages_until([&] { return chooser.done(); })) platform::end_program(0);
     return chooser.game_dir();
+}
+
+std::string FormDialogs::ChooseDemo(const std::string& archive_name,
+                                    const std::vector<dialogs::DemoChoice>& demos) {
+    auto logic = std::make_unique<dialogs::DemoChooser>(archive_name, demos);
+    const dialogs::DemoChooser& chooser = *logic;
+    platform::open_form(std::move(logic), platform::FormRole::Main);
+    if (!platform::handle_messages_until([&] { return chooser.done(); })) platform::end_program(0);
+    return chooser.chosen();
 }
 
 void FormDialogs::OpenOptions() {

@@ -12,6 +12,8 @@ public:
     Reelrun* program = nullptr;
 
     std::string ChooseMod() override;
+    std::string ChooseDemo(const std::string& archive_name,
+                           const std::vector<dialogs::DemoChoice>& demos) override;
     void OpenOptions() override;
 
 private:

@@ -3,10 +3,13 @@
 
 #include <array>
 
+#include "core/archive_demos.h"
 #include "core/build_config.h"
 #include "core/command_line.h"
+#include "core/demo_details.h"
 #include "core/demo_file.h"
 #include "core/detect.h"
+#include "core/zip_archive.h"
 #include "launchers/launchers.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
@@ -85,7 +88,37 @@ void Reelrun::prepare_launch() {
     if (core::NamesStagedDemo(command_line_)) platform::end_program(0);
 }
 
-void Reelrun::detect_demo_type() { demo_type = core::DetectDemoType(demo_path); }
+void Reelrun::detect_demo_type() { demo_type = core::DetectDemoType(demo_path, demo_member); }
+
+void Reelrun::choose_demo_in_archive() {
+    const std::vector<std::string> demos = core::DemosInArchive(demo_path);
+    if (demos.empty()) {
+        platform::splash_hide();
+        platform::show_message(core::kNoDemoInArchiveMessage);
+        platform::end_program(1);
+    }
+    if (demos.size() == 1) {
+        demo_member = demos.front();
+        return;
+    }
+    std::vector<dialogs::DemoChoice> choices;
+    for (const std::string& member : demos) {
+        // A demo that cannot be read says why; chosen, it gets the message of a damaged demo.
+        try {
+            const std::string type = core::DetectDemoType(demo_path, member);
+            choices.push_back(
+                {member, core::DescribeDemo(core::ReadDemoDetails(demo_path, member, type))});
+        } catch (const core::DamagedDemo& damage) {
+            choices.push_back({member, std::string("cannot be read: ") + damage.what()});
+        }
+    }
+    platform::splash_hide();
+    const std::size_t cut = demo_path.find_last_of(std::string("/") + platform::separator());
+    demo_member = dialogs_.ChooseDemo(cut == std::string::npos ? demo_path : demo_path.substr(cut + 1),
+                                      choices);
+    // Cancelled: nothing was staged, nothing changed.
+    if (demo_member.empty()) platform::end_program(0);
+}
 
 void Reelrun::dispatch() {
     try {
@@ -104,6 +137,7 @@ void Reelrun::dispatch() {
                                    ". It may have been moved, renamed or deleted.");
             platform::end_program(1);
         }
+        if (core::IsZipArchive(demo_path)) choose_demo_in_archive();
         detect_demo_type();
         for (const LaunchRow& row : kLaunchTable) {
             if (demo_type == row.type) row.play(*this);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/session.h"
+#include "dialogs/demo_chooser.h"
 
 namespace app {
 
-// The two dialogs the program opens; the Windows program gives real windows, the Linux one asks
+// The dialogs the program opens; the Windows program gives real windows, the Linux one asks
 // on the console, tests a stand-in.
 class Dialogs {
 public:
@@ -19,6 +21,10 @@ public:
     virtual std::string ChooseMod() = 0;
     // Loads the Options dialog and shows it modeless; from then on it owns the run.
     virtual void OpenOptions() = 0;
+    // Shows the demo chooser for the archive named `archive_name`, modally; returns the chosen
+    // demo's name in the archive, or empty when the user cancelled.
+    virtual std::string ChooseDemo(const std::string& archive_name,
+                                   const std::vector<dialogs::DemoChoice>& demos) = 0;
 };
 
 class Reelrun : public core::Session {
@@ -35,6 +41,8 @@ private:
     void recover_interrupted_runs();
     void prepare_launch();
     void detect_demo_type();
+    // A zip archive given as the demo: the demo in it, or the one the user chooses among several.
+    void choose_demo_in_archive();
 
     std::string command_line_;
     Dialogs& dialogs_;

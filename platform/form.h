@@ -14,7 +14,8 @@ namespace platform {
 // ---- The window, as a table
 
 // A divider is the etched horizontal line between parts of a window, at its control's top.
-enum class Kind { Label, Link, Edit, Button, Group, Combo, Image, Divider };
+// A list shows items one below the other, one of them selected.
+enum class Kind { Label, Link, Edit, Button, Group, Combo, Image, Divider, List };
 
 enum Flag : unsigned {
     kDefaultButton = 1,  // Enter presses it
@@ -50,7 +51,7 @@ struct Layout {
 
 enum class Event {
     Change,     // an edit box's or combo box's text changed, by the user or by set_text
-    Click,      // a button was pressed, or a label, link or edit box was clicked
+    Click,      // a button was pressed, a label, link or edit box clicked, a list's item double-clicked
     MouseDown,
     MouseUp,
     MouseMove,
@@ -68,6 +69,9 @@ public:
     // combo box selects the item of that text, quietly, as a program's choice is.
     virtual void set_text(int id, const std::string& text) = 0;
     virtual void add_item(int id, const std::string& item) = 0;
+    // The 0-based index of a list's selected item, or -1 when none is.
+    virtual int selected(int id) const = 0;
+    virtual void select(int id, int index) = 0;
     virtual void set_colour(int id, std::uint32_t rgb) = 0;
     virtual void set_underline(int id) = 0;
     // Loads a cursor file for the control; false when it cannot be loaded.

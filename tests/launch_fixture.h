@@ -28,6 +28,13 @@ public:
         return mod_answer;
     }
     void OpenOptions() override { options_opened = true; }
+    // The demo chooser: what it was shown, and the answer (a demo's name, or empty to cancel).
+    std::string demo_answer;
+    std::vector<dialogs::DemoChoice> demos_offered;
+    std::string ChooseDemo(const std::string&, const std::vector<dialogs::DemoChoice>& demos) override {
+        demos_offered = demos;
+        return demo_answer;
+    }
 };
 
 struct RunResult {

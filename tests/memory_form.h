@@ -31,6 +31,7 @@ public:
     std::string title;
     std::map<int, std::string> texts;
     std::map<int, std::vector<std::string>> items;
+    std::map<int, int> selection;  // a list's selected item
     std::map<int, std::uint32_t> colours;
     std::vector<std::string> calls;  // "hide", "close", "front", "underline <id>", ...
     std::vector<std::string> pictures;
@@ -63,6 +64,11 @@ public:
         }
     }
     void add_item(int id, const std::string& item) override { items[id].push_back(item); }
+    int selected(int id) const override {
+        auto it = selection.find(id);
+        return it == selection.end() ? -1 : it->second;
+    }
+    void select(int id, int index) override { selection[id] = index; }
     void set_colour(int id, std::uint32_t rgb) override { colours[id] = rgb; }
     void set_underline(int id) override { calls.push_back("underline " + std::to_string(id)); }
     bool load_cursor(int id, const std::string& path) override {

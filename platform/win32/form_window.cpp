@@ -97,7 +97,7 @@ FormWindow* FormWindow::open(std::unique_ptr<platform::FormLogic> logic, HWND ow
     // The first control in the tab order has the focus.
     for (const auto& c : layout.controls) {
         if (c.kind == platform::Kind::Edit || c.kind == platform::Kind::Button ||
-            c.kind == platform::Kind::Combo) {
+            c.kind == platform::Kind::Combo || c.kind == platform::Kind::List) {
             SetFocus(GetDlgItem(form->window_, c.id));
             break;
         }
@@ -173,6 +173,11 @@ void FormWindow::create_controls() {
             case platform::Kind::Group:
                 window_class = L"BUTTON";
                 style |= BS_GROUPBOX;
+                break;
+            case platform::Kind::List:
+                window_class = L"LISTBOX";
+                ex_style |= WS_EX_CLIENTEDGE;
+                style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
                 break;
             case platform::Kind::Combo:
                 window_class = L"COMBOBOX";
@@ -282,7 +287,10 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wparam), code = HIWORD(wparam);
-            if (code == EN_CHANGE || code == CBN_EDITCHANGE) {
+            if (control(id) != nullptr && control(id)->kind == platform::Kind::List) {
+                if (code == LBN_DBLCLK) send(id, platform::Event::Click);
+                if (code == LBN_SELCHANGE) send(id, platform::Event::Change);
+            } else if (code == EN_CHANGE || code == CBN_EDITCHANGE) {
                 send(id, platform::Event::Change);
             } else if (code == CBN_SELCHANGE) {
                 // The text field takes the chosen entry only after this notice.
@@ -398,7 +406,33 @@ void FormWindow::set_text(int id, const std::string& text) {
 }
 
 void FormWindow::add_item(int id, const std::string& item) {
-    SendMessageW(GetDlgItem(window_, id), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
+    const platform::Control* c = control(id);
+    const bool list = c != nullptr && c->kind == platform::Kind::List;
+    HWND child = GetDlgItem(window_, id);
+    SendMessageW(child, list ? LB_ADDSTRING : CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(wide(item).c_str()));
+    if (list) {
+        // Long lines scroll sideways rather than being cut.
+        HDC dc = GetDC(child);
+        HGDIOBJ old = SelectObject(dc, font_);
+        SIZE extent{};
+        const std::wstring text = wide(item);
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        const LRESULT wide_now = SendMessageW(child, LB_GETHORIZONTALEXTENT, 0, 0);
+        if (extent.cx + scale(8) > wide_now)
+            SendMessageW(child, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent.cx + scale(8)), 0);
+    }
+}
+
+int FormWindow::selected(int id) const {
+    const LRESULT index = SendMessageW(GetDlgItem(window_, id), LB_GETCURSEL, 0, 0);
+    return index == LB_ERR ? -1 : static_cast<int>(index);
+}
+
+void FormWindow::select(int id, int index) {
+    SendMessageW(GetDlgItem(window_, id), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void FormWindow::set_colour(int id, std::uint32_t rgb) {

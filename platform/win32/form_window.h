@@ -29,6 +29,8 @@ public:
     std::string text(int id) const override;
     void set_text(int id, const std::string& text) override;
     void add_item(int id, const std::string& item) override;
+    int selected(int id) const override;
+    void select(int id, int index) override;
     void set_colour(int id, std::uint32_t rgb) override;
     void set_underline(int id) override;
     bool load_cursor(int id, const std::string& path) override;
