@@ -39,7 +39,9 @@ public:
     explicit Fields(std::string bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t take(int count) {
         if (at_ + count > bytes_.size()) damaged("the archive's directory is damaged");
-        const std::uint64_t value = little_endian(bytes_.data() + at_, count);
+        std::uint64_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes_[at_ + static_cast<std::size_t>(i)]);
         at_ += count;
         return value;
     }
@@ -113,15 +115,15 @@ DirectoryPlace find_directory(const platform::File& archive) {
         const bool zip64 = place.entries == 0xffff || place.size == 0xffffffff ||
                            place.offset == 0xffffffff;
         if (zip64 && record >= 20) {
-            Fields locator(read_exactly(archive, record - 20, 20));
-            if (locator.take(4) == kZip64Locator) {
-                locator.take(4);
-                Fields end(read_exactly(archive, locator.take(8), 56));
-                if (end.take(4) != kZip64EndOfDirectory) damaged("the archive's directory is damaged");
-                end.take(8 + 2 + 2 + 4 + 4 + 8);
-                place.entries = end.take(8);
-                place.size = end.take(8);
-                place.offset = end.take(8);
+            // The zip64 locator just before the end record points to the zip64 end record.
+            const std::string locator = read_exactly(archive, record - 20, 20);
+            if (little_endian(locator.data(), 4) == kZip64Locator) {
+                const std::string end = read_exactly(archive, little_endian(locator.data() + 8, 8), 56);
+                if (little_endian(end.data(), 4) != kZip64EndOfDirectory)
+                    damaged("the archive's directory is damaged");
+                place.entries = little_endian(end.data() + 32, 8);
+                place.size = little_endian(end.data() + 40, 8);
+                place.offset = little_endian(end.data() + 48, 8);
             }
         }
         if (place.offset + place.size > record) damaged("the archive's directory is damaged");
@@ -233,10 +235,12 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
                                             " in the archive is packed with a method Reelrun does "
                                             "not know (" + std::to_string(member.method) +
                                             "): unpack it with your archive program first");
-    Fields header(read_exactly(archive, member.header_offset, 30));
-    if (header.take(4) != kLocalHeader) damaged("the archive is damaged");
-    header.take(2 + 2 + 2 + 2 + 2 + 4 + 4 + 4);
-    const std::uint64_t name_length = header.take(2), extra_length = header.take(2);
+    const std::string header = read_exactly(archive, member.header_offset, 30);
+    if (little_endian(header.data(), 4) != kLocalHeader) damaged("the archive is damaged");
+    // The local header's own name and extra field lengths: its extra field may differ from the
+    // directory's.
+    const std::uint64_t name_length = little_endian(header.data() + 26, 2),
+                        extra_length = little_endian(header.data() + 28, 2);
     next_packed_ = member.header_offset + 30 + name_length + extra_length;
     packed_left_ = member.method == kStored ? member.size : member.packed_size;
     if (member.method == kStored && member.packed_size != member.size)

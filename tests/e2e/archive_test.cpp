@@ -1,0 +1,141 @@
+// Demos in zip archives with the real reelrun.exe: one demo plays at once, the chooser lists
+// several with what each shows, and Escape or a damaged archive leave the game's folder as it was.
+#include <cstring>
+
+#include "e2e_fixture.h"
+#include "zip_builder.h"
+
+namespace e2e {
+namespace {
+
+using driver::Program;
+using testing_support::ZipEntry;
+using testing_support::zip;
+
+// A Quake demo as a client records it, much shortened: the CD track line, then blocks of a length,
+// the view angles and a message: the server info naming the map and the level, the player's name,
+// and a frame's time each tenth of a second.
+std::string quake_demo(const std::string& map, const std::string& title, const std::string& player,
+                       int tenths) {
+    auto block = [](const std::string& message) {
+        std::string out;
+        testing_support::put(out, message.size(), 4);
+        return out + std::string(12, '\0') + message;
+    };
+    auto text = [](const std::string& s) { return s + '\0'; };
+    std::string serverinfo = "\x0b";
+    testing_support::put(serverinfo, 15, 4);
+    serverinfo += std::string("\x01\x00", 2) + text(title) + text("maps/" + map + ".bsp") +
+                  text("progs/player.mdl") + '\0' + '\0';
+    std::string demo = "-1\n" + block(serverinfo) + block("\x0d" + std::string(1, '\0') + text(player));
+    for (int frame = 1; frame <= tenths; ++frame) {
+        std::string message = "\x07";
+        const float time = static_cast<float>(frame) / 10;
+        char bytes[4];
+        std::memcpy(bytes, &time, 4);
+        message.append(bytes, 4);
+        demo += block(message);
+    }
+    return demo + block("\x02");
+}
+
+class Archives : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        game_ = install("Quake1", "game", "quake.exe", {"id1"});
+        write_file(game_ / "id1" / "pak0.pak", "PACK game data");
+        before_ = listing(game_);
+    }
+    // The staged demo's size and checksum, as the fake game reports them.
+    static std::string staged(const std::string& bytes) {
+        return "file: id1/tempdemo.dem " + std::to_string(bytes.size()) + " " +
+               std::to_string(testing_support::checksum(bytes)) + "\n";
+    }
+    static std::vector<std::string> list_items(HWND list) {
+        std::vector<std::string> items;
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring item(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+            item.resize(static_cast<std::size_t>(
+                SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+            items.push_back(driver::utf8(item));
+        }
+        return items;
+    }
+    fs::path game_;
+    std::map<std::string, std::string> before_;
+    const std::string e1m1_ = quake_demo("e1m1", "the Slipgate Complex", "Ranger", 651);
+    const std::string dm3_ = quake_demo("dm3", "the Abandoned Base", "Wizard", 12000);
+    const std::string start_ = quake_demo("start", "Introduction", "Shambler", 5);
+};
+
+TEST_F(Archives, OneDemoPlaysAtOnce) {
+    Program program(exe(), demo("run.zip", zip({{"readme.txt", "gg"}, {"speedrun/e1m1.dem", e1m1_}})));
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_TRUE(program.windows("ReelrunForm").empty());
+    EXPECT_NE(game_log().find(staged(e1m1_)), std::string::npos) << game_log();
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, TheChooserListsEachDemoWithItsDetailsAndPlaysTheChosenOne) {
+    Program program(exe(), demo("Ранний пак.zip", zip({{"e1m1.dem", e1m1_}, {"info.txt", "x"},
+                                                        {"dm3.dem", dm3_, false}, {"start.dem", start_}})));
+    HWND chooser = driver::wait_for_titled(program, "Choose a demo");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(driver::text_of(GetDlgItem(chooser, 101)),
+              "Ранний пак.zip holds 3 demos. Choose the one to play:");
+    HWND list = GetDlgItem(chooser, 102);
+    EXPECT_EQ(list_items(list),
+              (std::vector<std::string>{
+                  "e1m1.dem  \u2014  Quake, e1m1 (the Slipgate Complex), Ranger, 1:05",
+                  "dm3.dem  \u2014  Quake, dm3 (the Abandoned Base), Wizard, 19:59",
+                  "start.dem  \u2014  Quake, start (Introduction), Shambler, 0:00"}));
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SetForegroundWindow(chooser);
+    SetFocus(list);
+    driver::press_key(chooser, VK_RETURN);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_NE(game_log().find(staged(dm3_)), std::string::npos) << game_log();
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, EscapeInTheChooserLeavesTheGameAsItWas) {
+    Program program(exe(), demo("pack.zip", zip({{"a.dem", e1m1_}, {"b.dem", dm3_}})));
+    HWND chooser = driver::wait_for_titled(program, "Choose a demo");
+    ASSERT_NE(chooser, nullptr);
+    driver::press_key(chooser, VK_ESCAPE);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_EQ(game_log(), "");
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, ADamagedArchiveGetsItsMessageAndLeavesTheGameAsItWas) {
+    std::string archive = zip({{"a.dem", e1m1_, false}});
+    archive[archive.size() / 2] ^= 0x10;  // inside the demo: its checksum no longer matches
+    const std::string path = demo("broken.zip", archive);
+    Program program(exe(), path);
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box),
+              "Reelrun cannot read the demo " + path +
+                  ": the demo in the archive is damaged: its checksum does not match. Download it "
+                  "again, or unpack it with a program that reports what is wrong.");
+    Program::press(box, IDOK);
+    EXPECT_EQ(program.wait_for_exit(), 1);
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, AnArchiveWithoutADemoSaysSo) {
+    Program program(exe(), demo("shots.zip", zip({{"shot.tga", "picture"}})));
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box), "This archive holds no demo Reelrun knows.");
+    Program::press(box, IDOK);
+    EXPECT_EQ(program.wait_for_exit(), 1);
+    EXPECT_EQ(game_log(), "");
+}
+
+}  // namespace
+}  // namespace e2e
