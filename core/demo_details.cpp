@@ -3,6 +3,7 @@
 #include "core/demo_details.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,10 @@ namespace {
 
 // Frames larger than any game sends end the reading: the demo is not what its type says.
 constexpr std::size_t kLargestMessage = 1 << 20;
+// A frame's time past this (a year, in seconds) or not a number is not a game's clock.
+constexpr double kLongestLength = 365.0 * 24 * 3600;
+
+bool is_clock_time(double time) { return std::isfinite(time) && time >= 0 && time <= kLongestLength; }
 
 // The demo's bytes, read forward.
 class Stream {
@@ -154,6 +159,7 @@ void read_netquake(Stream& demo, DemoDetails& details) {
             const int command = message.byte();
             if (command == 7) {  // svc_time
                 const float time = message.real();
+                if (!is_clock_time(time)) continue;
                 if (first < 0) first = time;
                 last = time;
             } else if (command == 11) {  // svc_serverinfo
@@ -260,8 +266,10 @@ void read_quakeworld(Stream& demo, DemoDetails& details) {
         float time;
         char type;
         if (!demo.number(time) || !demo.read(&type, 1)) break;
-        if (first < 0) first = time;
-        last = time;
+        if (is_clock_time(time)) {
+            if (first < 0) first = time;
+            last = time;
+        }
         if (type == 0) {  // the client's move: the command and the view angles
             std::string skipped;
             if (!demo.read(skipped, 24 + 12)) break;
@@ -339,8 +347,10 @@ void read_quake2(Stream& demo, DemoDetails& details) {
                     add_player(details, value.substr(0, value.find('\\')));
             } else if (command == 20) {  // svc_frame
                 const std::int64_t frame = message.little(4);
-                if (first < 0) first = frame;
-                last = frame;
+                if (frame >= 0) {
+                    if (first < 0) first = frame;
+                    last = frame;
+                }
                 break;
             } else if (command == 10) {  // svc_print
                 message.byte();
@@ -384,7 +394,8 @@ DemoDetails ReadDemoDetails(const std::string& path, const std::string& member,
 }
 
 std::string MinutesAndSeconds(double seconds) {
-    const long whole = seconds < 0 ? 0 : static_cast<long>(seconds);
+    // Demos hold what their recorder wrote: a length past any real game's reads as the longest.
+    const long whole = seconds >= 0 ? static_cast<long>(std::min(seconds, kLongestLength)) : 0;
     const long hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
     auto two = [](long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
     if (hours > 0) return std::to_string(hours) + ":" + two(minutes) + ":" + two(rest);

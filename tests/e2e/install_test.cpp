@@ -147,6 +147,9 @@ protected:
             RegDeleteTreeA(root, "Software\\Classes\\.gz");
             RegDeleteTreeA(root, "Software\\Classes\\Reelrun.CompressedDemo");
         }
+        // The machine may know .zip files (Wine's own folder view): only the user's entries go.
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.zip");
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\Reelrun.DemoArchive");
     }
 
     void run_setup() {
@@ -269,28 +272,32 @@ TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
     EXPECT_FALSE(user_key_exists("Software\\Classes\\SystemFileAssociations\\.dem"));
 }
 
-// Windows knows "match.mvd.gz" as a ".gz" file: Reelrun is offered under Open with for it, never
-// made its handler, whether or not another program has the type, and the uninstaller takes back
-// only its own entries.
-TEST_F(Installer, CompressedFilesAreOnlyOfferedUnderOpenWith) {
-    const std::string key = "Software\\Classes\\.gz";
+// Windows knows "match.mvd.gz" as a ".gz" file, and a match pack as a ".zip" file: Reelrun is
+// offered under Open with for them, never made their handler, whether or not another program has
+// the type, and the uninstaller takes back only its own entries.
+TEST_F(Installer, CompressedFilesAndArchivesAreOnlyOfferedUnderOpenWith) {
     const std::string exe = (install_dir_ / "reelrun.exe").make_preferred().string();
-    run_setup();
-    EXPECT_FALSE(user_value(key).has_value());
-    EXPECT_TRUE(user_value(key + "\\OpenWithProgids", "Reelrun.CompressedDemo"));
-    EXPECT_EQ(user_value("Software\\Classes\\Reelrun.CompressedDemo\\shell\\open\\command"),
-              "\"" + exe + "\" \"%1\"");
-    run_uninstaller();
-    EXPECT_FALSE(user_key_exists(key));
-    EXPECT_FALSE(user_key_exists("Software\\Classes\\Reelrun.CompressedDemo"));
+    for (const auto& [extension, prog_id] : {std::pair{".gz", "Reelrun.CompressedDemo"},
+                                             std::pair{".zip", "Reelrun.DemoArchive"}}) {
+        SCOPED_TRACE(extension);
+        const std::string key = std::string("Software\\Classes\\") + extension;
+        const std::string prog_key = std::string("Software\\Classes\\") + prog_id;
+        run_setup();
+        EXPECT_FALSE(user_value(key).has_value());
+        EXPECT_TRUE(user_value(key + "\\OpenWithProgids", prog_id));
+        EXPECT_EQ(user_value(prog_key + "\\shell\\open\\command"), "\"" + exe + "\" \"%1\"");
+        run_uninstaller();
+        EXPECT_FALSE(user_key_exists(key));
+        EXPECT_FALSE(user_key_exists(prog_key));
 
-    RegistryKeyGuard archiver_type(HKEY_CURRENT_USER, key);
-    RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, "Archiver.gz", 12);
-    run_setup();
-    EXPECT_EQ(user_value(key), "Archiver.gz");
-    run_uninstaller();
-    EXPECT_EQ(user_value(key), "Archiver.gz");
-    EXPECT_FALSE(user_key_exists(key + "\\OpenWithProgids"));
+        RegistryKeyGuard archiver_type(HKEY_CURRENT_USER, key);
+        RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, "Archiver.x", 11);
+        run_setup();
+        EXPECT_EQ(user_value(key), "Archiver.x");
+        run_uninstaller();
+        EXPECT_EQ(user_value(key), "Archiver.x");
+        EXPECT_FALSE(user_key_exists(key + "\\OpenWithProgids"));
+    }
 }
 
 // The common real case of another player: installed for all users, its file type among the

@@ -25,6 +25,28 @@ def gz(data):
     return gzip.compress(data, mtime=0)
 
 
+def zip_archive(members, zip64=False):
+    """A zip archive of (name, bytes, deflate, streamed) members, written with Python's zipfile;
+    `zip64` forces the zip64 extra fields."""
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        for name, data, deflate, descriptor in members:
+            info = zipfile.ZipInfo(name, date_time=(1996, 6, 22, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED if deflate else zipfile.ZIP_STORED
+            if descriptor:
+                with archive.open(info, "w", force_zip64=zip64) as member:
+                    member.write(data)
+            else:
+                if zip64:
+                    with archive.open(info, "w", force_zip64=True) as member:
+                        member.write(data)
+                else:
+                    archive.writestr(info, data)
+    return out.getvalue()
+
+
 SEEDS = {
     "fuzz_detect": [
         b"progs/", b"models/", b"x" * 99 + b"models/" + b"progs/",
@@ -60,6 +82,20 @@ SEEDS = {
         b"reelrun journal 3\nmade-folder\tC:\\Quake2\\baseq2\\demos\ncopying\tC:\\Quake2\\baseq2"
         b"\\demos\\tempdemo.dm2\n",
         b"reelrun journal 4\ngame-folder\tC:\\Quake\ncopying\tC:\\Quake\\id1\\tempdemo.dem\n",
+    ],
+    # Small archives as archivers write them: stored, deflated, with a data descriptor, zip64.
+    "fuzz_archive": [
+        zip_archive([("a.dem", b"-1\nprogs/player.mdl", False, False)]),
+        zip_archive([("readme.txt", b"gg", True, False), ("b/c.qwd", b"progs/" * 20, True, True)]),
+        zip_archive([("d.mvd.gz", gz(MVD_START), False, False)], zip64=True),
+    ],
+    # The first byte picks the type: 0 Quake, 2 QuakeWorld, 4 multi-view, 5 Quake II.
+    "fuzz_demo_details": [
+        b"\x00-1\n" + struct.pack("<i3f", 24, 0, 0, 0) + b"\x0b" + struct.pack("<iBB", 15, 1, 0) +
+        b"Start\0maps/start.bsp\0\0\0" + struct.pack("<i3f", 5, 0, 0, 0) + b"\x07" +
+        struct.pack("<f", 1.5),
+        b"\x04" + MVD_START,
+        b"\x05" + q2_demo(b"\0", b"Base\0"),
     ],
     # The first byte picks the reader: 0 Steam's library list, 1 an app manifest, 2 Epic's.
     "fuzz_store_files": [

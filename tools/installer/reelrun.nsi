@@ -145,6 +145,8 @@ Section "Open demo files with Reelrun" SectionFileTypes
     !insertmacro Associate ".dm2" "Reelrun.Quake2Demo" "Quake II demo"
     !insertmacro Associate ".cin" "Reelrun.Quake2Cinematic" "Quake II cinematic"
     !insertmacro OfferOpenWith ".gz" "Reelrun.CompressedDemo" "Compressed demo"
+    ; Zip archives belong to the user's archiver: Reelrun is only offered under Open with.
+    !insertmacro OfferOpenWith ".zip" "Reelrun.DemoArchive" "Demos in a zip archive"
     ; SHCNE_ASSOCCHANGED, SHCNF_IDLIST: Explorer shows the new types at once.
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
@@ -154,7 +156,7 @@ SectionEnd
 entry in the list of installed apps."
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionFileTypes} ".dem, .qwd, .mvd, .dm2 and .cin files \
 open with Reelrun (a type another program opens keeps it); Quake demos get Play in a mod; \
-.gz demos offer Reelrun under Open with."
+.gz demos and .zip archives offer Reelrun under Open with."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Section "Uninstall"
@@ -165,6 +167,7 @@ Section "Uninstall"
     !insertmacro Disassociate ".dm2" "Reelrun.Quake2Demo"
     !insertmacro Disassociate ".cin" "Reelrun.Quake2Cinematic"
     !insertmacro Disassociate ".gz" "Reelrun.CompressedDemo"
+    !insertmacro Disassociate ".zip" "Reelrun.DemoArchive"
     DeleteRegKey HKCU "Software\Reelrun\Installer"
     DeleteRegKey /ifempty HKCU "Software\Reelrun"
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'

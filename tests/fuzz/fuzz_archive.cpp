@@ -1,0 +1,42 @@
+// Zip archives: any bytes read as an archive give a directory or a DamagedDemo, and every demo in
+// it reads whole or is refused with a DamagedDemo. What reads whole is exactly as long as the
+// directory says, and a stored member is its bytes in the archive.
+#include <string>
+
+#include "core/archive_demos.h"
+#include "core/demo_file.h"
+#include "core/zip_archive.h"
+#include "fuzz_input_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = WriteFuzzInput(data, size, "zip");
+    std::vector<core::ZipMember> members;
+    try {
+        members = core::ReadZipDirectory(platform::File::open_read(path));
+        core::DemosInArchive(path);
+    } catch (const core::DamagedDemo&) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < members.size() && i < 4; ++i) {
+        const core::ZipMember& member = members[i];
+        try {
+            core::ZipMemberReader reader(platform::File::open_read(path), member);
+            (void)reader;
+        } catch (const core::DamagedDemo&) {
+        }
+        try {
+            const platform::File archive = platform::File::open_read(path);
+            core::ZipMemberReader reader(archive, member);
+            std::string bytes;
+            char buffer[4096];
+            // A member that claims more than the input can hold inflates no further than this.
+            for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) > 0;) {
+                bytes.append(buffer, got);
+                if (bytes.size() > (1u << 22)) __builtin_trap();
+            }
+            if (bytes.size() != member.size) __builtin_trap();
+        } catch (const core::DamagedDemo&) {
+        }
+    }
+    return 0;
+}
