@@ -21,12 +21,14 @@ OUT/quake2.dm2       a Quake II demo recorded in baseq2: a map with an inline mo
 OUT/quake2-mod.dm2   the same recorded in the mod folder "reelmod"
 OUT/quake2.cin       a Quake II cinematic of a second, without sound
 OUT/*.gz             the Quake, QuakeWorld, multi-view and Quake II demos compressed with gzip
+OUT/*-pack.zip       the recordings in zip archives as players download them, each beside a text
 and for each demo, the map and models it names (in the folder a Quake II demo was recorded in).
 """
 import gzip
 import pathlib
 import struct
 import sys
+import zipfile
 
 # The pak writer of the support files (imported without leaving compiled files in the tree).
 sys.dont_write_bytecode = True
@@ -164,6 +166,13 @@ def main():
     # Compressed as servers and archives keep them.
     for name in ["quake.dem", "quakeworld.qwd", "quakeworld.mvd", "quake2.dm2"]:
         (out / (name + ".gz")).write_bytes(gzip.compress((out / name).read_bytes(), mtime=0))
+    # In zip archives (deflated, in a folder, beside a text), as players download them.
+    for name in ["quake-recording.dem", "quakeworld-recording.qwd", "quake2-recording.dm2"]:
+        with zipfile.ZipFile(out / (name.split("-")[0] + "-pack.zip"), "w",
+                             zipfile.ZIP_DEFLATED) as archive:
+            archive.writestr(zipfile.ZipInfo("readme.txt", (1996, 6, 22, 0, 0, 0)), "gg")
+            archive.writestr(zipfile.ZipInfo("demos/" + name, (1996, 6, 22, 0, 0, 0)),
+                             (out / name).read_bytes(), zipfile.ZIP_DEFLATED)
     for demo in demos + [pathlib.Path(p) for p in sys.argv[2:]]:
         for name, data in files_for_demo(demo).items():
             (out / name).parent.mkdir(parents=True, exist_ok=True)
