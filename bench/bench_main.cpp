@@ -3,6 +3,8 @@
 //   reelrun_bench qwversion FILE   the QuakeWorld version scan
 //   reelrun_bench stageqw DEMO DIR staging and patching a QuakeWorld demo into DIR
 //   reelrun_bench stagegz DEMO DIR staging a gzip-compressed demo into DIR (inflated)
+//   reelrun_bench stagezip ARCHIVE MEMBER DIR
+//                                  staging a demo from a zip archive into DIR (inflated)
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -15,7 +17,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: reelrun_bench detect|qwversion|stageqw|stagegz FILE [DIR]\n";
+        std::cerr << "usage: reelrun_bench detect|qwversion|stageqw|stagegz FILE [DIR]\n"
+                     "       reelrun_bench stagezip ARCHIVE MEMBER DIR\n";
         return 2;
     }
     const std::string what = argv[1], file = argv[2];
@@ -47,6 +50,17 @@ int main(int argc, char** argv) {
             // the disk, with the journal's checksum taken on the way.
             const std::string staged = std::string(argv[3]) + platform::separator() + "tempdemo.dem";
             core::DemoReader demo(file);
+            launchers::FingerprintBuilder builder;
+            platform::write_file_from(
+                [&](char* buffer, std::size_t size) { return demo.read(buffer, size); }, staged,
+                [&](const char* bytes, std::size_t count) { builder.add(bytes, count); });
+            result = "checksum=" + std::to_string(builder.result().checksum);
+        } else if (what == "stagezip" && argc >= 5) {
+            // As a launch stages a demo from a zip archive: the member inflated on the way into a
+            // copy that reaches the disk, its checksum checked at the end and the journal's taken
+            // on the way.
+            const std::string staged = std::string(argv[4]) + platform::separator() + "tempdemo.dem";
+            core::DemoReader demo(file, argv[3]);
             launchers::FingerprintBuilder builder;
             platform::write_file_from(
                 [&](char* buffer, std::size_t size) { return demo.read(buffer, size); }, staged,

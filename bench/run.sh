@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 modes=("$@")
 [ ${#modes[@]} -gt 0 ] || modes=(native wine)
 command -v /usr/bin/time >/dev/null || apt-get install -y -qq time >/dev/null
+command -v unzip >/dev/null || apt-get install -y -qq unzip >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,6 +24,10 @@ cp "$work/plain.dem" "$work/plain.mvd"
 # it, about as it shrinks a demo; no '/' in it, so detection reads it to the end).
 head -c $((size_mib << 19)) /dev/urandom | basenc --base16 -w0 > "$work/hex.dem"
 gzip -6 -c "$work/hex.dem" > "$work/hex.dem.gz"
+# The same demo in a zip archive, deflated at the usual level, in a folder as packs keep them.
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+    z.write(sys.argv[2], "demos/hex.dem")' "$work/hex.zip" "$work/hex.dem"
 head -c 32 /dev/zero > "$work/qwdloop.bin"
 mkdir -p "$work/stage"
 
@@ -80,6 +85,7 @@ for mode in "${modes[@]}"; do
     row "detect .mvd (a file that is not one)" "cat FILE > /dev/null" cat "$work/plain.mvd" -- "${bench[@]}" detect "$dir/plain.mvd"
     row "detect .dem.gz, no signature" "zcat FILE > /dev/null" zcat "$work/hex.dem.gz" -- "${bench[@]}" detect "$dir/hex.dem.gz"
     row "stage a .dem.gz: inflated, flushed, with its checksum" "zcat FILE > copy" sh -c "zcat '$work/hex.dem.gz' > '$work/stage/zcat.dem'" -- "${bench[@]}" stagegz "$dir/hex.dem.gz" "$stage"
+    row "stage a demo from a .zip: inflated, flushed, checked, with its checksum" "unzip -p FILE MEMBER > copy" sh -c "unzip -p '$work/hex.zip' demos/hex.dem > '$work/stage/unzip.dem'" -- "${bench[@]}" stagezip "$dir/hex.zip" demos/hex.dem "$stage"
     row "stage + scan + patch a QuakeWorld demo, flushed, with its checksums" "dd conv=fsync (a flushed copy)" dd if="$work/plain.qwd" of="$work/stage/copy.qwd" bs=1M conv=fsync -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
     echo
 done
