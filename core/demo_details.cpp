@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/demo_file.h"
@@ -43,6 +44,16 @@ public:
     bool read(std::string& out, std::size_t size) {
         out.resize(size);
         return read(out.data(), size);
+    }
+    // A message after its 32-bit length, as every format here frames them; false at the demo's
+    // end or at a length no game sends.
+    bool message(std::string& bytes, std::size_t skipped_after_length = 0) {
+        std::int32_t length;
+        std::string skipped;
+        return number(length) && length >= 0 &&
+               static_cast<std::size_t>(length) <= kLargestMessage &&
+               read(skipped, skipped_after_length) &&
+               read(bytes, static_cast<std::size_t>(length));
     }
     template <typename T>
     bool number(T& value) {
@@ -149,11 +160,8 @@ void read_netquake(Stream& demo, DemoDetails& details) {
     } while (c != '\n');
     float first = -1, last = -1;
     for (;;) {
-        std::int32_t length;
-        std::string angles, bytes;
-        if (!demo.number(length) || length < 0 || static_cast<std::size_t>(length) > kLargestMessage ||
-            !demo.read(angles, 12) || !demo.read(bytes, static_cast<std::size_t>(length)))
-            break;
+        std::string bytes;
+        if (!demo.message(bytes, 12)) break;  // the view angles come between length and message
         Message message(bytes);
         while (!message.done()) {
             const int command = message.byte();
@@ -277,12 +285,8 @@ void read_quakeworld(Stream& demo, DemoDetails& details) {
             std::string skipped;
             if (!demo.read(skipped, 8)) break;
         } else if (type == 1) {
-            std::int32_t length;
             std::string bytes;
-            if (!demo.number(length) || length < 0 ||
-                static_cast<std::size_t>(length) > kLargestMessage ||
-                !demo.read(bytes, static_cast<std::size_t>(length)))
-                break;
+            if (!demo.message(bytes)) break;
             Message message(bytes);
             // A sequenced packet begins with its two sequence numbers; an out-of-band one with -1.
             if (message.little(4) == -1) continue;
@@ -309,10 +313,7 @@ void read_multiview(Stream& demo, DemoDetails& details) {
         }
         if (type == 3 && !demo.read(bytes, 4)) break;  // the players a message is for
         if (type == 0 || type == 7) break;
-        std::int32_t length;
-        if (!demo.number(length) || length < 0 || static_cast<std::size_t>(length) > kLargestMessage ||
-            !demo.read(bytes, static_cast<std::size_t>(length)))
-            break;
+        if (!demo.message(bytes)) break;
         Message message(bytes);
         read_quakeworld_message(message, details, true);
     }
@@ -326,11 +327,8 @@ constexpr int kQuake2Models = 32, kQuake2PlayerSkins = 1312, kQuake2PlayerSkinsE
 void read_quake2(Stream& demo, DemoDetails& details) {
     std::int64_t first = -1, last = -1;
     for (;;) {
-        std::int32_t length;
         std::string bytes;
-        if (!demo.number(length) || length < 0 || static_cast<std::size_t>(length) > kLargestMessage ||
-            !demo.read(bytes, static_cast<std::size_t>(length)))
-            break;
+        if (!demo.message(bytes)) break;
         Message message(bytes);
         while (!message.done()) {
             const int command = message.byte();
@@ -397,9 +395,12 @@ std::string MinutesAndSeconds(double seconds) {
     // Demos hold what their recorder wrote: a length past any real game's reads as the longest.
     const long whole = seconds >= 0 ? static_cast<long>(std::min(seconds, kLongestLength)) : 0;
     const long hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
-    auto two = [](long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    if (hours > 0) return std::to_string(hours) + ":" + two(minutes) + ":" + two(rest);
-    return std::to_string(minutes) + ":" + two(rest);
+    char text[32];
+    if (hours > 0)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", hours, minutes, rest);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", minutes, rest);
+    return text;
 }
 
 std::string DescribeDemo(const DemoDetails& details) {

@@ -8,10 +8,11 @@
 
 namespace testing_support {
 
-// `bytes` as one gzip member.
-inline std::string gzip(const std::string& bytes) {
+// `bytes` deflated by zlib at its best compression, wrapped as `window_bits` says: 16 + MAX_WBITS
+// a gzip member, -MAX_WBITS raw deflate (as zip archives hold it).
+inline std::string deflated(const std::string& bytes, int window_bits) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2");
     std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');
@@ -25,5 +26,8 @@ inline std::string gzip(const std::string& bytes) {
     out.resize(stream.total_out);
     return out;
 }
+
+// `bytes` as one gzip member.
+inline std::string gzip(const std::string& bytes) { return deflated(bytes, 16 + MAX_WBITS); }
 
 }  // namespace testing_support

@@ -6,9 +6,10 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "gzip.h"
 
 namespace testing_support {
 
@@ -22,23 +23,6 @@ struct ZipEntry {
     std::uint16_t method = 0xffff;  // another method than the one `deflate` picks
 };
 
-inline std::string raw_deflate(const std::string& bytes) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2");
-    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END) throw std::runtime_error("deflate");
-    out.resize(stream.total_out);
-    return out;
-}
-
 inline void put(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
 }
@@ -47,7 +31,7 @@ inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& 
     std::string archive, directory;
     bool any_zip64 = false;
     for (const ZipEntry& e : entries) {
-        const std::string data = e.deflate ? raw_deflate(e.bytes) : e.bytes;
+        const std::string data = e.deflate ? deflated(e.bytes, -MAX_WBITS) : e.bytes;
         const std::uint16_t method = e.method != 0xffff ? e.method : (e.deflate ? 8 : 0);
         const std::uint32_t crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(e.bytes.data()), static_cast<uInt>(e.bytes.size())));

@@ -1,8 +1,7 @@
 // Demos in zip archives with the real reelrun.exe: one demo plays at once, the chooser lists
 // several with what each shows, and Escape or a damaged archive leave the game's folder as it was.
-#include <cstring>
-
 #include "e2e_fixture.h"
+#include "quake_demo.h"
 #include "zip_builder.h"
 
 namespace e2e {
@@ -11,33 +10,6 @@ namespace {
 using driver::Program;
 using testing_support::ZipEntry;
 using testing_support::zip;
-
-// A Quake demo as a client records it, much shortened: the CD track line, then blocks of a length,
-// the view angles and a message: the server info naming the map and the level, the player's name,
-// and a frame's time each tenth of a second.
-std::string quake_demo(const std::string& map, const std::string& title, const std::string& player,
-                       int tenths) {
-    auto block = [](const std::string& message) {
-        std::string out;
-        testing_support::put(out, message.size(), 4);
-        return out + std::string(12, '\0') + message;
-    };
-    auto text = [](const std::string& s) { return s + '\0'; };
-    std::string serverinfo = "\x0b";
-    testing_support::put(serverinfo, 15, 4);
-    serverinfo += std::string("\x01\x00", 2) + text(title) + text("maps/" + map + ".bsp") +
-                  text("progs/player.mdl") + '\0' + '\0';
-    std::string demo = "-1\n" + block(serverinfo) + block("\x0d" + std::string(1, '\0') + text(player));
-    for (int frame = 1; frame <= tenths; ++frame) {
-        std::string message = "\x07";
-        const float time = static_cast<float>(frame) / 10;
-        char bytes[4];
-        std::memcpy(bytes, &time, 4);
-        message.append(bytes, 4);
-        demo += block(message);
-    }
-    return demo + block("\x02");
-}
 
 class Archives : public ProgramFixture {
 protected:
@@ -65,9 +37,9 @@ protected:
     }
     fs::path game_;
     std::map<std::string, std::string> before_;
-    const std::string e1m1_ = quake_demo("e1m1", "the Slipgate Complex", "Ranger", 651);
-    const std::string dm3_ = quake_demo("dm3", "the Abandoned Base", "Wizard", 12000);
-    const std::string start_ = quake_demo("start", "Introduction", "Shambler", 5);
+    const std::string e1m1_ = quake_demo("e1m1", "the Slipgate Complex", {"Ranger"}, 651);
+    const std::string dm3_ = quake_demo("dm3", "the Abandoned Base", {"Wizard", "Ranger"}, 12000);
+    const std::string start_ = quake_demo("start", "Introduction", {"Shambler"}, 5);
 };
 
 TEST_F(Archives, OneDemoPlaysAtOnce) {
@@ -89,7 +61,7 @@ TEST_F(Archives, TheChooserListsEachDemoWithItsDetailsAndPlaysTheChosenOne) {
     EXPECT_EQ(list_items(list),
               (std::vector<std::string>{
                   "e1m1.dem  \u2014  Quake, e1m1 (the Slipgate Complex), Ranger, 1:05",
-                  "dm3.dem  \u2014  Quake, dm3 (the Abandoned Base), Wizard, 19:59",
+                  "dm3.dem  \u2014  Quake, dm3 (the Abandoned Base), Wizard and Ranger, 19:59",
                   "start.dem  \u2014  Quake, start (Introduction), Shambler, 0:00"}));
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
     SendMessageW(list, LB_SETCURSEL, 1, 0);

@@ -1,4 +1,5 @@
-// Saves a picture of each of Reelrun's windows (splash, Options, Choose Mod, About) as BMP files
+// Saves a picture of each of Reelrun's windows (splash, Options, Choose Mod, About, the demo
+// chooser) as BMP files
 // into the folder given on the command line, each name followed by the optional suffix (such as
 // "-150" for the pictures at 150 %); tools/screenshots.sh turns them into PNG files.
 #include <filesystem>
@@ -6,6 +7,8 @@
 #include <thread>
 
 #include "driver.h"
+#include "quake_demo.h"
+#include "zip_builder.h"
 
 namespace fs = std::filesystem;
 using driver::Program;
@@ -118,6 +121,27 @@ int main(int argc, char** argv) {
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Valve");
         std::error_code ignored;
         fs::remove_all(had_steam ? quake : steam, ignored);
+    }
+    {
+        // A match pack as players download it: the chooser with what each demo shows.
+        using e2e::quake_demo;
+        const std::string pack = (fs::temp_directory_path() / "qdq-e1-runs.zip").string();
+        FILE* f = std::fopen(pack.c_str(), "wb");
+        if (f) {
+            const std::string bytes = testing_support::zip(
+                {{"readme.txt", "Quake done Quick: episode 1, easy and nightmare."},
+                 {"e1m1_easy_012.dem", quake_demo("e1m1", "the Slipgate Complex", {"Ranger"}, 123)},
+                 {"e1m2_nm_047.dem", quake_demo("e1m2", "Castle of the Damned", {"Ranger"}, 475)},
+                 {"e1m7_coop_031.dem",
+                  quake_demo("e1m7", "the House of Chthon", {"Ranger", "Wizard"}, 318)},
+                 {"e1_all_nightmare.dem",
+                  quake_demo("e1m1", "the Slipgate Complex", {"Ranger"}, 7384)}});
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        Program chooser(exe, pack);
+        ok &= shoot(titled(chooser, "Choose a demo"), dir, "choose-demo");
+        std::remove(pack.c_str());
     }
     std::remove(demo.c_str());
     return ok ? 0 : 1;
