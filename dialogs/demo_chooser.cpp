@@ -10,8 +10,7 @@ using platform::Kind;
 
 constexpr Control kControls[] = {
     {DemoChooser::Prompt, Kind::Label, "", 12, 12, 536, 17},
-    {DemoChooser::DemoList, Kind::List, "", 12, 34, 536, 170,
-     "Double-click a demo, or select it and press Enter, to play it"},
+    {DemoChooser::DemoList, Kind::List, "", 12, 34, 536, 170},
     {DemoChooser::PlayButton, Kind::Button, "Play", 392, 214, 75, 23, nullptr,
      platform::kDefaultButton},
     {DemoChooser::CancelButton, Kind::Button, "Cancel", 473, 214, 75, 23, nullptr,
