@@ -111,8 +111,12 @@ private:
 DemoReader::DemoReader(const std::string& path, const std::string& member)
     : file_(platform::File::open_read(path)) {
     if (!member.empty()) {
-        for (const ZipMember& entry : ReadZipDirectory(file_))
-            if (entry.name == member) member_ = std::make_unique<ZipMemberReader>(file_, entry);
+        // The first member of that name, as the list of demos offered it.
+        for (const ZipMember& entry : ReadZipDirectory(file_)) {
+            if (entry.name != member) continue;
+            member_ = std::make_unique<ZipMemberReader>(file_, entry);
+            break;
+        }
         if (!member_) throw DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + member);
     }
     if (IsCompressedDemo(member.empty() ? path : member))

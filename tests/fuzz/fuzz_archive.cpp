@@ -20,11 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < members.size() && i < 4; ++i) {
         const core::ZipMember& member = members[i];
         try {
-            core::ZipMemberReader reader(platform::File::open_read(path), member);
-            (void)reader;
-        } catch (const core::DamagedDemo&) {
-        }
-        try {
             const platform::File archive = platform::File::open_read(path);
             core::ZipMemberReader reader(archive, member);
             std::string bytes;
