@@ -114,8 +114,8 @@ void Reelrun::choose_demo_in_archive() {
     }
     platform::splash_hide();
     const std::size_t cut = demo_path.find_last_of(std::string("/") + platform::separator());
-    demo_member = dialogs_.ChooseDemo(cut == std::string::npos ? demo_path : demo_path.substr(cut + 1),
-                                      choices);
+    const std::string archive_name = cut == std::string::npos ? demo_path : demo_path.substr(cut + 1);
+    demo_member = dialogs_.ChooseDemo(archive_name, choices);
     // Cancelled: nothing was staged, nothing changed.
     if (demo_member.empty()) platform::end_program(0);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "core/demo_file.h"
 
@@ -19,7 +20,9 @@ constexpr std::size_t kLargestMessage = 1 << 20;
 // A frame's time past this (a year, in seconds) or not a number is not a game's clock.
 constexpr double kLongestLength = 365.0 * 24 * 3600;
 
-bool is_clock_time(double time) { return std::isfinite(time) && time >= 0 && time <= kLongestLength; }
+bool is_clock_time(double time) {
+    return std::isfinite(time) && time >= 0 && time <= kLongestLength;
+}
 
 // The demo's bytes, read forward.
 class Stream {
@@ -88,7 +91,8 @@ public:
     std::int64_t little(int count) {
         if (at_ + count > bytes_.size()) return fail();
         std::uint64_t value = 0;
-        for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes_[at_ + i]);
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes_[at_ + i]);
         at_ += count;
         if (count == 2) return static_cast<std::int16_t>(value);
         if (count == 4) return static_cast<std::int32_t>(value);
@@ -126,10 +130,31 @@ private:
     std::size_t at_ = 0;
 };
 
+// The commands the details pass over, by their fields: 'b' a byte, 's' two bytes, 'l' four, 't' a
+// text with its zero byte.
+struct Layout {
+    int command;
+    const char* fields;
+};
+
+// Passes over `command` when the table knows it; false when it does not (the rest of the message
+// then needs the game's full parser).
+bool skip_known(Message& message, std::span<const Layout> table, int command) {
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [&](const Layout& layout) { return layout.command == command; });
+    if (row == table.end()) return false;
+    for (const char* field = row->fields; *field != '\0'; ++field) {
+        if (*field == 't') message.text();
+        else message.skip(*field == 'b' ? 1 : *field == 's' ? 2 : 4);
+    }
+    return true;
+}
+
 // "maps/e1m1.bsp" gives "e1m1".
 std::string map_of(const std::string& model) {
     std::string name = model;
-    if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name.erase(0, slash + 1);
     if (name.size() > 4 && name.ends_with(".bsp")) name.resize(name.size() - 4);
     return name;
 }
@@ -152,6 +177,11 @@ void add_player(DemoDetails& details, const std::string& raw) {
 }
 
 // ---- Quake and Hexen II: a CD track line, then blocks of a length, the view angles and a message.
+
+// print, stufftext, updatefrags, updatecolors, cdtrack, lightstyle, updatestat, signonnum, setview,
+// nop
+constexpr Layout kNetQuakeCommands[] = {{8, "t"},  {9, "t"},   {14, "bs"}, {17, "bb"}, {32, "bb"},
+                                        {12, "bt"}, {3, "bl"}, {25, "b"},  {5, "s"},   {1, ""}};
 
 void read_netquake(Stream& demo, DemoDetails& details) {
     char c;
@@ -181,24 +211,8 @@ void read_netquake(Stream& demo, DemoDetails& details) {
             } else if (command == 13) {  // svc_updatename
                 message.byte();
                 add_player(details, message.text());
-            } else if (command == 8 || command == 9) {  // svc_print, svc_stufftext
-                message.text();
-            } else if (command == 14) {  // svc_updatefrags
-                message.skip(3);
-            } else if (command == 17 || command == 32) {  // svc_updatecolors, svc_cdtrack
-                message.skip(2);
-            } else if (command == 12) {  // svc_lightstyle
-                message.byte();
-                message.text();
-            } else if (command == 3) {  // svc_updatestat
-                message.skip(5);
-            } else if (command == 25) {  // svc_signonnum
-                message.byte();
-            } else if (command == 5) {  // svc_setview
-                message.skip(2);
-            } else if (command == 1) {  // svc_nop
-            } else {
-                break;  // the rest of this message needs the game's full parser
+            } else if (!skip_known(message, kNetQuakeCommands, command)) {
+                break;
             }
         }
     }
@@ -206,6 +220,12 @@ void read_netquake(Stream& demo, DemoDetails& details) {
 }
 
 // ---- QuakeWorld messages (client demos and multi-view demos share them).
+
+// print, stufftext, updatefrags, updateping, updatepl, updatestat, updateentertime,
+// updatestatlong, lightstyle, setinfo, serverinfo, cdtrack, nop
+constexpr Layout kQuakeWorldCommands[] = {
+    {8, "bt"},  {9, "t"},  {14, "bs"}, {36, "bs"}, {53, "bb"},  {3, "bb"},  {37, "bl"},
+    {54, "bl"}, {12, "bt"}, {51, "btt"}, {52, "tt"}, {32, "b"}, {1, ""}};
 
 void read_quakeworld_message(Message& message, DemoDetails& details, bool multiview) {
     while (!message.done()) {
@@ -238,31 +258,7 @@ void read_quakeworld_message(Message& message, DemoDetails& details, bool multiv
                                                                      ? std::string::npos
                                                                      : end - at - key.size()));
             }
-        } else if (command == 8) {  // svc_print
-            message.byte();
-            message.text();
-        } else if (command == 9) {  // svc_stufftext
-            message.text();
-        } else if (command == 14 || command == 36) {  // svc_updatefrags, svc_updateping
-            message.skip(3);
-        } else if (command == 53 || command == 3) {  // svc_updatepl, svc_updatestat
-            message.skip(2);
-        } else if (command == 37 || command == 54) {  // svc_updateentertime, svc_updatestatlong
-            message.skip(5);
-        } else if (command == 12) {  // svc_lightstyle
-            message.byte();
-            message.text();
-        } else if (command == 51) {  // svc_setinfo
-            message.byte();
-            message.text();
-            message.text();
-        } else if (command == 52) {  // svc_serverinfo
-            message.text();
-            message.text();
-        } else if (command == 32) {  // svc_cdtrack
-            message.byte();
-        } else if (command == 1) {  // svc_nop
-        } else {
+        } else if (!skip_known(message, kQuakeWorldCommands, command)) {
             break;
         }
     }
@@ -322,6 +318,9 @@ void read_multiview(Stream& demo, DemoDetails& details) {
 
 // ---- Quake II and Sin: blocks of a length and a message, -1 at the end; ten frames a second.
 
+// print, stufftext, centerprint, layout, nop
+constexpr Layout kQuake2Commands[] = {{10, "bt"}, {11, "t"}, {15, "t"}, {4, "t"}, {6, ""}};
+
 constexpr int kQuake2Models = 32, kQuake2PlayerSkins = 1312, kQuake2PlayerSkinsEnd = 1312 + 256;
 
 void read_quake2(Stream& demo, DemoDetails& details) {
@@ -350,13 +349,7 @@ void read_quake2(Stream& demo, DemoDetails& details) {
                     last = frame;
                 }
                 break;
-            } else if (command == 10) {  // svc_print
-                message.byte();
-                message.text();
-            } else if (command == 11 || command == 15 || command == 4) {
-                message.text();  // svc_stufftext, svc_centerprint, svc_layout
-            } else if (command == 6) {  // svc_nop
-            } else {
+            } else if (!skip_known(message, kQuake2Commands, command)) {
                 break;
             }
         }
@@ -407,7 +400,8 @@ std::string DescribeDemo(const DemoDetails& details) {
     std::string line = details.game.empty() ? "not a demo Reelrun knows" : details.game;
     if (!details.map.empty()) {
         line += ", " + details.map;
-        if (!details.title.empty() && details.title != details.map) line += " (" + details.title + ")";
+        if (!details.title.empty() && details.title != details.map)
+            line += " (" + details.title + ")";
     }
     if (!details.players.empty()) {
         line += ", ";

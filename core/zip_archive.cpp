@@ -41,7 +41,8 @@ public:
         if (at_ + count > bytes_.size()) damaged("the archive's directory is damaged");
         std::uint64_t value = 0;
         for (int i = count - 1; i >= 0; --i)
-            value = value << 8 | static_cast<unsigned char>(bytes_[at_ + static_cast<std::size_t>(i)]);
+            value = value << 8 |
+                    static_cast<unsigned char>(bytes_[at_ + static_cast<std::size_t>(i)]);
         at_ += count;
         return value;
     }
@@ -118,7 +119,8 @@ DirectoryPlace find_directory(const platform::File& archive) {
             // The zip64 locator just before the end record points to the zip64 end record.
             const std::string locator = read_exactly(archive, record - 20, 20);
             if (little_endian(locator.data(), 4) == kZip64Locator) {
-                const std::string end = read_exactly(archive, little_endian(locator.data() + 8, 8), 56);
+                const std::uint64_t at = little_endian(locator.data() + 8, 8);
+                const std::string end = read_exactly(archive, at, 56);
                 if (little_endian(end.data(), 4) != kZip64EndOfDirectory)
                     damaged("the archive's directory is damaged");
                 place.entries = little_endian(end.data() + 32, 8);
@@ -201,7 +203,8 @@ public:
         stream_.avail_out = static_cast<uInt>(size);
         while (stream_.avail_out == size && !ended_) {
             if (stream_.avail_in == 0) {
-                const std::size_t got = refill(reinterpret_cast<char*>(input_.data()), input_.size());
+                const std::size_t got =
+                    refill(reinterpret_cast<char*>(input_.data()), input_.size());
                 if (got == 0) damaged("the demo in the archive is cut short");
                 stream_.next_in = input_.data();
                 stream_.avail_in = static_cast<uInt>(got);
@@ -227,9 +230,10 @@ private:
 ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember& member)
     : archive_(archive), member_(member) {
     if ((member.flags & (kEncrypted | kStrongEncryption)) || member.method == kAesEncrypted)
-        throw DamagedDemo(Z_DATA_ERROR, "the demo " + member.name +
-                                            " in the archive is encrypted, and Reelrun cannot "
-                                            "unpack it: unpack it with the archive's password first");
+        throw DamagedDemo(Z_DATA_ERROR,
+                          "the demo " + member.name +
+                              " in the archive is encrypted, and Reelrun cannot unpack it: unpack "
+                              "it with the archive's password first");
     if (member.method != kStored && member.method != kDeflated)
         throw DamagedDemo(Z_DATA_ERROR, "the demo " + member.name +
                                             " in the archive is packed with a method Reelrun does "
@@ -253,7 +257,7 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
 ZipMemberReader::~ZipMemberReader() = default;
 
 std::size_t ZipMemberReader::read_packed(char* buffer, std::size_t size) {
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, packed_left_));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, packed_left_));
     if (wanted == 0) return 0;
     const std::size_t got = archive_.read_at(next_packed_, buffer, wanted);
     next_packed_ += got;
@@ -265,13 +269,15 @@ std::size_t ZipMemberReader::read(char* buffer, std::size_t size) {
     if (size == 0 || ended_) return 0;
     std::size_t got;
     if (inflater_) {
-        got = inflater_->read(buffer, size, [this](char* in, std::size_t n) { return read_packed(in, n); });
+        got = inflater_->read(buffer, size,
+                              [this](char* in, std::size_t n) { return read_packed(in, n); });
     } else {
         got = read_packed(buffer, size);
         if (got == 0 && produced_ < member_.size) damaged("the demo in the archive is cut short");
     }
     produced_ += got;
-    if (produced_ > member_.size) damaged("the demo in the archive is damaged: it is longer than its size");
+    if (produced_ > member_.size)
+        damaged("the demo in the archive is damaged: it is longer than its size");
     crc_ = static_cast<std::uint32_t>(
         crc32(crc_, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
     if (got == 0 || produced_ == member_.size) finish();

@@ -45,17 +45,25 @@ inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& 
             put(local_extra, e.descriptor ? 0 : e.bytes.size(), 8);
             put(local_extra, e.descriptor ? 0 : data.size(), 8);
         }
+        // The fields both headers share, from the version needed to the extra field's length.
+        auto shared_fields = [&](std::string& out, std::uint32_t checksum, std::uint64_t packed,
+                                 std::uint64_t size, std::size_t extra_size) {
+            put(out, e.zip64 ? 45 : 20, 2);
+            put(out, flags, 2);
+            put(out, method, 2);
+            put(out, 0, 2);     // time
+            put(out, 0x21, 2);  // date: 1 January 1980
+            put(out, checksum, 4);
+            put(out, e.zip64 ? 0xffffffff : packed, 4);
+            put(out, e.zip64 ? 0xffffffff : size, 4);
+            put(out, e.name.size(), 2);
+            put(out, extra_size, 2);
+        };
         put(archive, 0x04034b50, 4);
-        put(archive, e.zip64 ? 45 : 20, 2);
-        put(archive, flags, 2);
-        put(archive, method, 2);
-        put(archive, 0, 2);
-        put(archive, 0x21, 2);
-        put(archive, e.descriptor ? 0 : crc, 4);
-        put(archive, e.zip64 ? 0xffffffff : (e.descriptor ? 0 : data.size()), 4);
-        put(archive, e.zip64 ? 0xffffffff : (e.descriptor ? 0 : e.bytes.size()), 4);
-        put(archive, e.name.size(), 2);
-        put(archive, local_extra.size(), 2);
+        if (e.descriptor)
+            shared_fields(archive, 0, 0, 0, local_extra.size());
+        else
+            shared_fields(archive, crc, data.size(), e.bytes.size(), local_extra.size());
         archive += e.name + local_extra + data;
         if (e.descriptor) {
             put(archive, 0x08074b50, 4);
@@ -72,17 +80,8 @@ inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& 
             put(central_extra, offset, 8);
         }
         put(directory, 0x02014b50, 4);
-        put(directory, 20, 2);
-        put(directory, e.zip64 ? 45 : 20, 2);
-        put(directory, flags, 2);
-        put(directory, method, 2);
-        put(directory, 0, 2);
-        put(directory, 0x21, 2);
-        put(directory, crc, 4);
-        put(directory, e.zip64 ? 0xffffffff : data.size(), 4);
-        put(directory, e.zip64 ? 0xffffffff : e.bytes.size(), 4);
-        put(directory, e.name.size(), 2);
-        put(directory, central_extra.size(), 2);
+        put(directory, 20, 2);  // made by
+        shared_fields(directory, crc, data.size(), e.bytes.size(), central_extra.size());
         put(directory, 0, 2 + 2 + 2);
         put(directory, 0, 4);
         put(directory, e.zip64 ? 0xffffffff : offset, 4);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "fake_game/file_names.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,28 +45,6 @@ std::vector<std::string> words_of(std::string command) {
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// A file of the data folder named without regard to letter case, as on Windows.
-bool exists_ignoring_case(const fs::path& folder, const fs::path& relative) {
-    fs::path at = folder;
-    for (const auto& part : relative) {
-        bool found = false;
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(at, ignored)) {
-            std::string a = entry.path().filename().string(), b = part.string();
-            if (std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                    return std::tolower(static_cast<unsigned char>(x)) ==
-                           std::tolower(static_cast<unsigned char>(y));
-                })) {
-                at = entry.path();
-                found = true;
-                break;
-            }
-        }
-        if (!found) return false;
-    }
-    return fs::is_regular_file(at);
 }
 
 }  // namespace

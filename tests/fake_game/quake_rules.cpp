@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <vector>
+
+#include "fake_game/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,8 @@ std::vector<std::string> words_of(const std::string& command) {
         std::string word;
         if (command[at] == '"') {
             const std::size_t end = command.find('"', at + 1);
-            word = command.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+            word = command.substr(at + 1,
+                                  end == std::string::npos ? std::string::npos : end - at - 1);
             at = end == std::string::npos ? command.size() : end + 1;
         } else {
             while (at < command.size() && static_cast<unsigned char>(command[at]) > ' ')
@@ -34,19 +36,6 @@ std::vector<std::string> words_of(const std::string& command) {
         words.push_back(word);
     }
     return words;
-}
-
-bool exists_ignoring_case(const fs::path& folder, const std::string& name) {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-        const std::string a = entry.path().filename().string();
-        if (std::equal(a.begin(), a.end(), name.begin(), name.end(), [](char x, char y) {
-                return std::tolower(static_cast<unsigned char>(x)) ==
-                       std::tolower(static_cast<unsigned char>(y));
-            }))
-            return entry.is_regular_file();
-    }
-    return false;
 }
 
 class Engine {
