@@ -89,8 +89,15 @@ protected:
         EXPECT_EQ(::kill(engine, 0), 0) << "the game quit, but the player stays\n"
                                         << read_file(output);
         EXPECT_EQ(program.wait_for_exit(0s), -1) << "Reelrun ended while the game plays";
+        // As the player quits; an engine whose exit hangs on its way out (ezQuake, once in a
+        // few runs, after "Received signal 15") is ended for good, as the task manager would.
         ::kill(engine, SIGTERM);
-        EXPECT_EQ(program.wait_for_exit(30s), 0) << read_file(output);
+        int status = program.wait_for_exit(10s);
+        if (status == -1) {
+            ::kill(engine, SIGKILL);
+            status = program.wait_for_exit(30s);
+        }
+        EXPECT_EQ(status, 0) << read_file(output);
     }
 
     fs::path demo(const std::string& name) const {
