@@ -9,7 +9,6 @@
 #include "core/demo_details.h"
 #include "core/demo_file.h"
 #include "core/detect.h"
-#include "core/zip_archive.h"
 #include "launchers/launchers.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
@@ -137,7 +136,7 @@ void Reelrun::dispatch() {
                                    ". It may have been moved, renamed or deleted.");
             platform::end_program(1);
         }
-        if (core::IsZipArchive(demo_path)) choose_demo_in_archive();
+        if (core::IsDemoArchive(demo_path)) choose_demo_in_archive();
         detect_demo_type();
         for (const LaunchRow& row : kLaunchTable) {
             if (demo_type == row.type) row.play(*this);

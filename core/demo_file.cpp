@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/dzip_archive.h"
 #include "core/lower_case.h"
 #include "core/zip_archive.h"
 
@@ -111,23 +112,46 @@ private:
 DemoReader::DemoReader(const std::string& path, const std::string& member)
     : file_(platform::File::open_read(path)) {
     if (!member.empty()) {
-        // The first member of that name, as the list of demos offered it.
-        for (const ZipMember& entry : ReadZipDirectory(file_)) {
-            if (entry.name != member) continue;
-            member_ = std::make_unique<ZipMemberReader>(file_, entry);
-            break;
-        }
-        if (!member_) throw DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + member);
+        if (IsDzipArchive(path)) open_dzip_member(std::make_unique<FileBytes>(file_), member);
+        else open_zip_member(member);
     }
     if (IsCompressedDemo(member.empty() ? path : member))
         inflater_ = std::make_unique<Inflater>(
             [this](char* buffer, std::size_t size) { return read_stored(buffer, size); });
 }
 
+void DemoReader::open_zip_member(const std::string& member) {
+    const std::vector<ZipMember> directory = ReadZipDirectory(file_);
+    // The first member of that name, as the list of demos offered it.
+    for (const ZipMember& entry : directory) {
+        if (entry.name != member) continue;
+        zip_member_ = std::make_unique<ZipMemberReader>(file_, entry);
+        return;
+    }
+    for (const ZipMember& entry : directory) {
+        if (!IsDzipArchive(entry.name) || !member.starts_with(entry.name + "/")) continue;
+        open_dzip_member(std::make_unique<ZipMemberBytes>(file_, entry),
+                         member.substr(entry.name.size() + 1));
+        return;
+    }
+    throw DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + member);
+}
+
+void DemoReader::open_dzip_member(std::unique_ptr<RandomAccessBytes> archive, const std::string& name) {
+    dzip_archive_ = std::move(archive);
+    for (const DzipEntry& entry : ReadDzipDirectory(*dzip_archive_)) {
+        if (entry.name != name) continue;
+        dzip_member_ = std::make_unique<DzipMemberReader>(*dzip_archive_, entry);
+        return;
+    }
+    throw DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + name);
+}
+
 DemoReader::~DemoReader() = default;
 
 std::size_t DemoReader::read_stored(char* buffer, std::size_t size) {
-    return member_ ? member_->read(buffer, size) : file_.read(buffer, size);
+    if (dzip_member_) return dzip_member_->read(buffer, size);
+    return zip_member_ ? zip_member_->read(buffer, size) : file_.read(buffer, size);
 }
 
 std::size_t DemoReader::read(char* buffer, std::size_t size) {

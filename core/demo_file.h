@@ -30,13 +30,16 @@ bool IsCompressedDemo(const std::string& path);
 std::string DemoExtension(const std::string& path);
 
 class ZipMemberReader;
+class DzipMemberReader;
+class RandomAccessBytes;
 
 // Reads a demo from its start, inflating a compressed one.
 class DemoReader {
 public:
     // Opens the file; one that cannot be opened is a platform::Failure. With a `member`, the
-    // demo is that member of the zip archive `path` (a name from its directory); an archive or
-    // member that cannot be read is a DamagedDemo.
+    // demo is that member of the zip or DZip archive `path` (a name from its directory, or for
+    // a DZip archive inside a zip "<its name>/<the demo's name>"); an archive or member that
+    // cannot be read is a DamagedDemo.
     explicit DemoReader(const std::string& path, const std::string& member = "");
     ~DemoReader();
     DemoReader(const DemoReader&) = delete;
@@ -47,12 +50,16 @@ public:
     std::size_t read(char* buffer, std::size_t size);
 
 private:
+    void open_zip_member(const std::string& member);
+    void open_dzip_member(std::unique_ptr<RandomAccessBytes> archive, const std::string& name);
     // The next bytes of the file or of the archive's member.
     std::size_t read_stored(char* buffer, std::size_t size);
 
     class Inflater;
     platform::File file_;
-    std::unique_ptr<ZipMemberReader> member_;  // a demo in an archive
+    std::unique_ptr<ZipMemberReader> zip_member_;  // a demo in a zip archive
+    std::unique_ptr<RandomAccessBytes> dzip_archive_;  // the DZip archive a demo is in
+    std::unique_ptr<DzipMemberReader> dzip_member_;
     std::unique_ptr<Inflater> inflater_;  // none for a plain demo
 };
 

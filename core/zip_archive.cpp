@@ -291,4 +291,27 @@ void ZipMemberReader::finish() {
         damaged("the demo in the archive is damaged: its checksum does not match");
 }
 
+std::size_t ZipMemberBytes::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
+    if (!reader_ || offset < position_) {
+        reader_ = std::make_unique<ZipMemberReader>(archive_, member_);
+        position_ = 0;
+    }
+    std::vector<char> passed_over(std::min<std::uint64_t>(offset - position_, kInputBlock));
+    while (position_ < offset) {
+        const auto wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(offset - position_, passed_over.size()));
+        const std::size_t got = reader_->read(passed_over.data(), wanted);
+        if (got == 0) return 0;
+        position_ += got;
+    }
+    std::size_t filled = 0;
+    while (filled < size) {
+        const std::size_t got = reader_->read(buffer + filled, size - filled);
+        if (got == 0) break;
+        filled += got;
+    }
+    position_ += filled;
+    return filled;
+}
+
 }  // namespace core

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/demo_file.h"
+#include "core/random_access_bytes.h"
 #include "platform/platform.h"
 
 namespace core {
@@ -61,6 +62,23 @@ private:
     bool ended_ = false;
     class Inflater;
     std::unique_ptr<Inflater> inflater_;  // deflated members only
+};
+
+// A member's bytes read from any offset: on from where the last read ended, or from the member's
+// start again for an earlier offset. A DZip archive in a zip is read so: its header, its directory
+// at its end, then the file played.
+class ZipMemberBytes : public RandomAccessBytes {
+public:
+    ZipMemberBytes(const platform::File& archive, const ZipMember& member)
+        : archive_(archive), member_(member) {}
+    std::uint64_t length() const override { return member_.size; }
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override;
+
+private:
+    const platform::File& archive_;
+    ZipMember member_;
+    std::unique_ptr<ZipMemberReader> reader_;
+    std::uint64_t position_ = 0;
 };
 
 }  // namespace core
