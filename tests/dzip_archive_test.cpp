@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         PackedDemo{"QuakeDemo", "e1m1-run.dz", "e1m1.dem", "quake-recording.dem"},
         PackedDemo{"CoopFirstView", "coop-run.dz", "e1m1_p1.dem", "quake-recording.dem"},
         PackedDemo{"CoopSecondView", "coop-run.dz", "e1m1_p2.dem", "quake.dem"},
+        PackedDemo{"BusyLevel", "busy-levels.dz", "action.dem", "quake-action.dem"},
+        PackedDemo{"BusyLevelFitzQuake", "busy-levels.dz", "fitz.dem", "quake-fitz.dem"},
         PackedDemo{"QuakeWorldDemo", "quakeworld-match.dz", "match.qwd", "quakeworld-recording.qwd"},
         PackedDemo{"Quake2Demo", "quake2-run.dz", "base1.dm2", "quake2-recording.dm2"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -36,6 +36,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
 from make_support_files import pak  # noqa: E402
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import quake2_data  # noqa: E402
+import quake_action_demo  # noqa: E402
 import quake_data  # noqa: E402
 
 # The registered marker: Quake refuses paks other than the shareware one without it. The fixed
@@ -145,6 +146,11 @@ def main():
     (out / "quake.dem").write_bytes(quake_data.demo("reelrun", ["progs/reelrun.mdl"]))
     (out / "quakeworld.qwd").write_bytes(
         quake_data.quakeworld_demo("reelrun", ["progs/reelrun.mdl"]))
+    # Busy levels, in Quake's protocol and in FitzQuake's, for the DZip archives of the tests.
+    (out / "quake-action.dem").write_bytes(
+        quake_action_demo.action_demo("e1m1", quake_data.RECORDING_MODELS))
+    (out / "quake-fitz.dem").write_bytes(
+        quake_action_demo.action_demo("e1m1", quake_data.RECORDING_MODELS, protocol=666))
     (out / "quakeworld.mvd").write_bytes(
         quake_data.multiview_demo("reelrun", ["progs/reelrun.mdl"]))
     # Shaped as players' recordings are: the game's usual models and sprites, an entity each.
@@ -162,7 +168,7 @@ def main():
         quake2_data.demo("", "base1", quake2_data.RECORDING_MODELS))
     demos = [out / "quake.dem", out / "quakeworld.qwd", out / "quakeworld.mvd", out / "quake2.dm2",
              out / "quake2-mod.dm2", out / "quake-recording.dem", out / "quakeworld-recording.qwd",
-             out / "quake2-recording.dm2"]
+             out / "quake2-recording.dm2", out / "quake-action.dem", out / "quake-fitz.dem"]
     # Compressed as servers and archives keep them.
     for name in ["quake.dem", "quakeworld.qwd", "quakeworld.mvd", "quake2.dm2"]:
         (out / (name + ".gz")).write_bytes(gzip.compress((out / name).read_bytes(), mtime=0))
