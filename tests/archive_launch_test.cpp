@@ -1,5 +1,5 @@
-// Demos in zip archives, natively with the fake game: one demo plays at once, several go to the
-// chooser, and every refusal leaves the game's folder as it was.
+// Demos in zip and DZip archives, natively with the fake game: one demo plays at once, several go
+// to the chooser, and every refusal leaves the game's folder as it was.
 #include <gtest/gtest.h>
 
 #include "core/archive_demos.h"
@@ -105,5 +105,54 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"WrongChecksum", with_flipped_byte(zip({{"a.dem", kSecond, false}}), 1000),
                     "checksum does not match"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// DZip archives made by DZip (tests/fixtures/dzip), holding demos the engine tests play.
+const std::string kDzipFixtures = DZIP_FIXTURES_DIR;
+
+std::string engine_demo(const std::string& name) {
+    return read_file(std::string(ENGINE_DATA_DIR) + "/" + name);
+}
+
+TEST_F(Archives, ADzipArchiveWithOneDemoPlaysAtOnce) {
+    RunResult result = run(demo("e1m1-run.dz", read_file(kDzipFixtures + "/e1m1-run.dz")).string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_TRUE(dialogs_.demos_offered.empty());
+    EXPECT_NE(result.game_log.find(staged(engine_demo("quake-recording.dem"))), std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, ACoopRunsViewsGoToTheChooserWithoutItsText) {
+    dialogs_.demo_answer = "e1m1_p2.dem";
+    RunResult result = run(demo("coop-run.dz", read_file(kDzipFixtures + "/coop-run.dz")).string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    ASSERT_EQ(dialogs_.demos_offered.size(), 2u);
+    EXPECT_EQ(dialogs_.demos_offered[0].member, "e1m1_p1.dem");
+    EXPECT_EQ(dialogs_.demos_offered[0].description, "Quake, e1m1 (Reelrun test), Ranger, 0:02");
+    EXPECT_EQ(dialogs_.demos_offered[1].member, "e1m1_p2.dem");
+    EXPECT_NE(result.game_log.find(staged(engine_demo("quake.dem"))), std::string::npos) << result.game_log;
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, ADzipArchiveInAZipPlays) {
+    RunResult result = run(archive({{"readme.txt", "gg"},
+                                    {"runs/e1m1-run.dz", read_file(kDzipFixtures + "/e1m1-run.dz")}}));
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find(staged(engine_demo("quake-recording.dem"))), std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, ADzipDemoThatFailsItsChecksumIsTakenBackAndSaysSo) {
+    std::string archive = read_file(kDzipFixtures + "/e1m1-run.dz");
+    const auto directory = static_cast<std::size_t>(static_cast<unsigned char>(archive[4]) |
+                                                    static_cast<unsigned char>(archive[5]) << 8);
+    archive[directory + 16] = static_cast<char>(archive[directory + 16] ^ 1);  // the checksum
+    RunResult result = run(demo("e1m1-run.dz", archive).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.message().find("checksum does not match"), std::string::npos) << result.message();
+    EXPECT_EQ(result.game_log, "");
+    EXPECT_EQ(listing(game_), before_);
+}
 
 }  // namespace
