@@ -259,6 +259,10 @@ std::size_t DzipMemberReader::produce(char* buffer, std::size_t size) {
 std::size_t DzipMemberReader::read(char* buffer, std::size_t size) {
     if (size == 0 || ended_) return 0;
     const std::size_t got = produce(buffer, size);
+    // Rebuilding a demo writes more than it reads: damage could make it write without end.
+    produced_ += got;
+    if (produced_ > entry_.size)
+        damaged("the demo " + entry_.name + " in the archive is damaged: it is longer than its size");
     crc_ = static_cast<std::uint32_t>(
         crc32(crc_, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
     if (got == 0) {

@@ -52,6 +52,7 @@ private:
     std::uint64_t next_packed_ = 0;
     std::uint64_t packed_left_ = 0;
     std::uint64_t unpacked_left_ = 0;  // of the zlib stream, or of a stored file
+    std::uint64_t produced_ = 0;
     std::uint32_t crc_ = 0;
     bool ended_ = false;
     class Unpacker;

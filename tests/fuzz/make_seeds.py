@@ -7,6 +7,9 @@ import gzip
 import pathlib
 import struct
 import sys
+import zlib
+
+DZIP_FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "fixtures" / "dzip"
 
 FINAL_FRAME = b"\x00\x00\x80\x3f\x01\x0f\x00\x00\x00\xff\xff\xff\xff\x02EndOfDemo\x00"
 
@@ -106,6 +109,23 @@ SEEDS = {
         b"\x02{\"DisplayName\": \"Quake\", \"InstallLocation\": \"C:\\\\Epic\\\\Quake\"}",
     ],
 }
+
+
+def dzip_packed_forms(archive):
+    """The packed forms (before zlib) of the archive's files, from its directory."""
+    (directory, count) = struct.unpack_from("<II", archive, 4)
+    forms, at = [], directory
+    for _ in range(count):
+        offset, packed, _size, name_length = struct.unpack_from("<IIIH", archive, at)
+        forms.append(zlib.decompress(archive[offset:offset + packed]))
+        at += 32 + name_length
+    return forms
+
+
+# DZip archives made by DZip (0 and the archive), and the packed form of their demos (1 and it).
+SEEDS["fuzz_dzip"] = (
+    [b"\x00" + (DZIP_FIXTURES / name).read_bytes() for name in ("e1m1-run.dz", "coop-run.dz")] +
+    [b"\x01" + form for form in dzip_packed_forms((DZIP_FIXTURES / "busy-levels.dz").read_bytes())])
 
 
 def main():
