@@ -33,6 +33,7 @@ constexpr FileType kFileTypes[] = {
     {".mvd", "Reelrun.MultiviewDemo", "QuakeWorld multi-view demo"},
     {".dm2", "Reelrun.Quake2Demo", "Quake II demo"},
     {".cin", "Reelrun.Quake2Cinematic", "Quake II cinematic"},
+    {".dz", "Reelrun.DzipArchive", "DZip demo archive"},
 };
 
 std::string known_folder(int csidl) {

@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Played straight out of a zip archive as players download them.
                       QuakeEngine{"QuakeSpasmFromZip", "/usr/games/quakespasm", "-nosound",
                                   "quake-pack.zip", "Playing demo from tempdemo.dem."},
+                      // Rebuilt from DZip's packed form.
+                      QuakeEngine{"QuakeSpasmFromDzip", "/usr/games/quakespasm", "-nosound",
+                                  "e1m1-run.dz", "Playing demo from tempdemo.dem."},
                       QuakeEngine{"QuakeSpasmStays", "/usr/games/quakespasm", "-nosound",
                                   "quake-recording.dem", "Playing demo from tempdemo.dem.", true},
                       QuakeEngine{"DarkPlacesStays", "/usr/games/darkplaces", "-nosound",
@@ -229,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuakeWorldCase{"CompressedMultiviewDemo", "quakeworld.mvd.gz",
                        "Playing demo from tempdemo.mvd"},
         QuakeWorldCase{"QuakeWorldDemoFromZip", "quakeworld-pack.zip",
+                       "Playing demo from tempdemo.qwd"},
+        QuakeWorldCase{"QuakeWorldDemoFromDzip", "quakeworld-match.dz",
                        "Playing demo from tempdemo.qwd"},
         QuakeWorldCase{"QuakeWorldDemoStays", "quakeworld-recording.qwd",
                        "Playing demo from tempdemo.qwd", true},
@@ -301,6 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "'models/reelrun/tris.md2' (found in"}},
         Quake2Case{"Cinematic", "quake2.cin", {"'video/tempdemo.cin' (found in"}},
         Quake2Case{"DemoFromZip", "quake2-pack.zip",
+                   {"'demos/tempdemo.dm2' (found in", "'maps/base1.bsp' (found in",
+                    "Reelrun test demo: the end"}},
+        Quake2Case{"DemoFromDzip", "quake2-run.dz",
                    {"'demos/tempdemo.dm2' (found in", "'maps/base1.bsp' (found in",
                     "Reelrun test demo: the end"}},
         Quake2Case{"DemoStays", "quake2-recording.dm2",

@@ -26,6 +26,7 @@ and for each demo, the map and models it names (in the folder a Quake II demo wa
 """
 import gzip
 import pathlib
+import shutil
 import struct
 import sys
 import zipfile
@@ -179,6 +180,9 @@ def main():
             archive.writestr(zipfile.ZipInfo("readme.txt", (1996, 6, 22, 0, 0, 0)), "gg")
             archive.writestr(zipfile.ZipInfo("demos/" + name, (1996, 6, 22, 0, 0, 0)),
                              (out / name).read_bytes(), zipfile.ZIP_DEFLATED)
+    # DZip archives of these demos, made by DZip (see tests/fixtures/dzip).
+    for archive in (pathlib.Path(__file__).resolve().parent.parent / "fixtures" / "dzip").glob("*.dz"):
+        shutil.copyfile(archive, out / archive.name)
     for demo in demos + [pathlib.Path(p) for p in sys.argv[2:]]:
         for name, data in files_for_demo(demo).items():
             (out / name).parent.mkdir(parents=True, exist_ok=True)
