@@ -5,6 +5,8 @@
 //   reelrun_bench stagegz DEMO DIR staging a gzip-compressed demo into DIR (inflated)
 //   reelrun_bench stagezip ARCHIVE MEMBER DIR
 //                                  staging a demo from a zip archive into DIR (inflated)
+//   reelrun_bench stagedz ARCHIVE MEMBER DIR
+//                                  staging a demo from a DZip archive into DIR (rebuilt)
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -18,7 +20,7 @@
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::cerr << "usage: reelrun_bench detect|qwversion|stageqw|stagegz FILE [DIR]\n"
-                     "       reelrun_bench stagezip ARCHIVE MEMBER DIR\n";
+                     "       reelrun_bench stagezip|stagedz ARCHIVE MEMBER DIR\n";
         return 2;
     }
     const std::string what = argv[1], file = argv[2];
@@ -55,10 +57,10 @@ int main(int argc, char** argv) {
                 [&](char* buffer, std::size_t size) { return demo.read(buffer, size); }, staged,
                 [&](const char* bytes, std::size_t count) { builder.add(bytes, count); });
             result = "checksum=" + std::to_string(builder.result().checksum);
-        } else if (what == "stagezip" && argc >= 5) {
-            // As a launch stages a demo from a zip archive: the member inflated on the way into a
-            // copy that reaches the disk, its checksum checked at the end and the journal's taken
-            // on the way.
+        } else if ((what == "stagezip" || what == "stagedz") && argc >= 5) {
+            // As a launch stages a demo from a zip or DZip archive: the member inflated (and a
+            // DZip'd Quake demo rebuilt) on the way into a copy that reaches the disk, its
+            // checksum checked at the end and the journal's taken on the way.
             const std::string staged = std::string(argv[4]) + platform::separator() + "tempdemo.dem";
             core::DemoReader demo(file, argv[3]);
             launchers::FingerprintBuilder builder;

@@ -258,7 +258,13 @@ std::size_t DzipMemberReader::produce(char* buffer, std::size_t size) {
 
 std::size_t DzipMemberReader::read(char* buffer, std::size_t size) {
     if (size == 0 || ended_) return 0;
-    const std::size_t got = produce(buffer, size);
+    // A demo is rebuilt a frame at a time: the buffer is filled from as many as it takes.
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t more = produce(buffer + got, size - got);
+        if (more == 0) break;
+        got += more;
+    }
     // Rebuilding a demo writes more than it reads: damage could make it write without end.
     produced_ += got;
     if (produced_ > entry_.size)

@@ -232,6 +232,27 @@ private:
     std::vector<std::uint8_t>& bytes_;
 };
 
+// A message built on the stack, its fields first and then the bits that say which are there in
+// front of them: the longest, an entity update, is under 40 bytes.
+class MessageBytes {
+public:
+    void push_back(std::uint8_t value) {
+        if (end_ == bytes_.size()) damaged();
+        bytes_[end_++] = value;
+    }
+    // The whole message, `head` (at most kHeadRoom bytes) before the fields.
+    std::span<const std::uint8_t> with_head(std::span<const std::uint8_t> head) {
+        const std::size_t begin = kHeadRoom - head.size();
+        std::memcpy(bytes_.data() + begin, head.data(), head.size());
+        return std::span(bytes_.data() + begin, end_ - begin);
+    }
+
+private:
+    static constexpr std::size_t kHeadRoom = 8;
+    std::array<std::uint8_t, 80> bytes_;  // written before read
+    std::size_t end_ = kHeadRoom;
+};
+
 struct Entity {
     std::int16_t model = 0;
     std::int16_t frame = 0;
@@ -571,7 +592,7 @@ private:
 
     void write_client_data(const Player& now, Demo& demo) const {
         std::uint32_t bits = now.items_left_out ? 0u : static_cast<std::uint32_t>(kItems);
-        std::vector<std::uint8_t> fields;
+        MessageBytes fields;
         const auto low_byte = [&](int value, int usual, std::uint32_t bit, std::uint32_t force) {
             if ((value & 0xff) != usual || (now.forced & force)) {
                 bits |= bit;
@@ -619,11 +640,10 @@ private:
         }
         if (bits & 0xff000000) bits |= kClientExtend2;
         if (bits & 0xffff0000) bits |= kClientExtend1;
-        demo.byte(kClientData);
-        demo.int16(static_cast<int>(bits & 0xffff));
-        if (bits & 0xffff0000) demo.byte(bits >> 16 & 0xff);
-        if (bits & 0xff000000) demo.byte(bits >> 24 & 0xff);
-        demo.bytes(fields);
+        const std::array<std::uint8_t, 5> head = {
+            kClientData, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+            static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+        demo.bytes(fields.with_head(std::span(head).first((bits & 0xff000000) ? 5 : (bits & 0xffff0000) ? 4 : 3)));
     }
 
     // One frame's entities: which ones turn up, their changes, then every known entity written
@@ -705,8 +725,7 @@ private:
         }
     }
 
-    void apply_changes(Packed& packed, std::uint32_t changes, const Entity& old, Entity& now) const {
-        Entity next = now;
+    void apply_changes(Packed& packed, std::uint32_t changes, const Entity& old, Entity& next) const {
         // Origins, last axis first: a small step from the last one, or the coordinate whole.
         const std::array<std::pair<std::uint32_t, std::uint32_t>, 3> origin_changes = {{
             {kChangeOrigin2, kChangeOrigin2Whole}, {kChangeOrigin1, kChangeOrigin1Whole},
@@ -747,12 +766,11 @@ private:
             if (changes & kChangeScale) next.scale = packed.byte();
         }
         if (changes & kChangeLerpFinish) next.lerp_finish = packed.byte();
-        now = next;
     }
 
     void write_entity(int number, const Entity& now, const Entity& base, Demo& demo) const {
         std::uint32_t bits = kSignal;
-        std::vector<std::uint8_t> fields;
+        MessageBytes fields;
         const auto put16 = [&](int value) {
             fields.push_back(static_cast<std::uint8_t>(value & 0xff));
             fields.push_back(static_cast<std::uint8_t>(value >> 8 & 0xff));
@@ -812,10 +830,10 @@ private:
         if (now.no_lerp) bits |= kNoLerp;
         if (bits & 0xffff00) bits |= kMoreBits;
         if (bits & 0xff0000) bits |= kExtend1;
-        demo.byte(bits & 0xff);
-        if (bits & 0xffff00) demo.byte(bits >> 8 & 0xff);
-        if (bits & 0xff0000) demo.byte(bits >> 16 & 0xff);
-        demo.bytes(fields);
+        const std::array<std::uint8_t, 3> head = {static_cast<std::uint8_t>(bits),
+                                                   static_cast<std::uint8_t>(bits >> 8),
+                                                   static_cast<std::uint8_t>(bits >> 16)};
+        demo.bytes(fields.with_head(std::span(head).first((bits & 0xff0000) ? 3 : (bits & 0xffff00) ? 2 : 1)));
     }
 
     // Entities are known up to the highest number seen, all three views alike.

@@ -65,7 +65,7 @@ def client_data(protocol, frame):
         if speed:
             bits |= bit
             fields += struct.pack("<b", speed)
-    fields += struct.pack("<i", 0x4001 | (0x10 << (frame // 10)))
+    fields += struct.pack("<i", 0x4001 | (0x10 << (frame // 10 % 20)))  # items picked up
     if frame % 3:
         bits |= SU_ONGROUND
     if frame % 7 == 0:
@@ -82,7 +82,7 @@ def client_data(protocol, frame):
     tail += struct.pack("<h", 100 - frame * 3)
     # The current weapon's ammunition (the shotgun's shells), shells, nails, rockets, cells, and
     # the weapon.
-    tail += bytes([shells & 0xff, shells & 0xff, 30, 40 - frame, 5, 1])
+    tail += bytes([shells & 0xff, shells & 0xff, 30, (40 - frame) % 256, 5, 1])
     extra = b""
     if protocol == 666 and shells > 255:
         bits |= SU_AMMO2 | SU_SHELLS2
@@ -192,7 +192,7 @@ def action_demo(level, models, protocol=15, seconds=3):
             fields += struct.pack("<hB", index * 64 + frame * (index % 3 + 1) * 4, (frame * 13) & 0xff)
             fields += struct.pack("<h", 16 + (frame * 8 if frame < 12 else 96 - (frame - 12) * 5))
             if wide:
-                fields += bytes([255 - frame * 4])
+                fields += bytes([(255 - frame * 4) % 256])
                 fields += bytes([1])  # frame's high byte: frames past 255
                 if bits & U_MODEL2:
                     fields += bytes([1])  # model past 255
