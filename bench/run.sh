@@ -28,6 +28,14 @@ gzip -6 -c "$work/hex.dem" > "$work/hex.dem.gz"
 python3 -c 'import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
     z.write(sys.argv[2], "demos/hex.dem")' "$work/hex.zip" "$work/hex.dem"
+# A long Quake demo of a busy level (bench/make_long_demo.py), as DZip packs it and as gzip does.
+# DZip is not part of the project: DZIP names a dzip program built from DZip's public source; the
+# DZip row is left out without it.
+python3 bench/make_long_demo.py "$work/busy.dem" $size_mib
+gzip -6 -c "$work/busy.dem" > "$work/busy.dem.gz"
+if [ -n "${DZIP:-}" ] && [ -x "$DZIP" ]; then
+    (cd "$work" && "$DZIP" busy.dem -o busy.dz >/dev/null)
+fi
 head -c 32 /dev/zero > "$work/qwdloop.bin"
 mkdir -p "$work/stage"
 
@@ -86,6 +94,9 @@ for mode in "${modes[@]}"; do
     row "detect .dem.gz, no signature" "zcat FILE > /dev/null" zcat "$work/hex.dem.gz" -- "${bench[@]}" detect "$dir/hex.dem.gz"
     row "stage a .dem.gz: inflated, flushed, with its checksum" "zcat FILE > copy" sh -c "zcat '$work/hex.dem.gz' > '$work/stage/zcat.dem'" -- "${bench[@]}" stagegz "$dir/hex.dem.gz" "$stage"
     row "stage a demo from a .zip: inflated, flushed, checked, with its checksum" "unzip -p FILE MEMBER > copy" sh -c "unzip -p '$work/hex.zip' demos/hex.dem > '$work/stage/unzip.dem'" -- "${bench[@]}" stagezip "$dir/hex.zip" demos/hex.dem "$stage"
+    if [ -f "$work/busy.dz" ]; then
+        row "stage a Quake demo from a .dz: rebuilt, flushed, checked, with its checksum" "Reelrun: the same demo from a .dem.gz" "${bench[@]}" stagegz "$dir/busy.dem.gz" "$stage" -- "${bench[@]}" stagedz "$dir/busy.dz" busy.dem "$stage"
+    fi
     row "stage + scan + patch a QuakeWorld demo, flushed, with its checksums" "dd conv=fsync (a flushed copy)" dd if="$work/plain.qwd" of="$work/stage/copy.qwd" bs=1M conv=fsync -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
     echo
 done

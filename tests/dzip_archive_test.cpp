@@ -198,4 +198,40 @@ INSTANTIATE_TEST_SUITE_P(
                "packed in a way Reelrun does not know"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Names as DZip wrote them on Windows (the code page, '\\' between folders) or on Linux (UTF-8).
+struct NameCase {
+    const char* name;
+    std::string stored;  // 8 bytes, in place of "e1m1.dem"
+    std::string listed;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+class DzipNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DzipNames, AreListedInUtf8WithForwardSlashes) {
+    TempDir dir;
+    std::string archive = read_file(kFixtures + "/e1m1-run.dz");
+    archive.replace(field(archive, kDirectoryOffsetField) + kEntrySize, 8, GetParam().stored);
+    write_file(dir.path() / "run.dz", archive);
+    const std::string path = (dir.path() / "run.dz").string();
+    EXPECT_EQ(core::DemosInArchive(path), std::vector<std::string>{GetParam().listed});
+    EXPECT_EQ(read_all(path, GetParam().listed), engine_demo("quake-recording.dem"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DzipNames,
+    ::testing::Values(NameCase{"CodePage", "\xe9" "1m1.dem", "\xc3\xa9" "1m1.dem"},
+                      NameCase{"Utf8", "\xc3\xa9m1.dem", "\xc3\xa9m1.dem"},
+                      NameCase{"BackslashedFolder", "r\\e1.dem", "r/e1.dem"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DzipNames, ADemoNamedOutsideItsFolderIsRefused) {
+    TempDir dir;
+    std::string archive = read_file(kFixtures + "/e1m1-run.dz");
+    archive.replace(field(archive, kDirectoryOffsetField) + kEntrySize, 8, "../x.dem");
+    write_file(dir.path() / "run.dz", archive);
+    EXPECT_THROW(core::DemosInArchive((dir.path() / "run.dz").string()), core::DamagedDemo);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// Demos in zip archives with the real reelrun.exe: one demo plays at once, the chooser lists
-// several with what each shows, and Escape or a damaged archive leave the game's folder as it was.
+// Demos in zip and DZip archives with the real reelrun.exe: one demo plays at once, the chooser
+// lists several with what each shows, and Escape or a damaged archive leave the game's folder as
+// it was.
 #include "e2e_fixture.h"
 #include "quake_demo.h"
 #include "zip_builder.h"
@@ -107,6 +108,41 @@ TEST_F(Archives, AnArchiveWithoutADemoSaysSo) {
     Program::press(box, IDOK);
     EXPECT_EQ(program.wait_for_exit(), 1);
     EXPECT_EQ(game_log(), "");
+}
+
+// A co-op run as DZip packed it (tests/fixtures/dzip): both players' views are offered, the text
+// beside them is not, and the chosen view is rebuilt and staged byte for byte.
+TEST_F(Archives, ACoopRunsDzipArchiveOffersEachViewAndPlaysTheChosenOne) {
+    const std::string coop = read_file(fs::path(DZIP_FIXTURES_DIR) / "coop-run.dz");
+    Program program(exe(), demo("coop-run.dz", coop));
+    HWND chooser = driver::wait_for_titled(program, "Choose a demo");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(driver::text_of(GetDlgItem(chooser, 101)),
+              "coop-run.dz holds 2 demos. Choose the one to play:");
+    HWND list = GetDlgItem(chooser, 102);
+    EXPECT_EQ(list_items(list),
+              (std::vector<std::string>{
+                  "e1m1_p1.dem  \u2014  Quake, e1m1 (Reelrun test), Ranger, 0:02",
+                  "e1m1_p2.dem  \u2014  Quake, reelrun (Reelrun test), Ranger, 0:02"}));
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SetForegroundWindow(chooser);
+    SetFocus(list);
+    driver::press_key(chooser, VK_RETURN);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_NE(game_log().find(staged(read_file(fs::path(ENGINE_DATA_DIR) / "quake.dem"))),
+              std::string::npos)
+        << game_log();
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_F(Archives, ADzipArchiveWithOneDemoPlaysAtOnce) {
+    Program program(exe(), demo("e1m1-run.dz", read_file(fs::path(DZIP_FIXTURES_DIR) / "e1m1-run.dz")));
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_TRUE(program.windows("ReelrunForm").empty());
+    EXPECT_NE(game_log().find(staged(read_file(fs::path(ENGINE_DATA_DIR) / "quake-recording.dem"))),
+              std::string::npos)
+        << game_log();
+    EXPECT_EQ(listing(game_), before_);
 }
 
 }  // namespace
