@@ -207,44 +207,34 @@ private:
 };
 
 DzipMemberReader::DzipMemberReader(RandomAccessBytes& archive, const DzipEntry& entry)
-    : archive_(archive), entry_(entry) {
-    next_packed_ = entry.offset;
+    : entry_(entry), packed_(archive, entry.offset, entry.packed_size) {
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     switch (entry.type) {
     case kStored:
-        packed_left_ = unpacked_left_ = entry.size;
+        packed_ = ByteRange<RandomAccessBytes>(archive, entry.offset, entry.size);
+        unpacked_left_ = entry.size;
         break;
     case kNormal:
     case kText:
     case kDzip:
     case kDemo:
     case kNehahraDemo:
-        packed_left_ = entry.packed_size;
         unpacked_left_ = entry.packed_form_size;
         unpacker_ = std::make_unique<Unpacker>(entry.type == kDemo || entry.type == kNehahraDemo);
         break;
     default:
         damaged(entry.name + " in the archive is packed in a way Reelrun does not know");
     }
-    if (next_packed_ + packed_left_ > archive.length()) damaged("the archive is cut short");
+    if (packed_.end() > archive.length()) damaged("the archive is cut short");
 }
 
 DzipMemberReader::~DzipMemberReader() = default;
 
-std::size_t DzipMemberReader::read_packed(char* buffer, std::size_t size) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, packed_left_));
-    if (wanted == 0) return 0;
-    const std::size_t got = archive_.read_at(next_packed_, buffer, wanted);
-    next_packed_ += got;
-    packed_left_ -= got;
-    return got;
-}
-
 std::size_t DzipMemberReader::produce(char* buffer, std::size_t size) {
-    const auto refill = [this](char* in, std::size_t n) { return read_packed(in, n); };
+    const auto refill = [this](char* in, std::size_t n) { return packed_.read(in, n); };
     if (!unpacker_) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, unpacked_left_));
-        const std::size_t got = read_packed(buffer, wanted);
+        const std::size_t got = packed_.read(buffer, wanted);
         if (got < wanted) damaged("the archive is cut short");
         unpacked_left_ -= got;
         return got;

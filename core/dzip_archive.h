@@ -45,12 +45,9 @@ public:
 
 private:
     std::size_t produce(char* buffer, std::size_t size);
-    std::size_t read_packed(char* buffer, std::size_t size);
 
-    RandomAccessBytes& archive_;
     DzipEntry entry_;
-    std::uint64_t next_packed_ = 0;
-    std::uint64_t packed_left_ = 0;
+    ByteRange<RandomAccessBytes> packed_;
     std::uint64_t unpacked_left_ = 0;  // of the zlib stream, or of a stored file
     std::uint64_t produced_ = 0;
     std::uint32_t crc_ = 0;

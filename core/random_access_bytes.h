@@ -1,6 +1,7 @@
 // Bytes read from wherever a reader asks: a file, or a member of an archive.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,30 @@ public:
 
 private:
     const platform::File& file_;
+};
+
+// A stretch of bytes read in order from its start, such as an archive member's packed data:
+// `Source` is anything with read_at (a platform::File, RandomAccessBytes).
+template <typename Source>
+class ByteRange {
+public:
+    ByteRange(Source& source, std::uint64_t offset, std::uint64_t length)
+        : source_(&source), next_(offset), left_(length) {}
+    // The next up to `size` bytes; fewer only where the source ends, none after the range.
+    std::size_t read(char* buffer, std::size_t size) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
+        if (wanted == 0) return 0;
+        const std::size_t got = source_->read_at(next_, buffer, wanted);
+        next_ += got;
+        left_ -= got;
+        return got;
+    }
+    std::uint64_t end() const { return next_ + left_; }
+
+private:
+    Source* source_;
+    std::uint64_t next_;
+    std::uint64_t left_;
 };
 
 }  // namespace core

@@ -228,7 +228,7 @@ private:
 };
 
 ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember& member)
-    : archive_(archive), member_(member) {
+    : member_(member), packed_(archive, 0, 0) {
     if ((member.flags & (kEncrypted | kStrongEncryption)) || member.method == kAesEncrypted)
         throw DamagedDemo(Z_DATA_ERROR,
                           "the demo " + member.name +
@@ -245,34 +245,25 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
     // directory's.
     const std::uint64_t name_length = little_endian(header.data() + 26, 2),
                         extra_length = little_endian(header.data() + 28, 2);
-    next_packed_ = member.header_offset + 30 + name_length + extra_length;
-    packed_left_ = member.method == kStored ? member.size : member.packed_size;
+    packed_ = ByteRange<const platform::File>(archive, member.header_offset + 30 + name_length + extra_length,
+                                              member.method == kStored ? member.size : member.packed_size);
     if (member.method == kStored && member.packed_size != member.size)
         damaged("the archive's directory is damaged");
-    if (next_packed_ + packed_left_ > archive.length()) damaged("the archive is cut short");
+    if (packed_.end() > archive.length()) damaged("the archive is cut short");
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     if (member.method == kDeflated) inflater_ = std::make_unique<Inflater>();
 }
 
 ZipMemberReader::~ZipMemberReader() = default;
 
-std::size_t ZipMemberReader::read_packed(char* buffer, std::size_t size) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, packed_left_));
-    if (wanted == 0) return 0;
-    const std::size_t got = archive_.read_at(next_packed_, buffer, wanted);
-    next_packed_ += got;
-    packed_left_ -= got;
-    return got;
-}
-
 std::size_t ZipMemberReader::read(char* buffer, std::size_t size) {
     if (size == 0 || ended_) return 0;
     std::size_t got;
     if (inflater_) {
         got = inflater_->read(buffer, size,
-                              [this](char* in, std::size_t n) { return read_packed(in, n); });
+                              [this](char* in, std::size_t n) { return packed_.read(in, n); });
     } else {
-        got = read_packed(buffer, size);
+        got = packed_.read(buffer, size);
         if (got == 0 && produced_ < member_.size) damaged("the demo in the archive is cut short");
     }
     produced_ += got;

@@ -50,13 +50,10 @@ public:
     std::size_t read(char* buffer, std::size_t size);
 
 private:
-    std::size_t read_packed(char* buffer, std::size_t size);
     void finish();
 
-    const platform::File& archive_;
     ZipMember member_;
-    std::uint64_t next_packed_ = 0;  // the archive offset of the next packed byte
-    std::uint64_t packed_left_ = 0;
+    ByteRange<const platform::File> packed_;
     std::uint64_t produced_ = 0;
     std::uint32_t crc_ = 0;
     bool ended_ = false;
