@@ -26,7 +26,8 @@ namespace {
 void refuse_unsafe(const std::string& name) {
     if (IsUnsafeMemberName(name))
         throw DamagedDemo(Z_DATA_ERROR, "the archive names a demo outside its own folders (" +
-                                            name + "), as only a damaged or malicious archive does");
+                                            name +
+                                            "), as only a damaged or malicious archive does");
 }
 
 void add_dzip_demos(RandomAccessBytes& archive, const std::string& prefix,

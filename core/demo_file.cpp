@@ -112,8 +112,10 @@ private:
 DemoReader::DemoReader(const std::string& path, const std::string& member)
     : file_(platform::File::open_read(path)) {
     if (!member.empty()) {
-        if (IsDzipArchive(path)) open_dzip_member(std::make_unique<FileBytes>(file_), member);
-        else open_zip_member(member);
+        if (IsDzipArchive(path))
+            open_dzip_member(std::make_unique<FileBytes>(file_), member);
+        else
+            open_zip_member(member);
     }
     if (IsCompressedDemo(member.empty() ? path : member))
         inflater_ = std::make_unique<Inflater>(
@@ -137,7 +139,8 @@ void DemoReader::open_zip_member(const std::string& member) {
     throw DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + member);
 }
 
-void DemoReader::open_dzip_member(std::unique_ptr<RandomAccessBytes> archive, const std::string& name) {
+void DemoReader::open_dzip_member(std::unique_ptr<RandomAccessBytes> archive,
+                                  const std::string& name) {
     dzip_archive_ = std::move(archive);
     for (const DzipEntry& entry : ReadDzipDirectory(*dzip_archive_)) {
         if (entry.name != name) continue;

@@ -23,7 +23,13 @@ constexpr std::size_t kInputBlock = 64 * 1024;
 
 // How DZip packed an entry.
 enum EntryType : std::uint32_t {
-    kNormal = 0, kText = 2, kPak = 3, kDzip = 4, kDemo = 5, kNehahraDemo = 6, kFolder = 7,
+    kNormal = 0,
+    kText = 2,
+    kPak = 3,
+    kDzip = 4,
+    kDemo = 5,
+    kNehahraDemo = 6,
+    kFolder = 7,
     kStored = 8,
 };
 
@@ -43,8 +49,11 @@ std::uint16_t little_endian16(const char* bytes) {
 bool is_utf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                                 : (lead >> 3) == 30 ? 4 : 0;
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size()) return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
@@ -70,7 +79,8 @@ std::string name_in_utf8(std::string name) {
     return utf8;
 }
 
-void read_exactly(RandomAccessBytes& archive, std::uint64_t offset, char* buffer, std::size_t size) {
+void read_exactly(RandomAccessBytes& archive, std::uint64_t offset, char* buffer,
+                  std::size_t size) {
     if (archive.read_at(offset, buffer, size) != size) damaged("the archive is cut short");
 }
 
@@ -114,7 +124,8 @@ std::vector<DzipEntry> ReadDzipDirectory(RandomAccessBytes& archive) {
                         little_endian32(fields.data() + 16)};
         // A pak's entry is followed by one for each file inside it, which are passed over.
         const std::uint16_t files_inside = little_endian16(fields.data() + 14);
-        for (std::uint32_t skipped = 0; skipped < files_inside && i + 1 + skipped < count; ++skipped) {
+        for (std::uint32_t skipped = 0; skipped < files_inside && i + 1 + skipped < count;
+             ++skipped) {
             read_exactly(archive, at, fields.data(), kEntrySize);
             const std::uint16_t inner_name = little_endian16(fields.data() + 12);
             if (inner_name > kLongestName) damaged("the archive's directory is damaged");
@@ -129,7 +140,7 @@ std::vector<DzipEntry> ReadDzipDirectory(RandomAccessBytes& archive) {
 // zlib's inflation of the entry, and for a demo the window of its packed form that the demo is
 // rebuilt from.
 class DzipMemberReader::Unpacker {
-public:
+  public:
     explicit Unpacker(bool demo) : input_(kInputBlock) {
         if (inflateInit(&stream_) != Z_OK)
             throw DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
@@ -146,7 +157,8 @@ public:
         stream_.avail_out = static_cast<uInt>(size);
         while (stream_.avail_out > 0) {
             if (stream_.avail_in == 0) {
-                const std::size_t got = refill(reinterpret_cast<char*>(input_.data()), input_.size());
+                const std::size_t got =
+                    refill(reinterpret_cast<char*>(input_.data()), input_.size());
                 if (got == 0) damaged("the archive is cut short");
                 stream_.next_in = input_.data();
                 stream_.avail_in = static_cast<uInt>(got);
@@ -177,7 +189,8 @@ public:
                 DzipDemoDecoder::kLongestPiece, window_end_ - window_begin_ + packed_form_left));
             if (window_end_ - window_begin_ < wanted) {
                 if (window_.size() - window_begin_ < wanted) {
-                    std::memmove(window_.data(), window_.data() + window_begin_, window_end_ - window_begin_);
+                    std::memmove(window_.data(), window_.data() + window_begin_,
+                                 window_end_ - window_begin_);
                     window_end_ -= window_begin_;
                     window_begin_ = 0;
                 }
@@ -196,7 +209,7 @@ public:
         return count;
     }
 
-private:
+  private:
     std::vector<Bytef> input_;
     z_stream stream_{};
     std::unique_ptr<DzipDemoDecoder> decoder_;
@@ -210,20 +223,21 @@ DzipMemberReader::DzipMemberReader(RandomAccessBytes& archive, const DzipEntry& 
     : entry_(entry), packed_(archive, entry.offset, entry.packed_size) {
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     switch (entry.type) {
-    case kStored:
-        packed_ = ByteRange<RandomAccessBytes>(archive, entry.offset, entry.size);
-        unpacked_left_ = entry.size;
-        break;
-    case kNormal:
-    case kText:
-    case kDzip:
-    case kDemo:
-    case kNehahraDemo:
-        unpacked_left_ = entry.packed_form_size;
-        unpacker_ = std::make_unique<Unpacker>(entry.type == kDemo || entry.type == kNehahraDemo);
-        break;
-    default:
-        damaged(entry.name + " in the archive is packed in a way Reelrun does not know");
+        case kStored:
+            packed_ = ByteRange<RandomAccessBytes>(archive, entry.offset, entry.size);
+            unpacked_left_ = entry.size;
+            break;
+        case kNormal:
+        case kText:
+        case kDzip:
+        case kDemo:
+        case kNehahraDemo:
+            unpacked_left_ = entry.packed_form_size;
+            unpacker_ =
+                std::make_unique<Unpacker>(entry.type == kDemo || entry.type == kNehahraDemo);
+            break;
+        default:
+            damaged(entry.name + " in the archive is packed in a way Reelrun does not know");
     }
     if (packed_.end() > archive.length()) damaged("the archive is cut short");
 }
@@ -258,14 +272,16 @@ std::size_t DzipMemberReader::read(char* buffer, std::size_t size) {
     // Rebuilding a demo writes more than it reads: damage could make it write without end.
     produced_ += got;
     if (produced_ > entry_.size)
-        damaged("the demo " + entry_.name + " in the archive is damaged: it is longer than its size");
+        damaged("the demo " + entry_.name +
+                " in the archive is damaged: it is longer than its size");
     crc_ = static_cast<std::uint32_t>(
         crc32(crc_, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
     if (got == 0) {
         ended_ = true;
         // DZip's checksum is CRC-32 without its final inversion.
         if ((crc_ ^ 0xffffffffu) != entry_.checksum)
-            damaged("the demo " + entry_.name + " in the archive is damaged: its checksum does not match");
+            damaged("the demo " + entry_.name +
+                    " in the archive is damaged: its checksum does not match");
     }
     return got;
 }

@@ -14,13 +14,13 @@
 namespace core {
 
 struct DzipEntry {
-    std::string name;  // in UTF-8, folders separated by '/'
-    std::uint32_t type = 0;  // how DZip packed it
+    std::string name;          // in UTF-8, folders separated by '/'
+    std::uint32_t type = 0;    // how DZip packed it
     std::uint32_t offset = 0;  // of the packed data
     std::uint32_t packed_size = 0;
     std::uint32_t size = 0;
     std::uint32_t packed_form_size = 0;  // what zlib unpacks to
-    std::uint32_t checksum = 0;  // CRC-32 of the file, without the final inversion
+    std::uint32_t checksum = 0;          // CRC-32 of the file, without the final inversion
 };
 
 // True when the path ends in ".dz", any letter case.
@@ -34,7 +34,7 @@ std::vector<DzipEntry> ReadDzipDirectory(RandomAccessBytes& archive);
 // Reads one file of the archive from its start. A file packed in a way Reelrun does not know,
 // damaged or cut short, or whose bytes do not match DZip's checksum, is a DamagedDemo.
 class DzipMemberReader {
-public:
+  public:
     DzipMemberReader(RandomAccessBytes& archive, const DzipEntry& entry);
     ~DzipMemberReader();
     DzipMemberReader(const DzipMemberReader&) = delete;
@@ -43,7 +43,7 @@ public:
     // The next up to `size` bytes of the file; 0 at its end.
     std::size_t read(char* buffer, std::size_t size);
 
-private:
+  private:
     std::size_t produce(char* buffer, std::size_t size);
 
     DzipEntry entry_;

@@ -16,15 +16,24 @@ namespace core {
 
 namespace {
 
-constexpr int kMaxEntities = 32768;      // the entity numbers FitzQuake's protocol can name
-constexpr int kBaselineNumbers = 1024;   // the packed baselines' running number wraps here
-constexpr std::int32_t kNetQuake = 15;   // Quake's own protocol; FitzQuake's is 666
+constexpr int kMaxEntities = 32768;     // the entity numbers FitzQuake's protocol can name
+constexpr int kBaselineNumbers = 1024;  // the packed baselines' running number wraps here
+constexpr std::int32_t kNetQuake = 15;  // Quake's own protocol; FitzQuake's is 666
 
 // Quake's server messages that the packed form keeps or rebuilds.
 enum Message : std::uint8_t {
-    kSound = 6, kTime = 7, kServerInfo = 11, kLightStyle = 12, kUpdateName = 13,
-    kClientData = 15, kSpawnBaseline = 22, kTempEntity = 23, kNehahraShowPicture = 35,
-    kFitzSpawnBaseline = 42, kFitzSpawnStatic = 43, kLastQuakeMessage = 44,
+    kSound = 6,
+    kTime = 7,
+    kServerInfo = 11,
+    kLightStyle = 12,
+    kUpdateName = 13,
+    kClientData = 15,
+    kSpawnBaseline = 22,
+    kTempEntity = 23,
+    kNehahraShowPicture = 35,
+    kFitzSpawnBaseline = 42,
+    kFitzSpawnStatic = 43,
+    kLastQuakeMessage = 44,
 };
 // The packed form's own messages.
 constexpr std::uint8_t kLongTime = 35, kPackedShowPicture = 38, kKeptAsItWas = 0xff;
@@ -64,45 +73,88 @@ constexpr std::array<std::uint8_t, kLastQuakeMessage + 1> kCopiedLength = [] {
 // cutscene, and Nehahra's hidelmp and skybox.
 constexpr std::array<std::uint8_t, 7> kStringMessages = {8, 9, 26, 31, 34, 36, 37};
 // Temporary entities' message lengths by their kind; Nehahra's kind 17 also carries a string.
-constexpr std::array<std::uint8_t, 17> kTempEntityLength = {8, 8,  8, 8,  8,  16, 16, 8, 8,
-                                                            16, 8, 8, 10, 16, 8, 8,  14};
+constexpr std::array<std::uint8_t, 17> kTempEntityLength = {8,  8, 8, 8,  8,  16, 16, 8, 8,
+                                                            16, 8, 8, 10, 16, 8,  8,  14};
 constexpr std::uint8_t kNehahraBeam = 17;
 
 // Quake's entity update bits.
 enum EntityBit : std::uint32_t {
-    kMoreBits = 1u << 0, kOrigin0 = 1u << 1, kOrigin1 = 1u << 2, kOrigin2 = 1u << 3,
-    kAngle1 = 1u << 4, kNoLerp = 1u << 5, kFrame = 1u << 6, kSignal = 1u << 7,
-    kAngle0 = 1u << 8, kAngle2 = 1u << 9, kModel = 1u << 10, kColormap = 1u << 11,
-    kSkin = 1u << 12, kEffects = 1u << 13, kLongEntity = 1u << 14,
-    kNehahraTransparency = 1u << 15, kExtend1 = 1u << 15,  // by protocol
-    kAlpha = 1u << 16, kFrame2 = 1u << 17, kModel2 = 1u << 18, kLerpFinish = 1u << 19,
-    kScale = 1u << 20, kExtend2 = 1u << 23,
+    kMoreBits = 1u << 0,
+    kOrigin0 = 1u << 1,
+    kOrigin1 = 1u << 2,
+    kOrigin2 = 1u << 3,
+    kAngle1 = 1u << 4,
+    kNoLerp = 1u << 5,
+    kFrame = 1u << 6,
+    kSignal = 1u << 7,
+    kAngle0 = 1u << 8,
+    kAngle2 = 1u << 9,
+    kModel = 1u << 10,
+    kColormap = 1u << 11,
+    kSkin = 1u << 12,
+    kEffects = 1u << 13,
+    kLongEntity = 1u << 14,
+    kNehahraTransparency = 1u << 15,
+    kExtend1 = 1u << 15,  // by protocol
+    kAlpha = 1u << 16,
+    kFrame2 = 1u << 17,
+    kModel2 = 1u << 18,
+    kLerpFinish = 1u << 19,
+    kScale = 1u << 20,
+    kExtend2 = 1u << 23,
 };
 
 // The packed form's flags for fields sent although they equal the baseline.
 enum EntityForce : std::uint32_t {
-    kForceOrigin1 = 1u << 10, kForceAngle0 = 1u << 11, kForceAngle1 = 1u << 12,
-    kForceAngle2 = 1u << 13, kForceFrame = 1u << 14, kForceMoreBits = 1u << 15,
-    kForceOrigin0 = 1u << 16, kForceOrigin2 = 1u << 17, kForceModel = 1u << 18,
-    kForceColormap = 1u << 19, kForceSkin = 1u << 20, kForceEffects = 1u << 21,
-    kForceLongEntity = 1u << 22, kForceNehahraTransparency = 1u << 23,
+    kForceOrigin1 = 1u << 10,
+    kForceAngle0 = 1u << 11,
+    kForceAngle1 = 1u << 12,
+    kForceAngle2 = 1u << 13,
+    kForceFrame = 1u << 14,
+    kForceMoreBits = 1u << 15,
+    kForceOrigin0 = 1u << 16,
+    kForceOrigin2 = 1u << 17,
+    kForceModel = 1u << 18,
+    kForceColormap = 1u << 19,
+    kForceSkin = 1u << 20,
+    kForceEffects = 1u << 21,
+    kForceLongEntity = 1u << 22,
+    kForceNehahraTransparency = 1u << 23,
     kForceMoreBits2 = 1u << 23,  // by protocol
-    kForceAlpha = 1u << 24, kForceScale = 1u << 25, kForceLerpFinish = 1u << 26,
-    kForceModel2 = 1u << 27, kForceFrame2 = 1u << 28,
+    kForceAlpha = 1u << 24,
+    kForceScale = 1u << 25,
+    kForceLerpFinish = 1u << 26,
+    kForceModel2 = 1u << 27,
+    kForceFrame2 = 1u << 28,
 };
 
 // The packed form's flags for an entity's changes since the last frame.
 enum EntityChange : std::uint32_t {
-    kChangeOrigin2 = 1u << 0, kChangeOrigin1 = 1u << 1, kChangeOrigin0 = 1u << 2,
-    kChangeAngle0 = 1u << 3, kChangeAngle1 = 1u << 4, kChangeAngle2 = 1u << 5,
-    kChangeFrameByOne = 1u << 6, kChangeMoreBits = 1u << 7, kChangeFrame = 1u << 8,
-    kChangeOrigin0Whole = 1u << 9, kChangeOrigin1Whole = 1u << 10,
-    kChangeOrigin2Whole = 1u << 11, kChangeEffects = 1u << 12, kChangeModel = 1u << 13,
-    kChangeNoLerp = 1u << 14, kChangeMoreBits2 = 1u << 15, kChangeColormap = 1u << 16,
+    kChangeOrigin2 = 1u << 0,
+    kChangeOrigin1 = 1u << 1,
+    kChangeOrigin0 = 1u << 2,
+    kChangeAngle0 = 1u << 3,
+    kChangeAngle1 = 1u << 4,
+    kChangeAngle2 = 1u << 5,
+    kChangeFrameByOne = 1u << 6,
+    kChangeMoreBits = 1u << 7,
+    kChangeFrame = 1u << 8,
+    kChangeOrigin0Whole = 1u << 9,
+    kChangeOrigin1Whole = 1u << 10,
+    kChangeOrigin2Whole = 1u << 11,
+    kChangeEffects = 1u << 12,
+    kChangeModel = 1u << 13,
+    kChangeNoLerp = 1u << 14,
+    kChangeMoreBits2 = 1u << 15,
+    kChangeColormap = 1u << 16,
     kChangeSkin = 1u << 17,
-    kChangeNehahraAlpha = 1u << 18, kChangeAlpha = 1u << 18,            // by protocol
-    kChangeNehahraFullbright = 1u << 19, kChangeScale = 1u << 19,       // by protocol
-    kChangeLerpFinish = 1u << 20, kChangeModel2 = 1u << 21, kChangeFrame2 = 1u << 22,
+    kChangeNehahraAlpha = 1u << 18,
+    kChangeAlpha = 1u << 18,  // by protocol
+    kChangeNehahraFullbright = 1u << 19,
+    kChangeScale = 1u << 19,  // by protocol
+    kChangeLerpFinish = 1u << 20,
+    kChangeModel2 = 1u << 21,
+    kChangeFrame2 = 1u << 22,
 };
 // An entity's change byte of this value puts it back to its baseline and forgets it.
 constexpr std::uint8_t kBackToBaseline = 0x80;
@@ -110,37 +162,85 @@ constexpr std::uint8_t kBackToBaseline = 0x80;
 // The packed form's flags for the player's state (its first byte also holds the message's
 // identifier in bits 4 to 7).
 enum PlayerChange : std::uint64_t {
-    kPlayerVelocity2 = 1ull << 0, kPlayerVelocity0 = 1ull << 1, kPlayerVelocity1 = 1ull << 2,
-    kPlayerMoreBits = 1ull << 3, kPlayerWeaponFrame = 1ull << 8, kPlayerOnGround = 1ull << 9,
-    kPlayerPunch0 = 1ull << 10, kPlayerAmmo = 1ull << 11, kPlayerHealth = 1ull << 12,
-    kPlayerItems = 1ull << 13, kPlayerArmor = 1ull << 14, kPlayerMoreBits1 = 1ull << 15,
-    kPlayerIdealPitch = 1ull << 16, kPlayerShells = 1ull << 17, kPlayerNails = 1ull << 18,
-    kPlayerRockets = 1ull << 19, kPlayerWeapon = 1ull << 20, kPlayerWeaponIndex = 1ull << 21,
-    kPlayerInWater = 1ull << 22, kPlayerMoreBits2 = 1ull << 23, kPlayerViewHeight = 1ull << 24,
-    kPlayerCells = 1ull << 25, kPlayerPunch1 = 1ull << 26, kPlayerPunch2 = 1ull << 27,
-    kPlayerItemsLeftOut = 1ull << 28, kPlayerWeaponFrameWhole = 1ull << 29,
-    kPlayerAmmoWhole = 1ull << 30, kPlayerMoreBits3 = 1ull << 31, kPlayerArmorWhole = 1ull << 32,
-    kPlayerShellsWhole = 1ull << 33, kPlayerNailsWhole = 1ull << 34,
-    kPlayerRocketsWhole = 1ull << 35, kPlayerWeaponWhole = 1ull << 36,
-    kPlayerCellsWhole = 1ull << 37, kPlayerWeaponAlpha = 1ull << 38,
+    kPlayerVelocity2 = 1ull << 0,
+    kPlayerVelocity0 = 1ull << 1,
+    kPlayerVelocity1 = 1ull << 2,
+    kPlayerMoreBits = 1ull << 3,
+    kPlayerWeaponFrame = 1ull << 8,
+    kPlayerOnGround = 1ull << 9,
+    kPlayerPunch0 = 1ull << 10,
+    kPlayerAmmo = 1ull << 11,
+    kPlayerHealth = 1ull << 12,
+    kPlayerItems = 1ull << 13,
+    kPlayerArmor = 1ull << 14,
+    kPlayerMoreBits1 = 1ull << 15,
+    kPlayerIdealPitch = 1ull << 16,
+    kPlayerShells = 1ull << 17,
+    kPlayerNails = 1ull << 18,
+    kPlayerRockets = 1ull << 19,
+    kPlayerWeapon = 1ull << 20,
+    kPlayerWeaponIndex = 1ull << 21,
+    kPlayerInWater = 1ull << 22,
+    kPlayerMoreBits2 = 1ull << 23,
+    kPlayerViewHeight = 1ull << 24,
+    kPlayerCells = 1ull << 25,
+    kPlayerPunch1 = 1ull << 26,
+    kPlayerPunch2 = 1ull << 27,
+    kPlayerItemsLeftOut = 1ull << 28,
+    kPlayerWeaponFrameWhole = 1ull << 29,
+    kPlayerAmmoWhole = 1ull << 30,
+    kPlayerMoreBits3 = 1ull << 31,
+    kPlayerArmorWhole = 1ull << 32,
+    kPlayerShellsWhole = 1ull << 33,
+    kPlayerNailsWhole = 1ull << 34,
+    kPlayerRocketsWhole = 1ull << 35,
+    kPlayerWeaponWhole = 1ull << 36,
+    kPlayerCellsWhole = 1ull << 37,
+    kPlayerWeaponAlpha = 1ull << 38,
 };
 // The player's fields sent although they hold their usual value.
 enum PlayerForce : std::uint32_t {
-    kForceVelocity0 = 1u << 0, kForceVelocity1 = 1u << 1, kForceVelocity2 = 1u << 2,
-    kForcePlayerMoreBits = 1u << 3, kForcePunch0 = 1u << 8, kForcePunch1 = 1u << 9,
-    kForcePunch2 = 1u << 10, kForceViewHeight = 1u << 11, kForceIdealPitch = 1u << 12,
-    kForceWeaponFrame = 1u << 13, kForceArmor = 1u << 14, kForceWeapon = 1u << 15,
+    kForceVelocity0 = 1u << 0,
+    kForceVelocity1 = 1u << 1,
+    kForceVelocity2 = 1u << 2,
+    kForcePlayerMoreBits = 1u << 3,
+    kForcePunch0 = 1u << 8,
+    kForcePunch1 = 1u << 9,
+    kForcePunch2 = 1u << 10,
+    kForceViewHeight = 1u << 11,
+    kForceIdealPitch = 1u << 12,
+    kForceWeaponFrame = 1u << 13,
+    kForceArmor = 1u << 14,
+    kForceWeapon = 1u << 15,
     kPlayerForceBits = 0xff07,
 };
 // Quake's client data bits.
 enum ClientDataBit : std::uint32_t {
-    kViewHeight = 1u << 0, kIdealPitch = 1u << 1, kPunch0 = 1u << 2, kPunch1 = 1u << 3,
-    kPunch2 = 1u << 4, kVelocity0 = 1u << 5, kVelocity1 = 1u << 6, kVelocity2 = 1u << 7,
-    kItems = 1u << 9, kOnGround = 1u << 10, kInWater = 1u << 11,
-    kWeaponFrame = 1u << 12, kArmor = 1u << 13, kWeapon = 1u << 14, kClientExtend1 = 1u << 15,
-    kWeapon2 = 1u << 16, kArmor2 = 1u << 17, kAmmo2 = 1u << 18, kShells2 = 1u << 19,
-    kNails2 = 1u << 20, kRockets2 = 1u << 21, kCells2 = 1u << 22, kClientExtend2 = 1u << 23,
-    kWeaponFrame2 = 1u << 24, kWeaponAlpha = 1u << 25,
+    kViewHeight = 1u << 0,
+    kIdealPitch = 1u << 1,
+    kPunch0 = 1u << 2,
+    kPunch1 = 1u << 3,
+    kPunch2 = 1u << 4,
+    kVelocity0 = 1u << 5,
+    kVelocity1 = 1u << 6,
+    kVelocity2 = 1u << 7,
+    kItems = 1u << 9,
+    kOnGround = 1u << 10,
+    kInWater = 1u << 11,
+    kWeaponFrame = 1u << 12,
+    kArmor = 1u << 13,
+    kWeapon = 1u << 14,
+    kClientExtend1 = 1u << 15,
+    kWeapon2 = 1u << 16,
+    kArmor2 = 1u << 17,
+    kAmmo2 = 1u << 18,
+    kShells2 = 1u << 19,
+    kNails2 = 1u << 20,
+    kRockets2 = 1u << 21,
+    kCells2 = 1u << 22,
+    kClientExtend2 = 1u << 23,
+    kWeaponFrame2 = 1u << 24,
+    kWeaponAlpha = 1u << 25,
 };
 constexpr std::uint8_t kUsualViewHeight = 22;
 
@@ -150,10 +250,17 @@ constexpr std::uint8_t kSoundVolume = 1, kSoundAttenuation = 2, kSoundLargeEntit
 // FitzQuake's baseline bits, and the packed form's baseline flags.
 constexpr std::uint8_t kLargeModel = 1, kLargeFrame = 2, kBaselineAlpha = 4;
 enum BaselineFlag : std::uint32_t {
-    kBaselineMoreBits = 1u << 0, kBaselineFrame = 1u << 2, kBaselineColormap = 1u << 3,
-    kBaselineSkin = 1u << 4, kBaselineOrigin = 1u << 5, kBaselineAngle1 = 1u << 6,
-    kBaselineAngles0And2 = 1u << 7, kBaselineLargeEntity = 1u << 8,
-    kBaselineLargeModel = 1u << 9, kBaselineLargeFrame = 1u << 10, kBaselineHasAlpha = 1u << 11,
+    kBaselineMoreBits = 1u << 0,
+    kBaselineFrame = 1u << 2,
+    kBaselineColormap = 1u << 3,
+    kBaselineSkin = 1u << 4,
+    kBaselineOrigin = 1u << 5,
+    kBaselineAngle1 = 1u << 6,
+    kBaselineAngles0And2 = 1u << 7,
+    kBaselineLargeEntity = 1u << 8,
+    kBaselineLargeModel = 1u << 9,
+    kBaselineLargeFrame = 1u << 10,
+    kBaselineHasAlpha = 1u << 11,
 };
 
 [[noreturn]] void damaged() { throw DamagedDemo(Z_DATA_ERROR, "its packed demo is damaged"); }
@@ -163,7 +270,7 @@ int plus(std::uint8_t change, int value) { return value + static_cast<std::int8_
 
 // The packed bytes of one piece, read in order; running past them is damage.
 class Packed {
-public:
+  public:
     explicit Packed(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint8_t peek(std::size_t ahead = 0) const {
         need(ahead + 1);
@@ -200,7 +307,7 @@ public:
     }
     std::size_t at() const { return at_; }
 
-private:
+  private:
     void need(std::size_t count) const {
         if (bytes_.size() - at_ < count) damaged();
     }
@@ -210,7 +317,7 @@ private:
 
 // The rebuilt demo's bytes, little-endian as Quake writes them.
 class Demo {
-public:
+  public:
     explicit Demo(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     void byte(unsigned value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
     void int16(int value) {
@@ -225,17 +332,18 @@ public:
     }
     std::size_t size() const { return bytes_.size(); }
     void put_uint32_at(std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes_[at + static_cast<std::size_t>(i)] = value >> (8 * i) & 0xff;
+        for (int i = 0; i < 4; ++i)
+            bytes_[at + static_cast<std::size_t>(i)] = value >> (8 * i) & 0xff;
     }
 
-private:
+  private:
     std::vector<std::uint8_t>& bytes_;
 };
 
 // A message built on the stack, its fields first and then the bits that say which are there in
 // front of them: the longest, an entity update, is under 40 bytes.
 class MessageBytes {
-public:
+  public:
     void push_back(std::uint8_t value) {
         if (end_ == bytes_.size()) damaged();
         bytes_[end_++] = value;
@@ -247,7 +355,7 @@ public:
         return std::span(bytes_.data() + begin, end_ - begin);
     }
 
-private:
+  private:
     static constexpr std::size_t kHeadRoom = 8;
     std::array<std::uint8_t, 80> bytes_;  // written before read
     std::size_t end_ = kHeadRoom;
@@ -264,11 +372,11 @@ struct Entity {
     // The last move, which the packer expects the entity to make again.
     std::array<std::int32_t, 3> step{};
     bool no_lerp = false;
-    bool active = false;  // has a change byte in each packed frame
-    std::uint32_t forced = 0;  // EntityForce flags
-    std::uint8_t fullbright = 0;     // Nehahra
-    std::uint32_t alpha_bits = 0;    // Nehahra's alpha, a float kept as its bits
-    std::uint8_t transparency = 0;   // FitzQuake's alpha
+    bool active = false;            // has a change byte in each packed frame
+    std::uint32_t forced = 0;       // EntityForce flags
+    std::uint8_t fullbright = 0;    // Nehahra
+    std::uint32_t alpha_bits = 0;   // Nehahra's alpha, a float kept as its bits
+    std::uint8_t transparency = 0;  // FitzQuake's alpha
     std::uint8_t scale = 0;
     std::uint8_t lerp_finish = 0;
 };
@@ -295,7 +403,7 @@ struct Player {
 }  // namespace
 
 class DzipDemoDecoder::State {
-public:
+  public:
     State() : next_entity_(kMaxEntities) { next_entity_[0] = kMaxEntities; }
 
     std::size_t decode(std::span<const std::uint8_t> bytes, Demo demo) {
@@ -314,7 +422,7 @@ public:
         return packed.at();
     }
 
-private:
+  private:
     // The CD track line ("-1\n"), at most 12 characters.
     static void first_line(Packed& packed, Demo& demo) {
         for (std::size_t length = 1; length <= 12; ++length) {
@@ -328,7 +436,8 @@ private:
     void frame(Packed& packed, Demo& demo) {
         const std::uint8_t view_changes = packed.byte();
         for (int axis = 0; axis < 3; ++axis)
-            if (view_changes & (1u << axis)) view_angles_[static_cast<std::size_t>(axis)] += packed.uint32();
+            if (view_changes & (1u << axis))
+                view_angles_[static_cast<std::size_t>(axis)] += packed.uint32();
         const std::size_t length_at = demo.size();
         demo.uint32(0);
         for (std::uint32_t angle : view_angles_) demo.uint32(angle);
@@ -357,42 +466,50 @@ private:
         const std::uint8_t id = packed.peek();
         if (kCopiedLength[id] != 0) return demo.bytes(packed.take(kCopiedLength[id]));
         for (std::uint8_t string_message : kStringMessages)
-            if (id == string_message) return demo.bytes(packed.take(1 + string_length_after(packed, 1)));
+            if (id == string_message)
+                return demo.bytes(packed.take(1 + string_length_after(packed, 1)));
         switch (id) {
-        case kSound: return sound(packed, demo);
-        case kTime: {
-            packed.byte();
-            game_time_ += static_cast<std::uint16_t>(packed.int16());
-            demo.byte(kTime);
-            return demo.uint32(game_time_);
-        }
-        case kLongTime: {
-            packed.byte();
-            game_time_ += packed.uint32();
-            demo.byte(kTime);
-            return demo.uint32(game_time_);
-        }
-        case kServerInfo: return server_info(packed, demo);
-        case kLightStyle:
-        case kUpdateName: return demo.bytes(packed.take(2 + string_length_after(packed, 2)));
-        case kClientData: return client_data(packed, demo);
-        case kSpawnBaseline:
-        case kFitzSpawnBaseline: return baseline(packed, demo);
-        case kTempEntity: return temp_entity(packed, demo);
-        case kPackedShowPicture: {
-            packed.byte();
-            demo.byte(kNehahraShowPicture);
-            const std::size_t name = packed.string_length();
-            demo.bytes(packed.take(name));
-            return demo.bytes(packed.take(packed.string_length() + 2));
-        }
-        case kFitzSpawnStatic: {
-            const std::uint8_t bits = packed.peek(1);
-            return demo.bytes(packed.take(15u + ((bits & kLargeModel) ? 1 : 0) +
-                                          ((bits & kLargeFrame) ? 1 : 0) +
-                                          ((bits & kBaselineAlpha) ? 1 : 0)));
-        }
-        default: damaged();  // numbers the packer never writes
+            case kSound:
+                return sound(packed, demo);
+            case kTime: {
+                packed.byte();
+                game_time_ += static_cast<std::uint16_t>(packed.int16());
+                demo.byte(kTime);
+                return demo.uint32(game_time_);
+            }
+            case kLongTime: {
+                packed.byte();
+                game_time_ += packed.uint32();
+                demo.byte(kTime);
+                return demo.uint32(game_time_);
+            }
+            case kServerInfo:
+                return server_info(packed, demo);
+            case kLightStyle:
+            case kUpdateName:
+                return demo.bytes(packed.take(2 + string_length_after(packed, 2)));
+            case kClientData:
+                return client_data(packed, demo);
+            case kSpawnBaseline:
+            case kFitzSpawnBaseline:
+                return baseline(packed, demo);
+            case kTempEntity:
+                return temp_entity(packed, demo);
+            case kPackedShowPicture: {
+                packed.byte();
+                demo.byte(kNehahraShowPicture);
+                const std::size_t name = packed.string_length();
+                demo.bytes(packed.take(name));
+                return demo.bytes(packed.take(packed.string_length() + 2));
+            }
+            case kFitzSpawnStatic: {
+                const std::uint8_t bits = packed.peek(1);
+                return demo.bytes(packed.take(15u + ((bits & kLargeModel) ? 1 : 0) +
+                                              ((bits & kLargeFrame) ? 1 : 0) +
+                                              ((bits & kBaselineAlpha) ? 1 : 0)));
+            }
+            default:
+                damaged();  // numbers the packer never writes
         }
     }
 
@@ -407,9 +524,9 @@ private:
         const std::uint32_t protocol = packed.uint32();
         netquake_ = static_cast<std::int32_t>(protocol) == kNetQuake;
         demo.uint32(protocol);
-        demo.bytes(packed.take(2));                          // players, deathmatch
-        demo.bytes(packed.take(packed.string_length()));      // the level's title
-        for (int list = 0; list < 2; ++list) {               // models, then sounds
+        demo.bytes(packed.take(2));                       // players, deathmatch
+        demo.bytes(packed.take(packed.string_length()));  // the level's title
+        for (int list = 0; list < 2; ++list) {            // models, then sounds
             std::size_t length;
             do {
                 length = packed.string_length();
@@ -421,7 +538,8 @@ private:
 
     void temp_entity(Packed& packed, Demo& demo) {
         const std::uint8_t kind = packed.peek(1);
-        if (kind == kNehahraBeam) return demo.bytes(packed.take(string_length_after(packed, 2) + 16));
+        if (kind == kNehahraBeam)
+            return demo.bytes(packed.take(string_length_after(packed, 2) + 16));
         if (kind >= kTempEntityLength.size()) damaged();
         demo.bytes(packed.take(kTempEntityLength[kind]));
     }
@@ -478,14 +596,16 @@ private:
         } else {
             // The entity number as a step from the last baseline's, the flags above it.
             const int packed_flags = packed.int16();
-            baseline_number_ = (baseline_number_ + (packed_flags & (kBaselineNumbers - 1))) % kBaselineNumbers;
+            baseline_number_ =
+                (baseline_number_ + (packed_flags & (kBaselineNumbers - 1))) % kBaselineNumbers;
             index = baseline_number_;
             flags = static_cast<std::uint32_t>(packed_flags >> 8);
         }
         if (index < 0) damaged();
         Entity entity;
         entity.model = (bits & kLargeModel) ? packed.int16() : packed.byte();
-        if (flags & kBaselineFrame) entity.frame = (bits & kLargeFrame) ? packed.int16() : packed.byte();
+        if (flags & kBaselineFrame)
+            entity.frame = (bits & kLargeFrame) ? packed.int16() : packed.byte();
         if (flags & kBaselineColormap) entity.colormap = packed.byte();
         if (flags & kBaselineSkin) entity.skin = packed.byte();
         if (flags & kBaselineOrigin)
@@ -502,8 +622,14 @@ private:
         demo.byte(version);
         demo.int16(index);
         if (version == kFitzSpawnBaseline) demo.byte(bits);
-        if (bits & kLargeModel) demo.int16(entity.model); else demo.byte(entity.model & 0xff);
-        if (bits & kLargeFrame) demo.int16(entity.frame); else demo.byte(entity.frame & 0xff);
+        if (bits & kLargeModel)
+            demo.int16(entity.model);
+        else
+            demo.byte(entity.model & 0xff);
+        if (bits & kLargeFrame)
+            demo.int16(entity.frame);
+        else
+            demo.byte(entity.frame & 0xff);
         demo.byte(entity.colormap);
         demo.byte(entity.skin);
         for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -524,11 +650,13 @@ private:
             bits |= static_cast<std::uint32_t>(packed.peek(length++)) << 8;
             if (netquake_ && (bits & kNehahraTransparency)) damaged();
         }
-        if (!netquake_ && (bits & kExtend1)) bits |= static_cast<std::uint32_t>(packed.peek(length++)) << 16;
+        if (!netquake_ && (bits & kExtend1))
+            bits |= static_cast<std::uint32_t>(packed.peek(length++)) << 16;
         if (bits & kExtend2) damaged();
         length += 1;  // the entity number
-        for (std::uint32_t one_byte : {kLongEntity, kModel, kFrame, kColormap, kSkin, kEffects, kAngle0,
-                                       kAngle1, kAngle2, kAlpha, kScale, kFrame2, kModel2, kLerpFinish})
+        for (std::uint32_t one_byte :
+             {kLongEntity, kModel, kFrame, kColormap, kSkin, kEffects, kAngle0, kAngle1, kAngle2,
+              kAlpha, kScale, kFrame2, kModel2, kLerpFinish})
             if (bits & one_byte) ++length;
         for (std::uint32_t two_bytes : {kOrigin0, kOrigin1, kOrigin2})
             if (bits & two_bytes) length += 2;
@@ -553,8 +681,9 @@ private:
                 field = packed.int16();
             } else if (changes & change) {
                 const int value = plus(packed.byte(), before);
-                field = (before & 0xff00) ? static_cast<std::int16_t>(value)
-                                          : static_cast<std::int16_t>(static_cast<std::uint8_t>(value));
+                field = (before & 0xff00)
+                            ? static_cast<std::int16_t>(value)
+                            : static_cast<std::int16_t>(static_cast<std::uint8_t>(value));
             }
         };
         small(kPlayerVelocity2, now.velocity[2], old.velocity[2]);
@@ -583,7 +712,8 @@ private:
 
         if ((packed.peek() & 0xf0) == kClientForces) {
             std::uint32_t forces = packed.byte();
-            if (forces & kForcePlayerMoreBits) forces |= static_cast<std::uint32_t>(packed.byte()) << 8;
+            if (forces & kForcePlayerMoreBits)
+                forces |= static_cast<std::uint32_t>(packed.byte()) << 8;
             now.forced ^= forces & kPlayerForceBits;
         }
         write_client_data(now, demo);
@@ -606,7 +736,8 @@ private:
             }
         };
         const auto put = [&](std::uint32_t value, int count) {
-            for (int i = 0; i < count; ++i) fields.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+            for (int i = 0; i < count; ++i)
+                fields.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
         };
         low_byte(now.view_height, kUsualViewHeight, kViewHeight, kForceViewHeight);
         low_byte(now.ideal_pitch, 0, kIdealPitch, kForceIdealPitch);
@@ -643,7 +774,9 @@ private:
         const std::array<std::uint8_t, 5> head = {
             kClientData, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
             static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-        demo.bytes(fields.with_head(std::span(head).first((bits & 0xff000000) ? 5 : (bits & 0xffff0000) ? 4 : 3)));
+        demo.bytes(fields.with_head(std::span(head).first((bits & 0xff000000)   ? 5
+                                                          : (bits & 0xffff0000) ? 4
+                                                                                : 3)));
     }
 
     // One frame's entities: which ones turn up, their changes, then every known entity written
@@ -661,9 +794,11 @@ private:
             if (number >= kMaxEntities) damaged();
             reach(number);
             current_[static_cast<std::size_t>(number)].active = true;
-            while (next_entity_[static_cast<std::size_t>(link)] <= number) link = next_entity_[static_cast<std::size_t>(link)];
+            while (next_entity_[static_cast<std::size_t>(link)] <= number)
+                link = next_entity_[static_cast<std::size_t>(link)];
             if (link < number) {
-                next_entity_[static_cast<std::size_t>(number)] = next_entity_[static_cast<std::size_t>(link)];
+                next_entity_[static_cast<std::size_t>(number)] =
+                    next_entity_[static_cast<std::size_t>(link)];
                 next_entity_[static_cast<std::size_t>(link)] = number;
             }
         }
@@ -688,16 +823,21 @@ private:
                 now.active = false;
                 continue;
             }
-            if (changes & kChangeMoreBits) changes += static_cast<std::uint32_t>(packed.byte()) << 8;
-            if (changes & kChangeMoreBits2) changes += static_cast<std::uint32_t>(packed.byte()) << 16;
+            if (changes & kChangeMoreBits)
+                changes += static_cast<std::uint32_t>(packed.byte()) << 8;
+            if (changes & kChangeMoreBits2)
+                changes += static_cast<std::uint32_t>(packed.byte()) << 16;
             apply_changes(packed, changes, previous_[at], now);
         }
 
         if (packed.peek() == kEntityForces) {
             packed.byte();
-            for (std::uint32_t forces; (forces = static_cast<std::uint16_t>(packed.int16())) != 0;) {
-                if (forces & kForceMoreBits) forces |= static_cast<std::uint32_t>(packed.byte()) << 16;
-                if (!netquake_ && (forces & kForceMoreBits2)) forces |= static_cast<std::uint32_t>(packed.byte()) << 24;
+            for (std::uint32_t forces;
+                 (forces = static_cast<std::uint16_t>(packed.int16())) != 0;) {
+                if (forces & kForceMoreBits)
+                    forces |= static_cast<std::uint32_t>(packed.byte()) << 16;
+                if (!netquake_ && (forces & kForceMoreBits2))
+                    forces |= static_cast<std::uint32_t>(packed.byte()) << 24;
                 const int number = static_cast<int>(forces & 0x3ff);
                 reach(number);
                 current_[static_cast<std::size_t>(number)].forced ^= forces & ~0x3ffu;
@@ -705,7 +845,8 @@ private:
         }
         if (packed.peek() == kEntityForcesLong) {
             packed.byte();
-            for (std::uint64_t forces; (forces = static_cast<std::uint16_t>(packed.int16())) != 0;) {
+            for (std::uint64_t forces;
+                 (forces = static_cast<std::uint16_t>(packed.int16())) != 0;) {
                 forces |= static_cast<std::uint64_t>(packed.byte()) << 16;
                 if (forces & (static_cast<std::uint64_t>(kForceMoreBits) << 8))
                     forces |= static_cast<std::uint64_t>(packed.byte()) << 24;
@@ -713,23 +854,26 @@ private:
                     forces |= static_cast<std::uint64_t>(packed.byte()) << 32;
                 const int number = static_cast<int>(forces & (kMaxEntities - 1));
                 reach(number);
-                current_[static_cast<std::size_t>(number)].forced ^=
-                    static_cast<std::uint32_t>((forces & ~static_cast<std::uint64_t>(kMaxEntities - 1)) >> 8);
+                current_[static_cast<std::size_t>(number)].forced ^= static_cast<std::uint32_t>(
+                    (forces & ~static_cast<std::uint64_t>(kMaxEntities - 1)) >> 8);
             }
         }
 
-        for (int number = next_entity_[0]; number < kMaxEntities; number = next_entity_[static_cast<std::size_t>(number)]) {
+        for (int number = next_entity_[0]; number < kMaxEntities;
+             number = next_entity_[static_cast<std::size_t>(number)]) {
             const auto at = static_cast<std::size_t>(number);
             write_entity(number, current_[at], baseline_[at], demo);
             previous_[at] = current_[at];
         }
     }
 
-    void apply_changes(Packed& packed, std::uint32_t changes, const Entity& old, Entity& next) const {
+    void apply_changes(Packed& packed, std::uint32_t changes, const Entity& old,
+                       Entity& next) const {
         // Origins, last axis first: a small step from the last one, or the coordinate whole.
-        const std::array<std::pair<std::uint32_t, std::uint32_t>, 3> origin_changes = {{
-            {kChangeOrigin2, kChangeOrigin2Whole}, {kChangeOrigin1, kChangeOrigin1Whole},
-            {kChangeOrigin0, kChangeOrigin0Whole}}};
+        const std::array<std::pair<std::uint32_t, std::uint32_t>, 3> origin_changes = {
+            {{kChangeOrigin2, kChangeOrigin2Whole},
+             {kChangeOrigin1, kChangeOrigin1Whole},
+             {kChangeOrigin0, kChangeOrigin0Whole}}};
         for (std::size_t i = 0; i < 3; ++i) {
             const std::size_t axis = 2 - i;
             if (changes & origin_changes[i].first) {
@@ -741,20 +885,25 @@ private:
                 next.step[axis] = next.origin[axis] - old.origin[axis];
             }
         }
-        const std::array<std::uint32_t, 3> angle_changes = {kChangeAngle0, kChangeAngle1, kChangeAngle2};
+        const std::array<std::uint32_t, 3> angle_changes = {kChangeAngle0, kChangeAngle1,
+                                                            kChangeAngle2};
         for (std::size_t axis = 0; axis < 3; ++axis)
             if (changes & angle_changes[axis])
-                next.angles[axis] = static_cast<std::uint8_t>(plus(packed.byte(), old.angles[axis]));
+                next.angles[axis] =
+                    static_cast<std::uint8_t>(plus(packed.byte(), old.angles[axis]));
         if (changes & kChangeFrameByOne) next.frame = static_cast<std::int16_t>(old.frame + 1);
         if (changes & kChangeFrame) {
             const int frame = plus(packed.byte(), old.frame);
-            next.frame = (old.frame & 0xff00) ? static_cast<std::int16_t>(frame)
-                                              : static_cast<std::int16_t>(static_cast<std::uint8_t>(frame));
+            next.frame = (old.frame & 0xff00)
+                             ? static_cast<std::int16_t>(frame)
+                             : static_cast<std::int16_t>(static_cast<std::uint8_t>(frame));
         }
         if (changes & kChangeFrame2) next.frame = packed.int16();
         if (changes & kChangeEffects) next.effects = packed.byte();
-        if (changes & kChangeModel) next.model = static_cast<std::int16_t>((next.model & 0xff00) | packed.byte());
-        if (changes & kChangeModel2) next.model = static_cast<std::int16_t>((next.model & 0x00ff) | packed.byte() << 8);
+        if (changes & kChangeModel)
+            next.model = static_cast<std::int16_t>((next.model & 0xff00) | packed.byte());
+        if (changes & kChangeModel2)
+            next.model = static_cast<std::int16_t>((next.model & 0x00ff) | packed.byte() << 8);
         if (changes & kChangeNoLerp) next.no_lerp = !old.no_lerp;
         if (changes & kChangeColormap) next.colormap = packed.byte();
         if (changes & kChangeSkin) next.skin = packed.byte();
@@ -781,7 +930,8 @@ private:
         } else {
             fields.push_back(static_cast<std::uint8_t>(number));
         }
-        const auto byte_field = [&](int value, int base_value, std::uint32_t bit, std::uint32_t force) {
+        const auto byte_field = [&](int value, int base_value, std::uint32_t bit,
+                                    std::uint32_t force) {
             if (value != base_value || (now.forced & force)) {
                 fields.push_back(static_cast<std::uint8_t>(value));
                 bits |= bit;
@@ -809,16 +959,20 @@ private:
             const float kind = now.fullbright ? 2.0f : 1.0f;
             const auto put_float = [&](float value) {
                 const auto value_bits = std::bit_cast<std::uint32_t>(value);
-                for (int i = 0; i < 4; ++i) fields.push_back(static_cast<std::uint8_t>(value_bits >> (8 * i)));
+                for (int i = 0; i < 4; ++i)
+                    fields.push_back(static_cast<std::uint8_t>(value_bits >> (8 * i)));
             };
             put_float(kind);
-            for (int i = 0; i < 4; ++i) fields.push_back(static_cast<std::uint8_t>(now.alpha_bits >> (8 * i)));
-            if (now.fullbright) put_float(static_cast<float>(static_cast<std::int8_t>(now.fullbright - 1)));
+            for (int i = 0; i < 4; ++i)
+                fields.push_back(static_cast<std::uint8_t>(now.alpha_bits >> (8 * i)));
+            if (now.fullbright)
+                put_float(static_cast<float>(static_cast<std::int8_t>(now.fullbright - 1)));
             bits |= kNehahraTransparency;
         }
         if (!netquake_) byte_field(now.transparency, base.transparency, kAlpha, kForceAlpha);
         byte_field(now.scale, base.scale, kScale, kForceScale);
-        const auto high_byte = [&](int value, int base_value, std::uint32_t bit, std::uint32_t force) {
+        const auto high_byte = [&](int value, int base_value, std::uint32_t bit,
+                                   std::uint32_t force) {
             if ((value != base_value && value != 0) || (now.forced & force)) {
                 fields.push_back(static_cast<std::uint8_t>(value));
                 bits |= bit;
@@ -831,9 +985,11 @@ private:
         if (bits & 0xffff00) bits |= kMoreBits;
         if (bits & 0xff0000) bits |= kExtend1;
         const std::array<std::uint8_t, 3> head = {static_cast<std::uint8_t>(bits),
-                                                   static_cast<std::uint8_t>(bits >> 8),
-                                                   static_cast<std::uint8_t>(bits >> 16)};
-        demo.bytes(fields.with_head(std::span(head).first((bits & 0xff0000) ? 3 : (bits & 0xffff00) ? 2 : 1)));
+                                                  static_cast<std::uint8_t>(bits >> 8),
+                                                  static_cast<std::uint8_t>(bits >> 16)};
+        demo.bytes(fields.with_head(std::span(head).first((bits & 0xff0000)   ? 3
+                                                          : (bits & 0xffff00) ? 2
+                                                                              : 1)));
     }
 
     // Entities are known up to the highest number seen, all three views alike.
@@ -862,7 +1018,8 @@ DzipDemoDecoder::DzipDemoDecoder() : state_(std::make_unique<State>()) {}
 
 DzipDemoDecoder::~DzipDemoDecoder() = default;
 
-std::size_t DzipDemoDecoder::decode(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& demo) {
+std::size_t DzipDemoDecoder::decode(std::span<const std::uint8_t> packed,
+                                    std::vector<std::uint8_t>& demo) {
     return state_->decode(packed, Demo(demo));
 }
 

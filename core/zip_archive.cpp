@@ -245,8 +245,9 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
     // directory's.
     const std::uint64_t name_length = little_endian(header.data() + 26, 2),
                         extra_length = little_endian(header.data() + 28, 2);
-    packed_ = ByteRange<const platform::File>(archive, member.header_offset + 30 + name_length + extra_length,
-                                              member.method == kStored ? member.size : member.packed_size);
+    packed_ = ByteRange<const platform::File>(
+        archive, member.header_offset + 30 + name_length + extra_length,
+        member.method == kStored ? member.size : member.packed_size);
     if (member.method == kStored && member.packed_size != member.size)
         damaged("the archive's directory is damaged");
     if (packed_.end() > archive.length()) damaged("the archive is cut short");

@@ -130,13 +130,14 @@ TEST_F(Archives, ACoopRunsViewsGoToTheChooserWithoutItsText) {
     EXPECT_EQ(dialogs_.demos_offered[0].member, "e1m1_p1.dem");
     EXPECT_EQ(dialogs_.demos_offered[0].description, "Quake, e1m1 (Reelrun test), Ranger, 0:02");
     EXPECT_EQ(dialogs_.demos_offered[1].member, "e1m1_p2.dem");
-    EXPECT_NE(result.game_log.find(staged(engine_demo("quake.dem"))), std::string::npos) << result.game_log;
+    EXPECT_NE(result.game_log.find(staged(engine_demo("quake.dem"))), std::string::npos)
+        << result.game_log;
     EXPECT_EQ(listing(game_), before_);
 }
 
 TEST_F(Archives, ADzipArchiveInAZipPlays) {
-    RunResult result = run(archive({{"readme.txt", "gg"},
-                                    {"runs/e1m1-run.dz", read_file(kDzipFixtures + "/e1m1-run.dz")}}));
+    RunResult result = run(archive(
+        {{"readme.txt", "gg"}, {"runs/e1m1-run.dz", read_file(kDzipFixtures + "/e1m1-run.dz")}}));
     EXPECT_EQ(result.status, 0) << result.message();
     EXPECT_NE(result.game_log.find(staged(engine_demo("quake-recording.dem"))), std::string::npos)
         << result.game_log;
@@ -150,7 +151,8 @@ TEST_F(Archives, ADzipDemoThatFailsItsChecksumIsTakenBackAndSaysSo) {
     archive[directory + 16] = static_cast<char>(archive[directory + 16] ^ 1);  // the checksum
     RunResult result = run(demo("e1m1-run.dz", archive).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.message().find("checksum does not match"), std::string::npos) << result.message();
+    EXPECT_NE(result.message().find("checksum does not match"), std::string::npos)
+        << result.message();
     EXPECT_EQ(result.game_log, "");
     EXPECT_EQ(listing(game_), before_);
 }

@@ -1,5 +1,7 @@
 // DZip archives made by DZip itself (tests/fixtures/dzip, see its README) from the demos the
 // engine tests play: each demo comes back byte for byte, and damage of any kind is caught.
+#include "core/dzip_archive.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,7 +10,6 @@
 #include "core/archive_demos.h"
 #include "core/demo_details.h"
 #include "core/demo_file.h"
-#include "core/dzip_archive.h"
 #include "test_support.h"
 #include "zip_builder.h"
 
@@ -48,14 +49,15 @@ TEST_P(PackedDemos, ComeBackByteForByte) {
 
 TEST_P(PackedDemos, ComeBackByteForByteFromADzipArchiveInAZip) {
     TempDir dir;
-    write_file(dir.path() / "pack.zip",
-               zip({{"readme.txt", "gg"},
-                    {std::string("runs/") + GetParam().archive,
-                     read_file(kFixtures + "/" + GetParam().archive)}}));
+    write_file(dir.path() / "pack.zip", zip({{"readme.txt", "gg"},
+                                             {std::string("runs/") + GetParam().archive,
+                                              read_file(kFixtures + "/" + GetParam().archive)}}));
     const std::string nested = std::string("runs/") + GetParam().archive + "/" + GetParam().member;
-    const std::vector<std::string> listed = core::DemosInArchive((dir.path() / "pack.zip").string());
+    const std::vector<std::string> listed =
+        core::DemosInArchive((dir.path() / "pack.zip").string());
     EXPECT_NE(std::find(listed.begin(), listed.end(), nested), listed.end());
-    EXPECT_EQ(read_all((dir.path() / "pack.zip").string(), nested), engine_demo(GetParam().original));
+    EXPECT_EQ(read_all((dir.path() / "pack.zip").string(), nested),
+              engine_demo(GetParam().original));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         PackedDemo{"CoopSecondView", "coop-run.dz", "e1m1_p2.dem", "quake.dem"},
         PackedDemo{"BusyLevel", "busy-levels.dz", "action.dem", "quake-action.dem"},
         PackedDemo{"BusyLevelFitzQuake", "busy-levels.dz", "fitz.dem", "quake-fitz.dem"},
-        PackedDemo{"QuakeWorldDemo", "quakeworld-match.dz", "match.qwd", "quakeworld-recording.qwd"},
+        PackedDemo{"QuakeWorldDemo", "quakeworld-match.dz", "match.qwd",
+                   "quakeworld-recording.qwd"},
         PackedDemo{"Quake2Demo", "quake2-run.dz", "base1.dm2", "quake2-recording.dm2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -96,7 +99,8 @@ constexpr std::size_t kEntrySize = 32;
 
 std::uint32_t field(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
 
@@ -112,18 +116,21 @@ std::string with_packed_form_changed(std::string archive, void (*change)(std::st
     std::string form(field(archive, directory + kEntryPackedFormSize), '\0');
     uLongf form_size = form.size();
     EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(form.data()), &form_size,
-                         reinterpret_cast<const Bytef*>(archive.data() + offset), packed), Z_OK);
+                         reinterpret_cast<const Bytef*>(archive.data() + offset), packed),
+              Z_OK);
     change(form);
     std::string repacked(compressBound(form.size()), '\0');
     uLongf repacked_size = repacked.size();
     EXPECT_EQ(compress(reinterpret_cast<Bytef*>(repacked.data()), &repacked_size,
-                       reinterpret_cast<const Bytef*>(form.data()), form.size()), Z_OK);
+                       reinterpret_cast<const Bytef*>(form.data()), form.size()),
+              Z_OK);
     repacked.resize(repacked_size);
     std::string rebuilt = archive.substr(0, offset) + repacked + archive.substr(offset + packed);
     const std::size_t moved_directory = directory - packed + repacked.size();
     set_field(rebuilt, kDirectoryOffsetField, static_cast<std::uint32_t>(moved_directory));
     set_field(rebuilt, moved_directory + 4, static_cast<std::uint32_t>(repacked.size()));
-    set_field(rebuilt, moved_directory + kEntryPackedFormSize, static_cast<std::uint32_t>(form.size()));
+    set_field(rebuilt, moved_directory + kEntryPackedFormSize,
+              static_cast<std::uint32_t>(form.size()));
     return rebuilt;
 }
 
@@ -145,7 +152,8 @@ TEST_P(DamagedArchives, AreRefusedWithWhatIsWrong) {
         read_all(path, "e1m1.dem");
         FAIL() << "read without a complaint";
     } catch (const core::DamagedDemo& damage) {
-        EXPECT_NE(std::string(damage.what()).find(GetParam().says), std::string::npos) << damage.what();
+        EXPECT_NE(std::string(damage.what()).find(GetParam().says), std::string::npos)
+            << damage.what();
     }
 }
 
@@ -172,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                "damaged"},
         Damage{"PackedFormCutShort",  // the last frame's end missing
                [](std::string a) {
-                   return with_packed_form_changed(a, [](std::string& form) { form.resize(form.size() - 3); });
+                   return with_packed_form_changed(
+                       a, [](std::string& form) { form.resize(form.size() - 3); });
                },
                "damaged"},
         Damage{"CutShort", [](std::string a) { return a.substr(0, 200); }, "archive"},
@@ -219,12 +228,15 @@ TEST_P(DzipNames, AreListedInUtf8WithForwardSlashes) {
     EXPECT_EQ(read_all(path, GetParam().listed), engine_demo("quake-recording.dem"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DzipNames,
-    ::testing::Values(NameCase{"CodePage", "\xe9" "1m1.dem", "\xc3\xa9" "1m1.dem"},
-                      NameCase{"Utf8", "\xc3\xa9m1.dem", "\xc3\xa9m1.dem"},
-                      NameCase{"BackslashedFolder", "r\\e1.dem", "r/e1.dem"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, DzipNames,
+                         ::testing::Values(NameCase{"CodePage",
+                                                    "\xe9"
+                                                    "1m1.dem",
+                                                    "\xc3\xa9"
+                                                    "1m1.dem"},
+                                           NameCase{"Utf8", "\xc3\xa9m1.dem", "\xc3\xa9m1.dem"},
+                                           NameCase{"BackslashedFolder", "r\\e1.dem", "r/e1.dem"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DzipNames, ADemoNamedOutsideItsFolderIsRefused) {
     TempDir dir;

@@ -136,7 +136,8 @@ TEST_F(Archives, ACoopRunsDzipArchiveOffersEachViewAndPlaysTheChosenOne) {
 }
 
 TEST_F(Archives, ADzipArchiveWithOneDemoPlaysAtOnce) {
-    Program program(exe(), demo("e1m1-run.dz", read_file(fs::path(DZIP_FIXTURES_DIR) / "e1m1-run.dz")));
+    Program program(exe(),
+                    demo("e1m1-run.dz", read_file(fs::path(DZIP_FIXTURES_DIR) / "e1m1-run.dz")));
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_TRUE(program.windows("ReelrunForm").empty());
     EXPECT_NE(game_log().find(staged(read_file(fs::path(ENGINE_DATA_DIR) / "quake-recording.dem"))),

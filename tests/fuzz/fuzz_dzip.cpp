@@ -58,7 +58,9 @@ void decode_packed_form(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    if (data[0] == 0) read_archive(data + 1, size - 1);
-    else decode_packed_form(data + 1, size - 1);
+    if (data[0] == 0)
+        read_archive(data + 1, size - 1);
+    else
+        decode_packed_form(data + 1, size - 1);
     return 0;
 }
