@@ -140,7 +140,7 @@ std::vector<DzipEntry> ReadDzipDirectory(RandomAccessBytes& archive) {
 // zlib's inflation of the entry, and for a demo the window of its packed form that the demo is
 // rebuilt from.
 class DzipMemberReader::Unpacker {
-  public:
+public:
     explicit Unpacker(bool demo) : input_(kInputBlock) {
         if (inflateInit(&stream_) != Z_OK)
             throw DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
@@ -209,7 +209,7 @@ class DzipMemberReader::Unpacker {
         return count;
     }
 
-  private:
+private:
     std::vector<Bytef> input_;
     z_stream stream_{};
     std::unique_ptr<DzipDemoDecoder> decoder_;

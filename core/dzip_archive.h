@@ -34,7 +34,7 @@ std::vector<DzipEntry> ReadDzipDirectory(RandomAccessBytes& archive);
 // Reads one file of the archive from its start. A file packed in a way Reelrun does not know,
 // damaged or cut short, or whose bytes do not match DZip's checksum, is a DamagedDemo.
 class DzipMemberReader {
-  public:
+public:
     DzipMemberReader(RandomAccessBytes& archive, const DzipEntry& entry);
     ~DzipMemberReader();
     DzipMemberReader(const DzipMemberReader&) = delete;
@@ -43,7 +43,7 @@ class DzipMemberReader {
     // The next up to `size` bytes of the file; 0 at its end.
     std::size_t read(char* buffer, std::size_t size);
 
-  private:
+private:
     std::size_t produce(char* buffer, std::size_t size);
 
     DzipEntry entry_;

@@ -270,7 +270,7 @@ int plus(std::uint8_t change, int value) { return value + static_cast<std::int8_
 
 // The packed bytes of one piece, read in order; running past them is damage.
 class Packed {
-  public:
+public:
     explicit Packed(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint8_t peek(std::size_t ahead = 0) const {
         need(ahead + 1);
@@ -307,7 +307,7 @@ class Packed {
     }
     std::size_t at() const { return at_; }
 
-  private:
+private:
     void need(std::size_t count) const {
         if (bytes_.size() - at_ < count) damaged();
     }
@@ -317,7 +317,7 @@ class Packed {
 
 // The rebuilt demo's bytes, little-endian as Quake writes them.
 class Demo {
-  public:
+public:
     explicit Demo(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     void byte(unsigned value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
     void int16(int value) {
@@ -336,14 +336,14 @@ class Demo {
             bytes_[at + static_cast<std::size_t>(i)] = value >> (8 * i) & 0xff;
     }
 
-  private:
+private:
     std::vector<std::uint8_t>& bytes_;
 };
 
 // A message built on the stack, its fields first and then the bits that say which are there in
 // front of them: the longest, an entity update, is under 40 bytes.
 class MessageBytes {
-  public:
+public:
     void push_back(std::uint8_t value) {
         if (end_ == bytes_.size()) damaged();
         bytes_[end_++] = value;
@@ -355,7 +355,7 @@ class MessageBytes {
         return std::span(bytes_.data() + begin, end_ - begin);
     }
 
-  private:
+private:
     static constexpr std::size_t kHeadRoom = 8;
     std::array<std::uint8_t, 80> bytes_;  // written before read
     std::size_t end_ = kHeadRoom;
@@ -403,7 +403,7 @@ struct Player {
 }  // namespace
 
 class DzipDemoDecoder::State {
-  public:
+public:
     State() : next_entity_(kMaxEntities) { next_entity_[0] = kMaxEntities; }
 
     std::size_t decode(std::span<const std::uint8_t> bytes, Demo demo) {
@@ -422,7 +422,7 @@ class DzipDemoDecoder::State {
         return packed.at();
     }
 
-  private:
+private:
     // The CD track line ("-1\n"), at most 12 characters.
     static void first_line(Packed& packed, Demo& demo) {
         for (std::size_t length = 1; length <= 12; ++length) {

@@ -13,7 +13,7 @@
 namespace core {
 
 class DzipDemoDecoder {
-  public:
+public:
     // The longest piece `decode` needs whole: a run of the demo kept as it was (DZip keeps the
     // rest of a demo so once it stops understanding it) is at most this long.
     static constexpr std::size_t kLongestPiece = 131072;
@@ -29,7 +29,7 @@ class DzipDemoDecoder {
     // piece took. A piece that does not make sense is a DamagedDemo.
     std::size_t decode(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& demo);
 
-  private:
+private:
     class State;
     std::unique_ptr<State> state_;
 };

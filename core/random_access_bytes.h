@@ -11,7 +11,7 @@ namespace core {
 
 // Bytes that can be read from any offset: a file, or a member of a zip archive.
 class RandomAccessBytes {
-  public:
+public:
     virtual ~RandomAccessBytes() = default;
     virtual std::uint64_t length() const = 0;
     // Reads up to `size` bytes from `offset`; fewer only at the end.
@@ -20,14 +20,14 @@ class RandomAccessBytes {
 
 // A file's bytes.
 class FileBytes : public RandomAccessBytes {
-  public:
+public:
     explicit FileBytes(const platform::File& file) : file_(file) {}
     std::uint64_t length() const override { return file_.length(); }
     std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
         return file_.read_at(offset, buffer, size);
     }
 
-  private:
+private:
     const platform::File& file_;
 };
 
@@ -35,7 +35,7 @@ class FileBytes : public RandomAccessBytes {
 // `Source` is anything with read_at (a platform::File, RandomAccessBytes).
 template <typename Source>
 class ByteRange {
-  public:
+public:
     ByteRange(Source& source, std::uint64_t offset, std::uint64_t length)
         : source_(&source), next_(offset), left_(length) {}
     // The next up to `size` bytes; fewer only where the source ends, none after the range.
@@ -49,7 +49,7 @@ class ByteRange {
     }
     std::uint64_t end() const { return next_ + left_; }
 
-  private:
+private:
     Source* source_;
     std::uint64_t next_;
     std::uint64_t left_;

@@ -49,7 +49,7 @@ public:
     // The next up to `size` bytes of the member; 0 at its end.
     std::size_t read(char* buffer, std::size_t size);
 
-  private:
+private:
     void finish();
 
     ZipMember member_;
@@ -65,13 +65,13 @@ public:
 // start again for an earlier offset. A DZip archive in a zip is read so: its header, its directory
 // at its end, then the file played.
 class ZipMemberBytes : public RandomAccessBytes {
-  public:
+public:
     ZipMemberBytes(const platform::File& archive, const ZipMember& member)
         : archive_(archive), member_(member) {}
     std::uint64_t length() const override { return member_.size; }
     std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override;
 
-  private:
+private:
     const platform::File& archive_;
     ZipMember member_;
     std::unique_ptr<ZipMemberReader> reader_;
