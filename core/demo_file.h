@@ -36,31 +36,31 @@ class RandomAccessBytes;
 // Reads a demo from its start, inflating a compressed one.
 class DemoReader {
 public:
-  // Opens the file; one that cannot be opened is a platform::Failure. With a `member`, the
-  // demo is that member of the zip or DZip archive `path` (a name from its directory, or for
-  // a DZip archive inside a zip "<its name>/<the demo's name>"); an archive or member that
-  // cannot be read is a DamagedDemo.
-  explicit DemoReader(const std::string& path, const std::string& member = "");
-  ~DemoReader();
-  DemoReader(const DemoReader&) = delete;
-  DemoReader& operator=(const DemoReader&) = delete;
+    // Opens the file; one that cannot be opened is a platform::Failure. With a `member`, the
+    // demo is that member of the zip or DZip archive `path` (a name from its directory, or for
+    // a DZip archive inside a zip "<its name>/<the demo's name>"); an archive or member that
+    // cannot be read is a DamagedDemo.
+    explicit DemoReader(const std::string& path, const std::string& member = "");
+    ~DemoReader();
+    DemoReader(const DemoReader&) = delete;
+    DemoReader& operator=(const DemoReader&) = delete;
 
-  // Reads the next up to `size` bytes of the demo; 0 at its end. Compressed data that is
-  // damaged, cut short or missing is a DamagedDemo.
-  std::size_t read(char* buffer, std::size_t size);
+    // Reads the next up to `size` bytes of the demo; 0 at its end. Compressed data that is
+    // damaged, cut short or missing is a DamagedDemo.
+    std::size_t read(char* buffer, std::size_t size);
 
 private:
-  void open_zip_member(const std::string& member);
-  void open_dzip_member(std::unique_ptr<RandomAccessBytes> archive, const std::string& name);
-  // The next bytes of the file or of the archive's member.
-  std::size_t read_stored(char* buffer, std::size_t size);
+    void open_zip_member(const std::string& member);
+    void open_dzip_member(std::unique_ptr<RandomAccessBytes> archive, const std::string& name);
+    // The next bytes of the file or of the archive's member.
+    std::size_t read_stored(char* buffer, std::size_t size);
 
-  class Inflater;
-  platform::File file_;
-  std::unique_ptr<ZipMemberReader> zip_member_;      // a demo in a zip archive
-  std::unique_ptr<RandomAccessBytes> dzip_archive_;  // the DZip archive a demo is in
-  std::unique_ptr<DzipMemberReader> dzip_member_;
-  std::unique_ptr<Inflater> inflater_;  // none for a plain demo
+    class Inflater;
+    platform::File file_;
+    std::unique_ptr<ZipMemberReader> zip_member_;  // a demo in a zip archive
+    std::unique_ptr<RandomAccessBytes> dzip_archive_;  // the DZip archive a demo is in
+    std::unique_ptr<DzipMemberReader> dzip_member_;
+    std::unique_ptr<Inflater> inflater_;  // none for a plain demo
 };
 
 }  // namespace core
