@@ -11,7 +11,9 @@
 
 #include "core/demo_file.h"
 #include "core/dzip_demo.h"
+#include "core/little_endian.h"
 #include "core/lower_case.h"
+#include "core/member_inflater.h"
 
 namespace core {
 
@@ -19,7 +21,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 12, kEntrySize = 32, kLongestName = 257;
 constexpr unsigned kNewestVersion = 3;
-constexpr std::size_t kInputBlock = 64 * 1024;
 
 // How DZip packed an entry.
 enum EntryType : std::uint32_t {
@@ -36,14 +37,11 @@ enum EntryType : std::uint32_t {
 [[noreturn]] void damaged(const std::string& what) { throw DamagedDemo(Z_DATA_ERROR, what); }
 
 std::uint32_t little_endian32(const char* bytes) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
-    return value;
+    return static_cast<std::uint32_t>(LittleEndian(bytes, 4));
 }
 
 std::uint16_t little_endian16(const char* bytes) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) |
-                                      static_cast<unsigned char>(bytes[1]) << 8);
+    return static_cast<std::uint16_t>(LittleEndian(bytes, 2));
 }
 
 bool is_utf8(const std::string& text) {
@@ -141,37 +139,22 @@ std::vector<DzipEntry> ReadDzipDirectory(RandomAccessBytes& archive) {
 // rebuilt from.
 class DzipMemberReader::Unpacker {
 public:
-    explicit Unpacker(bool demo) : input_(kInputBlock) {
-        if (inflateInit(&stream_) != Z_OK)
-            throw DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
+    explicit Unpacker(bool demo) : inflater_(MAX_WBITS) {
         if (demo) {
             decoder_ = std::make_unique<DzipDemoDecoder>();
             window_.resize(2 * DzipDemoDecoder::kLongestPiece);
         }
     }
-    ~Unpacker() { inflateEnd(&stream_); }
 
+    // Fills `buffer` from the zlib stream; a stream that ends before is cut short.
     template <typename Refill>
-    std::size_t inflate_into(std::uint8_t* buffer, std::size_t size, Refill refill) {
-        stream_.next_out = buffer;
-        stream_.avail_out = static_cast<uInt>(size);
-        while (stream_.avail_out > 0) {
-            if (stream_.avail_in == 0) {
-                const std::size_t got =
-                    refill(reinterpret_cast<char*>(input_.data()), input_.size());
-                if (got == 0) damaged("the archive is cut short");
-                stream_.next_in = input_.data();
-                stream_.avail_in = static_cast<uInt>(got);
-            }
-            const int result = inflate(&stream_, Z_NO_FLUSH);
-            if (result == Z_STREAM_END && stream_.avail_out > 0)
-                damaged("its compressed data ends too early");
-            if (result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_STREAM_ERROR)
-                damaged("its compressed data is damaged");
-            if (result == Z_MEM_ERROR)
-                throw DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
+    void inflate_into(std::uint8_t* buffer, std::size_t size, Refill refill) {
+        for (std::size_t filled = 0; filled < size;) {
+            const std::size_t got =
+                inflater_.read(reinterpret_cast<char*>(buffer) + filled, size - filled, refill);
+            if (got == 0) damaged("the demo in the archive is cut short");
+            filled += got;
         }
-        return size;
     }
 
     bool is_demo() const { return decoder_ != nullptr; }
@@ -210,8 +193,7 @@ public:
     }
 
 private:
-    std::vector<Bytef> input_;
-    z_stream stream_{};
+    MemberInflater inflater_;
     std::unique_ptr<DzipDemoDecoder> decoder_;
     std::vector<std::uint8_t> window_;
     std::size_t window_begin_ = 0, window_end_ = 0;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/little_endian.h"
 #include "core/lower_case.h"
+#include "core/member_inflater.h"
 
 namespace core {
 
@@ -27,22 +29,13 @@ constexpr std::size_t kInputBlock = 256 * 1024;
 
 [[noreturn]] void damaged(const std::string& what) { throw DamagedDemo(Z_DATA_ERROR, what); }
 
-std::uint64_t little_endian(const char* bytes, int count) {
-    std::uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
-    return value;
-}
-
 // Fields read in order from a record held in memory; running past its end is damage.
 class Fields {
 public:
     explicit Fields(std::string bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t take(int count) {
         if (at_ + count > bytes_.size()) damaged("the archive's directory is damaged");
-        std::uint64_t value = 0;
-        for (int i = count - 1; i >= 0; --i)
-            value = value << 8 |
-                    static_cast<unsigned char>(bytes_[at_ + static_cast<std::size_t>(i)]);
+        const std::uint64_t value = LittleEndian(bytes_.data() + at_, count);
         at_ += count;
         return value;
     }
@@ -107,25 +100,25 @@ DirectoryPlace find_directory(const platform::File& archive) {
     const std::string tail = read_exactly(archive, length - tail_size, tail_size);
     // The end record is the last one whose comment reaches exactly to the end of the file.
     for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > 0;) {
-        if (little_endian(tail.data() + at, 4) != kEndOfDirectory) continue;
-        if (at + kEndRecordSize + little_endian(tail.data() + at + 20, 2) != tail.size()) continue;
-        DirectoryPlace place{little_endian(tail.data() + at + 10, 2),
-                             little_endian(tail.data() + at + 12, 4),
-                             little_endian(tail.data() + at + 16, 4)};
+        if (LittleEndian(tail.data() + at, 4) != kEndOfDirectory) continue;
+        if (at + kEndRecordSize + LittleEndian(tail.data() + at + 20, 2) != tail.size()) continue;
+        DirectoryPlace place{LittleEndian(tail.data() + at + 10, 2),
+                             LittleEndian(tail.data() + at + 12, 4),
+                             LittleEndian(tail.data() + at + 16, 4)};
         const std::uint64_t record = length - tail_size + at;
         const bool zip64 = place.entries == 0xffff || place.size == 0xffffffff ||
                            place.offset == 0xffffffff;
         if (zip64 && record >= 20) {
             // The zip64 locator just before the end record points to the zip64 end record.
             const std::string locator = read_exactly(archive, record - 20, 20);
-            if (little_endian(locator.data(), 4) == kZip64Locator) {
-                const std::uint64_t at = little_endian(locator.data() + 8, 8);
+            if (LittleEndian(locator.data(), 4) == kZip64Locator) {
+                const std::uint64_t at = LittleEndian(locator.data() + 8, 8);
                 const std::string end = read_exactly(archive, at, 56);
-                if (little_endian(end.data(), 4) != kZip64EndOfDirectory)
+                if (LittleEndian(end.data(), 4) != kZip64EndOfDirectory)
                     damaged("the archive's directory is damaged");
-                place.entries = little_endian(end.data() + 32, 8);
-                place.size = little_endian(end.data() + 40, 8);
-                place.offset = little_endian(end.data() + 48, 8);
+                place.entries = LittleEndian(end.data() + 32, 8);
+                place.size = LittleEndian(end.data() + 40, 8);
+                place.offset = LittleEndian(end.data() + 48, 8);
             }
         }
         if (place.offset + place.size > record) damaged("the archive's directory is damaged");
@@ -188,45 +181,6 @@ bool IsUnsafeMemberName(const std::string& name) {
     return false;
 }
 
-// Raw deflate (no zlib or gzip wrapper), as zip members hold it.
-class ZipMemberReader::Inflater {
-public:
-    Inflater() : input_(kInputBlock) {
-        if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
-            throw DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
-    }
-    ~Inflater() { inflateEnd(&stream_); }
-
-    template <typename Refill>
-    std::size_t read(char* buffer, std::size_t size, Refill refill) {
-        stream_.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream_.avail_out = static_cast<uInt>(size);
-        while (stream_.avail_out == size && !ended_) {
-            if (stream_.avail_in == 0) {
-                const std::size_t got =
-                    refill(reinterpret_cast<char*>(input_.data()), input_.size());
-                if (got == 0) damaged("the demo in the archive is cut short");
-                stream_.next_in = input_.data();
-                stream_.avail_in = static_cast<uInt>(got);
-            }
-            const int result = inflate(&stream_, Z_NO_FLUSH);
-            if (result == Z_STREAM_END) {
-                ended_ = true;
-            } else if (result == Z_DATA_ERROR || result == Z_NEED_DICT) {
-                damaged("the demo in the archive is damaged");
-            } else if (result == Z_MEM_ERROR) {
-                throw DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
-            }
-        }
-        return size - stream_.avail_out;
-    }
-
-private:
-    std::vector<Bytef> input_;
-    z_stream stream_{};
-    bool ended_ = false;
-};
-
 ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember& member)
     : member_(member), packed_(archive, 0, 0) {
     if ((member.flags & (kEncrypted | kStrongEncryption)) || member.method == kAesEncrypted)
@@ -240,11 +194,11 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
                                             "not know (" + std::to_string(member.method) +
                                             "): unpack it with your archive program first");
     const std::string header = read_exactly(archive, member.header_offset, 30);
-    if (little_endian(header.data(), 4) != kLocalHeader) damaged("the archive is damaged");
+    if (LittleEndian(header.data(), 4) != kLocalHeader) damaged("the archive is damaged");
     // The local header's own name and extra field lengths: its extra field may differ from the
     // directory's.
-    const std::uint64_t name_length = little_endian(header.data() + 26, 2),
-                        extra_length = little_endian(header.data() + 28, 2);
+    const std::uint64_t name_length = LittleEndian(header.data() + 26, 2),
+                        extra_length = LittleEndian(header.data() + 28, 2);
     packed_ = ByteRange<const platform::File>(
         archive, member.header_offset + 30 + name_length + extra_length,
         member.method == kStored ? member.size : member.packed_size);
@@ -252,7 +206,7 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
         damaged("the archive's directory is damaged");
     if (packed_.end() > archive.length()) damaged("the archive is cut short");
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-    if (member.method == kDeflated) inflater_ = std::make_unique<Inflater>();
+    if (member.method == kDeflated) inflater_ = std::make_unique<MemberInflater>(-MAX_WBITS);
 }
 
 ZipMemberReader::~ZipMemberReader() = default;

@@ -15,6 +15,8 @@
 
 namespace core {
 
+class MemberInflater;
+
 struct ZipMember {
     std::string name;  // as stored, in UTF-8 (names without the UTF-8 flag are read as code page 437)
     std::uint16_t flags = 0;
@@ -57,8 +59,7 @@ private:
     std::uint64_t produced_ = 0;
     std::uint32_t crc_ = 0;
     bool ended_ = false;
-    class Inflater;
-    std::unique_ptr<Inflater> inflater_;  // deflated members only
+    std::unique_ptr<MemberInflater> inflater_;  // deflated members only
 };
 
 // A member's bytes read from any offset: on from where the last read ended, or from the member's
