@@ -34,7 +34,8 @@ public:
             if (stream_.avail_in == 0) {
                 const std::size_t got =
                     refill(reinterpret_cast<char*>(input_.data()), input_.size());
-                if (got == 0) throw DamagedDemo(Z_DATA_ERROR, "the demo in the archive is cut short");
+                if (got == 0)
+                    throw DamagedDemo(Z_DATA_ERROR, "the demo in the archive is cut short");
                 stream_.next_in = input_.data();
                 stream_.avail_in = static_cast<uInt>(got);
             }
