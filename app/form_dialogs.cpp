@@ -13,10 +13,10 @@ namespace app {
 std::string FormDialogs::ChooseMod() {
     // The mods installed beside the games that take one; the settings are read here, as the
     // start-up reads them only once the mod is known.
-    core::Session settings(program->program_dir());
+    games::Settings settings(program->program_dir());
     settings.load_settings();
     std::vector<std::string> game_dirs;
-    for (core::Game game : {core::Game::Q, core::Game::H2})
+    for (games::Game game : {games::Game::Q, games::Game::H2})
         if (!settings.install(game).Dir.empty()) game_dirs.push_back(settings.install(game).Dir);
     auto logic = std::make_unique<dialogs::ModDialog>(program->program_dir(), std::move(game_dirs));
     const dialogs::ModDialog& chooser = *logic;

@@ -3,12 +3,13 @@
 
 #include <array>
 
-#include "core/archive_demos.h"
+#include "core/damaged_demo.h"
+#include "archives/archive.h"
 #include "core/build_config.h"
-#include "core/command_line.h"
-#include "core/demo_details.h"
-#include "core/demo_file.h"
-#include "core/detect.h"
+#include "app/command_line.h"
+#include "demos/demo_details.h"
+#include "demos/demo_reader.h"
+#include "demos/detect.h"
 #include "launchers/launchers.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
@@ -21,7 +22,7 @@ constexpr int kDispatchDelayMs = 1000;
 
 struct LaunchRow {
     const char* type;
-    void (*play)(core::Session&);
+    void (*play)(launchers::Session&);
 };
 
 // The demo type codes, tested in this order; the comparison is exact.
@@ -78,51 +79,55 @@ void Reelrun::recover_interrupted_runs() {
 void Reelrun::prepare_launch() {
     // The mod is asked for a demo only; "-mod" alone opens the Options dialog as a start
     // without a demo does.
-    if (core::HasModSwitch(command_line_) && !core::DemoPath(command_line_).empty())
+    if (app::HasModSwitch(command_line_) && !app::DemoPath(command_line_).empty())
         game_dir = dialogs_.ChooseMod();
     if (!game_dir.empty()) mod_argument = " -game " + game_dir;
     platform::splash_make_topmost();
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
     // otherwise start it on its own staged copy.
-    if (core::NamesStagedDemo(command_line_)) platform::end_program(0);
+    if (app::NamesStagedDemo(command_line_)) platform::end_program(0);
 }
 
-void Reelrun::detect_demo_type() { demo_type = core::DetectDemoType(demo_path, demo_member); }
+void Reelrun::detect_demo_type() { demo_type = demos::DetectDemoType(*demo); }
 
 void Reelrun::choose_demo_in_archive() {
-    const std::vector<std::string> demos = core::DemosInArchive(demo_path);
+    const auto archive = std::make_shared<const archives::Archive>(demo_path);
+    const std::vector<archives::ArchiveDemo>& demos = archive->demos();
     if (demos.empty()) {
         platform::splash_hide();
-        platform::show_message(core::kNoDemoInArchiveMessage);
+        platform::show_message(archives::kNoDemoInArchiveMessage);
         platform::end_program(1);
     }
     if (demos.size() == 1) {
-        demo_member = demos.front();
+        demo.emplace(archive, demos.front());
         return;
     }
     std::vector<dialogs::DemoChoice> choices;
-    for (const std::string& member : demos) {
+    for (const archives::ArchiveDemo& member : demos) {
         // A demo that cannot be read says why; chosen, it gets the message of a damaged demo.
         try {
-            const std::string type = core::DetectDemoType(demo_path, member);
+            const demos::DemoSource source(archive, member);
+            const std::string type = demos::DetectDemoType(source);
             choices.push_back(
-                {member, core::DescribeDemo(core::ReadDemoDetails(demo_path, member, type))});
+                {member.name, demos::DescribeDemo(demos::ReadDemoDetails(source, type))});
         } catch (const core::DamagedDemo& damage) {
-            choices.push_back({member, std::string("cannot be read: ") + damage.what()});
+            choices.push_back({member.name, std::string("cannot be read: ") + damage.what()});
         }
     }
     platform::splash_hide();
     const std::size_t cut = demo_path.find_last_of(std::string("/") + platform::separator());
     const std::string archive_name = cut == std::string::npos ? demo_path : demo_path.substr(cut + 1);
-    demo_member = dialogs_.ChooseDemo(archive_name, choices);
+    const std::string chosen = dialogs_.ChooseDemo(archive_name, choices);
     // Cancelled: nothing was staged, nothing changed.
-    if (demo_member.empty()) platform::end_program(0);
+    if (chosen.empty()) platform::end_program(0);
+    for (const archives::ArchiveDemo& member : demos)
+        if (member.name == chosen) return (void)demo.emplace(archive, member);
 }
 
 void Reelrun::dispatch() {
     try {
         platform::splash_set_timer(0);
-        demo_path = core::DemoPath(command_line_);
+        demo_path = app::DemoPath(command_line_);
         if (demo_path.empty()) {
             platform::splash_hide();
             demo_type = "NoDemo";
@@ -136,7 +141,10 @@ void Reelrun::dispatch() {
                                    ". It may have been moved, renamed or deleted.");
             platform::end_program(1);
         }
-        if (core::IsDemoArchive(demo_path)) choose_demo_in_archive();
+        if (archives::IsDemoArchive(demo_path))
+            choose_demo_in_archive();
+        else
+            demo.emplace(demo_path);
         detect_demo_type();
         for (const LaunchRow& row : kLaunchTable) {
             if (demo_type == row.type) row.play(*this);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.h"
+#include "launchers/session.h"
 #include "dialogs/demo_chooser.h"
 
 namespace app {
@@ -27,7 +27,7 @@ public:
                                    const std::vector<dialogs::DemoChoice>& demos) = 0;
 };
 
-class Reelrun : public core::Session {
+class Reelrun : public launchers::Session {
 public:
     Reelrun(std::string program_dir, std::string command_line, Dialogs& dialogs);
 

@@ -9,10 +9,14 @@
 //                                  staging a demo from a DZip archive into DIR (rebuilt)
 #include <chrono>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "core/demo_file.h"
-#include "core/detect.h"
+#include "archives/archive.h"
+#include "core/damaged_demo.h"
+#include "demos/demo_reader.h"
+#include "demos/detect.h"
 #include "launchers/quakeworld_demo.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
@@ -28,9 +32,9 @@ int main(int argc, char** argv) {
     std::string result;
     try {
         if (what == "detect") {
-            result = core::DetectDemoType(file);
+            result = demos::DetectDemoType(demos::DemoSource(file));
         } else if (what == "qwversion") {
-            result = launchers::ScanQuakeWorldVersion(file);
+            result = launchers::ScanQuakeWorldVersion(demos::DemoSource(file));
         } else if (what == "stageqw" && argc >= 4) {
             // As a launch stages a QuakeWorld demo: the version read from the demo, a copy that
             // reaches the disk with the journal's checksum taken on the way, the patch (flushed)
@@ -38,7 +42,7 @@ int main(int argc, char** argv) {
             const std::string dir = argv[3];
             const char sep = platform::separator();
             const std::string staged = dir + sep + "tempdemo.qwd";
-            result = launchers::ScanQuakeWorldVersion(file);
+            result = launchers::ScanQuakeWorldVersion(demos::DemoSource(file));
             launchers::FingerprintBuilder builder;
             platform::copy_file(file, staged, [&](const char* bytes, std::size_t count) {
                 builder.add(bytes, count);
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
             // As a launch stages a compressed demo: inflated on the way into a copy that reaches
             // the disk, with the journal's checksum taken on the way.
             const std::string staged = std::string(argv[3]) + platform::separator() + "tempdemo.dem";
-            core::DemoReader demo(file);
+            demos::DemoReader demo{demos::DemoSource(file)};
             launchers::FingerprintBuilder builder;
             platform::write_file_from(
                 [&](char* buffer, std::size_t size) { return demo.read(buffer, size); }, staged,
@@ -62,7 +66,12 @@ int main(int argc, char** argv) {
             // DZip'd Quake demo rebuilt) on the way into a copy that reaches the disk, its
             // checksum checked at the end and the journal's taken on the way.
             const std::string staged = std::string(argv[4]) + platform::separator() + "tempdemo.dem";
-            core::DemoReader demo(file, argv[3]);
+            const auto archive = std::make_shared<const archives::Archive>(file);
+            std::optional<demos::DemoSource> source;
+            for (const archives::ArchiveDemo& member : archive->demos())
+                if (member.name == argv[3]) source.emplace(archive, member);
+            if (!source) throw core::DamagedDemo(1, std::string("no demo ") + argv[3]);
+            demos::DemoReader demo(*source);
             launchers::FingerprintBuilder builder;
             platform::write_file_from(
                 [&](char* buffer, std::size_t size) { return demo.read(buffer, size); }, staged,

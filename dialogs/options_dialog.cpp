@@ -26,7 +26,7 @@ using O = OptionsDialog;
 // the folder beside the program where the game keeps its data, and a usual program name.
 struct LocationRow {
     int box;
-    core::Game game;
+    games::Game game;
     const char* key;
     int browse;
     const char* title;
@@ -36,33 +36,33 @@ struct LocationRow {
 
 // In the order Load fills the boxes and Save writes the keys.
 constexpr std::array<LocationRow, 7> kRows{{
-    {O::QuakeBox, core::Game::Q, "Quake1", O::QuakeBrowse, "Location of Quake", "id1",
+    {O::QuakeBox, games::Game::Q, "Quake1", O::QuakeBrowse, "Location of Quake", "id1",
      "quake.exe"},
-    {O::QuakeWorld22Box, core::Game::QW22, "QW-2.2", O::QuakeWorld22Browse,
+    {O::QuakeWorld22Box, games::Game::QW22, "QW-2.2", O::QuakeWorld22Browse,
      "Location of QuakeWorld 2.2", "id1", "ezquake.exe"},
-    {O::QuakeWorld21Box, core::Game::QW21, "QW-2.1", O::QuakeWorld21Browse,
+    {O::QuakeWorld21Box, games::Game::QW21, "QW-2.1", O::QuakeWorld21Browse,
      "Location of QuakeWorld 2.1", "id1", "qwcl.exe"},
-    {O::Quake2Box, core::Game::Q2, "Quake2", O::Quake2Browse, "Location of Quake II", "baseq2",
+    {O::Quake2Box, games::Game::Q2, "Quake2", O::Quake2Browse, "Location of Quake II", "baseq2",
      "quake2.exe"},
-    {O::Hexen2Box, core::Game::H2, "Hexen2", O::Hexen2Browse, "Location of Hexen II", "data1",
+    {O::Hexen2Box, games::Game::H2, "Hexen2", O::Hexen2Browse, "Location of Hexen II", "data1",
      "h2.exe"},
-    {O::HexenWorldBox, core::Game::HW, "HW", O::HexenWorldBrowse, "Location of HexenWorld",
+    {O::HexenWorldBox, games::Game::HW, "HW", O::HexenWorldBrowse, "Location of HexenWorld",
      "data1", "hwcl.exe"},
-    {O::SinBox, core::Game::SIN, "Sin", O::SinBrowse, "Location of Sin", "base", "sin.exe"},
+    {O::SinBox, games::Game::SIN, "Sin", O::SinBrowse, "Location of Sin", "base", "sin.exe"},
 }};
 
 std::string problem_with(const LocationRow& row, const std::string& path) {
     if (path.empty()) return "";
-    const std::string game = core::GameTitleOf(row.game);
+    const std::string game = games::GameTitleOf(row.game);
     if (platform::directory_exists(path))
         return game + ": " + path + " is a folder. Choose the game's program file in it, such as " +
                row.program + ".";
     if (!platform::file_exists(path)) return game + ": there is no file " + path + ".";
     // Split as the launcher splits it, so that what passes here plays.
-    core::GameInstall location;
+    games::GameInstall location;
     location.Path = path;
     location.Exe = path;
-    core::SplitInstallPath(location, platform::separator());
+    games::SplitInstallPath(location, platform::separator());
     std::string data = location.Dir;
     if (!data.empty() && !data.ends_with(platform::separator()) && !data.ends_with('/'))
         data += platform::separator();
@@ -138,25 +138,25 @@ const LocationRow* row_of_browse(int id) {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(core::Session& app, std::function<void()> open_about,
-                             std::function<std::vector<core::FoundProgram>()> find_games)
-    : app_(app), open_about_(std::move(open_about)), find_games_(std::move(find_games)) {}
+OptionsDialog::OptionsDialog(games::Settings& settings, std::function<void()> open_about,
+                             std::function<std::vector<games::FoundProgram>()> find_games)
+    : settings_(settings), open_about_(std::move(open_about)), find_games_(std::move(find_games)) {}
 
 const Layout& OptionsDialog::layout() const { return kLayout; }
 
 std::string OptionsDialog::settings_path() const {
-    return app_.program_dir() + platform::separator() + core::kSettingsFile;
+    return settings_.program_dir() + platform::separator() + games::kSettingsFile;
 }
 
 void OptionsDialog::on_load(FormView& view) {
     view_ = &view;
     view.set_title(kOptionsTitle);
-    app_.load_settings();
-    for (const auto& row : kRows) view.set_text(row.box, app_.install(row.game).Path);
+    settings_.load_settings();
+    for (const auto& row : kRows) view.set_text(row.box, settings_.install(row.game).Path);
     view.add_item(DemoEndChoice, kQuitTheGame);
     view.add_item(DemoEndChoice, kStayInTheGame);
     view.set_text(DemoEndChoice,
-                  app_.demo_end == core::DemoEnd::StayInGame ? kStayInTheGame : kQuitTheGame);
+                  settings_.demo_end == games::DemoEnd::StayInGame ? kStayInTheGame : kQuitTheGame);
     // Filling the boxes fired their change events; that is no edit.
     OptionsChanged_ = false;
 }
@@ -202,22 +202,22 @@ void OptionsDialog::Browse(int box, const char* title) {
 }
 
 void OptionsDialog::FindGames() {
-    const std::vector<core::FoundProgram> found = find_games_();
+    const std::vector<games::FoundProgram> found = find_games_();
     std::string report;
     for (const auto& row : kRows) {
-        const std::vector<core::FoundProgram> programs = core::ProgramsFor(found, row.game);
+        const std::vector<games::FoundProgram> programs = games::ProgramsFor(found, row.game);
         if (programs.empty()) continue;
-        const core::FoundProgram& best = programs.front();
-        const std::string title = core::GameTitleOf(row.game);
+        const games::FoundProgram& best = programs.front();
+        const std::string title = games::GameTitleOf(row.game);
         const std::string current = view_->text(row.box);
         if (current.empty()) {
             view_->set_text(row.box, best.path);
-            report += "\r" + title + ": " + core::DescribeFound(best);
+            report += "\r" + title + ": " + games::DescribeFound(best);
         } else if (current == best.path) {
-            report += "\r" + title + ": " + core::DescribeFound(best) + ", as set";
+            report += "\r" + title + ": " + games::DescribeFound(best) + ", as set";
         } else {
             // The user's own location is theirs to change.
-            report += "\r" + title + ": " + core::DescribeFound(best) + "; kept your location " +
+            report += "\r" + title + ": " + games::DescribeFound(best) + "; kept your location " +
                       current;
         }
     }
@@ -236,12 +236,12 @@ bool OptionsDialog::Save() {
     const std::string path = settings_path();
     try {
         for (const auto& row : kRows)
-            platform::ini_write(core::kSettingsSection, row.key, view_->text(row.box), path);
-        const core::DemoEnd demo_end = view_->text(DemoEndChoice) == kStayInTheGame
-                                           ? core::DemoEnd::StayInGame
-                                           : core::DemoEnd::QuitGame;
-        platform::ini_write(core::kSettingsSection, core::kDemoEndKey,
-                            core::DemoEndValue(demo_end), path);
+            platform::ini_write(games::kSettingsSection, row.key, view_->text(row.box), path);
+        const games::DemoEnd demo_end = view_->text(DemoEndChoice) == kStayInTheGame
+                                           ? games::DemoEnd::StayInGame
+                                           : games::DemoEnd::QuitGame;
+        platform::ini_write(games::kSettingsSection, games::kDemoEndKey,
+                            games::DemoEndValue(demo_end), path);
     } catch (const platform::Failure& failure) {
         platform::show_message("Reelrun could not save the game locations to " + path + "\r" +
                                failure.what() + "\rYour changes are still in the dialog.");
@@ -276,7 +276,7 @@ void OptionsDialog::Closing() {
     platform::end_program(0);
 }
 
-std::string LocationProblem(core::Game game, const std::string& path) {
+std::string LocationProblem(games::Game game, const std::string& path) {
     for (const LocationRow& row : kRows)
         if (row.game == game) return problem_with(row, path);
     return "";

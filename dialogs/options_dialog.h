@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "core/game_discovery.h"
-#include "core/session.h"
+#include "games/game_discovery.h"
+#include "games/settings.h"
 #include "platform/form.h"
 
 namespace dialogs {
@@ -24,8 +24,8 @@ public:
 
     // `open_about` opens the About box, or brings it to the front when it is open; `find_games`
     // looks for the games on this machine (Find games).
-    OptionsDialog(core::Session& app, std::function<void()> open_about,
-                  std::function<std::vector<core::FoundProgram>()> find_games = core::FindGames);
+    OptionsDialog(games::Settings& settings, std::function<void()> open_about,
+                  std::function<std::vector<games::FoundProgram>()> find_games = games::FindGames);
 
     const platform::Layout& layout() const override;
     void on_load(platform::FormView& view) override;
@@ -50,9 +50,9 @@ private:
     void Closing();
     std::string settings_path() const;
 
-    core::Session& app_;
+    games::Settings& settings_;
     std::function<void()> open_about_;
-    std::function<std::vector<core::FoundProgram>()> find_games_;
+    std::function<std::vector<games::FoundProgram>()> find_games_;
     platform::FormView* view_ = nullptr;
     bool OptionsChanged_ = false;
     std::string TextBox_;
@@ -60,7 +60,7 @@ private:
 
 // What is wrong with a location typed or chosen for `game`, in a line that names the path;
 // empty when it names a program beside the game's data folder (or nothing at all).
-std::string LocationProblem(core::Game game, const std::string& path);
+std::string LocationProblem(games::Game game, const std::string& path);
 
 // What Find games says: above what it found, or alone when it found nothing.
 inline constexpr const char* kGamesFound =

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "core/demo_file.h"
-#include "core/game_discovery.h"
+#include "demos/demo_reader.h"
+#include "games/game_discovery.h"
 #include "core/lower_case.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
 
 namespace launchers {
 
-Launch::Launch(core::Session& app, LaunchPlan plan) : app_(app), plan_(std::move(plan)) {}
+Launch::Launch(launchers::Session& app, LaunchPlan plan) : app_(app), plan_(std::move(plan)) {}
 
 std::string Launch::staged(const std::string& name) const {
     const char sep = platform::separator();
@@ -30,28 +30,28 @@ std::string Launch::support(const std::string& relative) const {
     return app_.program_dir() + platform::separator() + relative;
 }
 
-bool Launch::use_found_game(core::Game record) {
-    const std::vector<core::FoundProgram> programs = core::ProgramsFor(core::FindGames(), record);
+bool Launch::use_found_game(games::Game record) {
+    const std::vector<games::FoundProgram> programs = games::ProgramsFor(games::FindGames(), record);
     if (programs.empty()) return false;
-    const std::string title = core::GameTitleOf(record);
+    const std::string title = games::GameTitleOf(record);
     platform::splash_hide();
     if (!platform::ask_yes_no("Reelrun found " + title + " in " +
-                              core::DescribeFound(programs.front()) + ". Use it for " + title +
+                              games::DescribeFound(programs.front()) + ". Use it for " + title +
                               " demos?"))
         return false;
-    core::GameInstall& game = app_.install(record);
+    games::GameInstall& game = app_.install(record);
     game.Path = programs.front().path;
-    core::SplitInstallPath(game, platform::separator());
-    platform::ini_write(core::kSettingsSection, core::SettingsKeyOf(record), game.Path,
-                        app_.program_dir() + platform::separator() + core::kSettingsFile);
+    games::SplitInstallPath(game, platform::separator());
+    platform::ini_write(games::kSettingsSection, games::SettingsKeyOf(record), game.Path,
+                        app_.program_dir() + platform::separator() + games::kSettingsFile);
     return true;
 }
 
-void Launch::check_set_up(core::Game record, const std::string& message) {
-    const core::GameInstall& game = app_.install(record);
+void Launch::check_set_up(games::Game record, const std::string& message) {
+    const games::GameInstall& game = app_.install(record);
     if (game.Dir.empty() && !use_found_game(record)) abandon(message);
     // Mistakes in the location, named with the way out before anything is staged.
-    const std::string fix = std::string(". Check the location of ") + core::GameTitleOf(record) +
+    const std::string fix = std::string(". Check the location of ") + games::GameTitleOf(record) +
                             " in Reelrun Options.";
     if (!platform::file_exists(game.Path))
         abandon("Reelrun cannot find the game's program " + game.Path + fix);
@@ -64,7 +64,7 @@ void Launch::check_set_up(core::Game record, const std::string& message) {
 
 void Launch::claim_game() {
     const std::string folder = JournalFolder(app_.program_dir());
-    const std::string name = core::SettingsKeyOf(plan_.record);
+    const std::string name = games::SettingsKeyOf(plan_.record);
     platform::make_directory(folder);
     auto claim = platform::ProcessLock::try_acquire(ClaimPath(folder, name));
     if (!claim) abandon(kAlreadyPlayingMessage);
@@ -107,9 +107,9 @@ void Launch::stage() {
     }
 }
 
-std::string PlaybackTemplate(const std::string& extension, core::DemoEnd demo_end) {
+std::string PlaybackTemplate(const std::string& extension, games::DemoEnd demo_end) {
     // A QuakeWorld demo's script is the same either way: its end block makes the client quit.
-    if (demo_end == core::DemoEnd::StayInGame && extension != "qwd")
+    if (demo_end == games::DemoEnd::StayInGame && extension != "qwd")
         return extension + "-stay-cfg.txt";
     return extension + "-cfg.txt";
 }
@@ -136,7 +136,7 @@ void Launch::stage_files() {
     const std::string config = support(PlaybackTemplate(plan_.extension, app_.demo_end));
     // A compressed demo is staged inflated, as the plain demo it holds.
     auto copy_demo = [&] {
-        core::DemoReader demo(app_.demo_path, app_.demo_member);
+        demos::DemoReader demo(*app_.demo);
         changes_.write_from([&](char* buffer, std::size_t size) { return demo.read(buffer, size); },
                             staged_demo());
     };
@@ -149,10 +149,10 @@ void Launch::stage_files() {
     }
 }
 
-void Launch::enter(core::Game record) { platform::set_current_dir(app_.install(record).Dir); }
+void Launch::enter(games::Game record) { platform::set_current_dir(app_.install(record).Dir); }
 
-void Launch::play(core::Game record, const std::string& arguments) {
-    const core::GameInstall& game = app_.install(record);
+void Launch::play(games::Game record, const std::string& arguments) {
+    const games::GameInstall& game = app_.install(record);
     platform::run_and_wait(game.Dir, game.Exe, arguments);
 }
 

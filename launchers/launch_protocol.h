@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/session.h"
+#include "launchers/session.h"
 #include "platform/platform.h"
 #include "launchers/game_dir_changes.h"
 
@@ -40,14 +40,14 @@ inline constexpr const char* kMultiviewNeedsCurrentClientMessage =
 
 // The support file staged as the playback script of a demo type: "<ext>-cfg.txt" quits the game at
 // the demo's end, "<ext>-stay-cfg.txt" leaves the player in it.
-std::string PlaybackTemplate(const std::string& extension, core::DemoEnd demo_end);
+std::string PlaybackTemplate(const std::string& extension, games::DemoEnd demo_end);
 
 // The game's data folder refused the demo: which folder, and the way out.
 std::string CannotWriteMessage(std::string data_folder);
 
 // Where one demo type is staged, under which names, and with which command line.
 struct LaunchPlan {
-    core::Game record;
+    games::Game record;
     std::string staging;    // the game's data folder, e.g. "id1"
     std::string extension;  // "dem", "qwd", "mvd", "dm2" or "cin"
     bool template_first;    // copy the configuration before the demo
@@ -59,14 +59,14 @@ struct LaunchPlan {
 // A launch in progress: the paths of one plan and the changes made so far.
 class Launch {
 public:
-    Launch(core::Session& app, LaunchPlan plan);
+    Launch(launchers::Session& app, LaunchPlan plan);
 
     // Step 1. A game that has no folder yet is offered as Reelrun finds it on this machine: Yes
     // saves its location and plays; otherwise (or when nothing is found) the program ends with
     // the not-set-up message (or `message`). Ends with a message naming the path when the game's
     // program or its data folder is not there; whatever this launch staged so far is removed
     // first.
-    void check_set_up(core::Game record, const std::string& message = kNotSetUpMessage);
+    void check_set_up(games::Game record, const std::string& message = kNotSetUpMessage);
     // Step 2: claims the game and its folder for this run (ending the program with a message
     // when another run, of any copy of Reelrun, plays in that folder), puts right what a cut-off
     // run of the game left, then
@@ -76,9 +76,9 @@ public:
     // each change written to the game's run journal.
     void stage();
     // Step 3: makes `record`'s folder the current directory.
-    void enter(core::Game record);
+    void enter(games::Game record);
     // Step 4: starts `record`'s executable with `arguments` and waits for it to exit.
-    void play(core::Game record, const std::string& arguments);
+    void play(games::Game record, const std::string& arguments);
     // Steps 5 to 7: hides the splash, removes the staged demo and configuration (and whatever the
     // launcher names in `extra`, in that order, then a demo folder this run made) and ends the
     // program; on the way out the changes' undo tries again what an earlier run left.
@@ -94,7 +94,7 @@ public:
     // A support file beside the program.
     std::string support(const std::string& relative) const;
 
-    core::Session& app() { return app_; }
+    launchers::Session& app() { return app_; }
     GameDirChanges& changes() { return changes_; }
     // Further files of this run removed after the demo and configuration, in order.
     void also_remove(const std::string& path) { extra_removals_.push_back(path); }
@@ -104,9 +104,9 @@ private:
     // Step 2 after the claim: the copies.
     void stage_files();
     // Offers the best program found for `record`; true when the user took it (it is saved).
-    bool use_found_game(core::Game record);
+    bool use_found_game(games::Game record);
 
-    core::Session& app_;
+    launchers::Session& app_;
     LaunchPlan plan_;
     // Held until the changes are undone or cleaned up (members go in reverse order).
     std::optional<platform::ProcessLock> claim_;

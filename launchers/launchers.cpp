@@ -2,7 +2,7 @@
 #include "launchers/launchers.h"
 
 #include "core/lower_case.h"
-#include "core/session.h"
+#include "launchers/session.h"
 #include "launchers/launch_protocol.h"
 #include "launchers/quakeworld_demo.h"
 #include "launchers/recorded_game_dir.h"
@@ -10,14 +10,14 @@
 
 namespace launchers {
 
-using core::Game;
+using games::Game;
 
 namespace {
 
 constexpr int kPakSlots = 9;
 
 // HexenWorld and Quake II cinematics: the common steps and nothing else.
-[[noreturn]] void play_plain(core::Session& app, const LaunchPlan& plan, const std::string& args) {
+[[noreturn]] void play_plain(launchers::Session& app, const LaunchPlan& plan, const std::string& args) {
     Launch launch(app, plan);
     launch.check_set_up(plan.record);
     launch.stage();
@@ -29,7 +29,7 @@ constexpr int kPakSlots = 9;
 // Quake II and Sin: the game directory the demo was recorded in is set with "+set game", which
 // the engines read before their file system starts. (A later "+game" makes Yamagi Quake II restart
 // its renderer once the demo has begun, and the hidden window pauses the demo for good.)
-[[noreturn]] void play_recorded_game_dir(core::Session& app, const LaunchPlan& plan) {
+[[noreturn]] void play_recorded_game_dir(launchers::Session& app, const LaunchPlan& plan) {
     Launch launch(app, plan);
     launch.check_set_up(plan.record);
     launch.stage();
@@ -43,7 +43,7 @@ constexpr int kPakSlots = 9;
 
 }  // namespace
 
-void PlayQuake(core::Session& app) {
+void PlayQuake(launchers::Session& app) {
     Launch launch(app, {Game::Q, "id1", "dem", true});
     launch.check_set_up(Game::Q);
     launch.stage();
@@ -64,7 +64,7 @@ void PlayQuake(core::Session& app) {
                    ". Reelrun needs one of them free while the demo plays.");
 }
 
-void PlayHexen2(core::Session& app) {
+void PlayHexen2(launchers::Session& app) {
     // The mission pack's executable (h2mp.exe, glh2mp.exe, in any letter case) reads its data
     // from "portals".
     const bool mission_pack = core::LowerCase(app.install(Game::H2).Exe).ends_with("mp.exe");
@@ -81,10 +81,10 @@ void PlayHexen2(core::Session& app) {
     launch.finish();
 }
 
-void PlayQuakeWorld(core::Session& app) {
+void PlayQuakeWorld(launchers::Session& app) {
     // The recorded version picks the client before anything is staged: each plays from its own
     // folder.
-    app.quakeworld_version = ScanQuakeWorldVersion(app.demo_path, app.demo_member);
+    app.quakeworld_version = ScanQuakeWorldVersion(*app.demo);
     const bool old_client = NeedsQuakeWorld21Client(app.quakeworld_version);
     const Game client = old_client ? Game::QW21 : Game::QW22;
     Launch launch(app, {client, "id1", "qwd", true});
@@ -94,7 +94,7 @@ void PlayQuakeWorld(core::Session& app) {
     launch.enter(client);
     // The end block makes the client quit when the demo is over; a player who stays in the game
     // gets the demo byte for byte.
-    if (app.demo_end == core::DemoEnd::QuitGame) {
+    if (app.demo_end == games::DemoEnd::QuitGame) {
         launch.changes().begin_change(launch.staged_demo());
         PatchLoopBlock(launch.staged_demo(),
                        launch.support(std::string("data") + platform::separator() + "qwdloop.bin"));
@@ -118,7 +118,7 @@ bool is_original_quakeworld_client(const std::string& exe) {
 
 // Multi-view demos play in today's QuakeWorld clients only, which quit at the demo's end through
 // the trigger they run then (the playback script sets it); the demo itself stays as recorded.
-void PlayMultiviewDemo(core::Session& app) {
+void PlayMultiviewDemo(launchers::Session& app) {
     Launch launch(app, {Game::QW22, "id1", "mvd", true});
     launch.check_set_up(Game::QW22, kMultiviewNotSetUpMessage);
     if (is_original_quakeworld_client(app.install(Game::QW22).Exe))
@@ -129,21 +129,21 @@ void PlayMultiviewDemo(core::Session& app) {
     launch.finish();
 }
 
-void PlayHexenWorld(core::Session& app) {
+void PlayHexenWorld(launchers::Session& app) {
     play_plain(app, {Game::HW, "data1", "qwd", true}, " +exec qwd_play.cfg -nojoy");
 }
 
 // Quake II opens a demo as "demos/" + the name that "demomap" gives, and a cinematic as "video/" +
 // the name; Sin, built on its engine, does the same.
-void PlayQuake2(core::Session& app) {
+void PlayQuake2(launchers::Session& app) {
     play_recorded_game_dir(app, {Game::Q2, "baseq2", "dm2", false, "demos"});
 }
 
-void PlayCinematic(core::Session& app) {
+void PlayCinematic(launchers::Session& app) {
     play_plain(app, {Game::Q2, "baseq2", "cin", false, "video"}, " +exec cin_play.cfg");
 }
 
-void PlaySin(core::Session& app) {
+void PlaySin(launchers::Session& app) {
     play_recorded_game_dir(app, {Game::SIN, "base", "dm2", false, "demos"});
 }
 

@@ -2,19 +2,17 @@
 // game and ends the program; none returns.
 #pragma once
 
-namespace core {
-class Session;
-}
-
 namespace launchers {
 
-void PlayQuake(core::Session& app);       // "Q1"
-void PlayHexen2(core::Session& app);      // "H2"
-void PlayQuakeWorld(core::Session& app);  // "QW"
-void PlayHexenWorld(core::Session& app);  // "HW"
-void PlayQuake2(core::Session& app);      // "Q2"
-void PlayCinematic(core::Session& app);   // "CIN"
-void PlaySin(core::Session& app);         // "SIN"
-void PlayMultiviewDemo(core::Session& app);  // "MVD"
+class Session;
+
+void PlayQuake(launchers::Session& app);       // "Q1"
+void PlayHexen2(launchers::Session& app);      // "H2"
+void PlayQuakeWorld(launchers::Session& app);  // "QW"
+void PlayHexenWorld(launchers::Session& app);  // "HW"
+void PlayQuake2(launchers::Session& app);      // "Q2"
+void PlayCinematic(launchers::Session& app);   // "CIN"
+void PlaySin(launchers::Session& app);         // "SIN"
+void PlayMultiviewDemo(launchers::Session& app);  // "MVD"
 
 }  // namespace launchers

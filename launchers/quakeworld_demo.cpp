@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/demo_file.h"
+#include "demos/demo_reader.h"
 #include "platform/platform.h"
 
 namespace launchers {
@@ -162,8 +162,8 @@ std::string VersionScanner::finish() {
     return result_;
 }
 
-std::string ScanQuakeWorldVersion(const std::string& path, const std::string& member) {
-    core::DemoReader file(path, member);
+std::string ScanQuakeWorldVersion(const demos::DemoSource& demo) {
+    demos::DemoReader file(demo);
     std::unique_ptr<char[]> buffer(new char[kBlockSize]);
     VersionScanner scanner;
     for (;;) {

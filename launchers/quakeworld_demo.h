@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <string>
 
+#include "demos/demo_source.h"
+
 namespace launchers {
 
 // The server version a QuakeWorld demo records: the value of "*version" in the first line (lines
 // end at CR) that holds one ended by a backslash; the last such value of that line counts. Empty
 // when there is none. Reads the demo (inflated when compressed) as a stream, in constant memory.
-std::string ScanQuakeWorldVersion(const std::string& path, const std::string& member = "");
+std::string ScanQuakeWorldVersion(const demos::DemoSource& demo);
 
 // True when a server older than version 2.20 recorded the demo ("2.00" to "2.1x"), which only the
 // 1997 QuakeWorld 2.1 client plays. Every other version (2.20, 2.21, today's servers and clients

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/build_config.h"
-#include "core/session.h"
+#include "launchers/session.h"
 #include "dialogs/about_box.h"
 #include "dialogs/mod_dialog.h"
 #include "dialogs/options_dialog.h"
@@ -215,7 +215,7 @@ void expect_texts_fit(HWND dialog, const char* where) {
 std::unique_ptr<platform::FormLogic> dialog_named(const std::string& name) {
     if (name == "About") return std::make_unique<AboutBox>(APP_DIR, REELRUN_HOME_PAGE);
     if (name == "Mod") return std::make_unique<dialogs::ModDialog>(APP_DIR);
-    static core::Session session(APP_DIR);
+    static launchers::Session session(APP_DIR);
     return std::make_unique<dialogs::OptionsDialog>(session, [] {});
 }
 

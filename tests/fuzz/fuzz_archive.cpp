@@ -3,25 +3,26 @@
 // directory says, and a stored member is its bytes in the archive.
 #include <string>
 
-#include "core/archive_demos.h"
-#include "core/demo_file.h"
-#include "core/zip_archive.h"
+#include "archives/archive.h"
+#include "core/damaged_demo.h"
+#include "demos/demo_reader.h"
+#include "archives/zip_archive.h"
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = WriteFuzzInput(data, size, "zip");
-    std::vector<core::ZipMember> members;
+    std::vector<archives::ZipMember> members;
     try {
-        members = core::ReadZipDirectory(platform::File::open_read(path));
-        core::DemosInArchive(path);
+        members = archives::ReadZipDirectory(platform::File::open_read(path));
+        archives::Archive{path};
     } catch (const core::DamagedDemo&) {
         return 0;
     }
     for (std::size_t i = 0; i < members.size() && i < 4; ++i) {
-        const core::ZipMember& member = members[i];
+        const archives::ZipMember& member = members[i];
         try {
             const platform::File archive = platform::File::open_read(path);
-            core::ZipMemberReader reader(archive, member);
+            archives::ZipMemberReader reader(archive, member);
             std::string bytes;
             char buffer[4096];
             // A member that claims more than the input can hold inflates no further than this.

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/command_line.h"
+#include "app/command_line.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ bool is_staged_name(std::string name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string command_line(reinterpret_cast<const char*>(data), size);
     const bool mod = command_line.size() >= 4 && command_line.compare(0, 4, "-mod") == 0;
-    if (core::HasModSwitch(command_line) != mod) __builtin_trap();
+    if (app::HasModSwitch(command_line) != mod) __builtin_trap();
     const std::string after_switch =
         !mod ? command_line : command_line.size() < 5 ? "" : command_line.substr(5);
-    const std::string path = core::DemoPath(command_line);
+    const std::string path = app::DemoPath(command_line);
     if (path != without_quotes(after_switch)) __builtin_trap();
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
-    if (core::NamesStagedDemo(command_line) != is_staged_name(name)) __builtin_trap();
+    if (app::NamesStagedDemo(command_line) != is_staged_name(name)) __builtin_trap();
     return 0;
 }

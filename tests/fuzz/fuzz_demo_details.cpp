@@ -2,7 +2,7 @@
 // reader gives what it found, never fails on a demo's contents, and what it gives is printable.
 #include <string>
 
-#include "core/demo_details.h"
+#include "demos/demo_details.h"
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char* const kExtensions[] = {"dem", "dem", "qwd", "qwd", "mvd", "dm2", "dm2", "cin"};
     const std::size_t pick = data[0] % 8;
     const std::string path = WriteFuzzInput(data + 1, size - 1, kExtensions[pick]);
-    const core::DemoDetails details = core::ReadDemoDetails(path, "", kTypes[pick]);
+    const demos::DemoDetails details = demos::ReadDemoDetails(demos::DemoSource(path), kTypes[pick]);
     if (details.game.empty() || details.seconds < -1) __builtin_trap();
     for (const std::string& player : details.players)
         for (unsigned char c : player)
             if (c < ' ' || c >= 0x7f) __builtin_trap();
-    core::DescribeDemo(details);
+    demos::DescribeDemo(details);
     return 0;
 }

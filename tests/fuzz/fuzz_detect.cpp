@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "core/demo_file.h"
-#include "core/detect.h"
+#include "demos/demo_reader.h"
+#include "core/damaged_demo.h"
+#include "demos/detect.h"
 #include "fuzz_input_file.h"
 
 namespace {
 
 std::string inflated(const std::string& path) {
-    core::DemoReader reader(path);
+    demos::DemoReader reader{demos::DemoSource(path)};
     std::string bytes;
     char buffer[65536];
     for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         WriteFuzzInput(data + 1, size - 1, compressed ? extension + ".gz" : extension);
     std::string type;
     try {
-        type = core::DetectDemoType(path);
+        type = demos::DetectDemoType(demos::DemoSource(path));
     } catch (const core::DamagedDemo&) {
         if (!compressed) __builtin_trap();
         return 0;
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string plain_path = FuzzInputPath(extension);
         WriteFuzzInput(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), extension);
-        if (core::DetectDemoType(plain_path) != type) __builtin_trap();
+        if (demos::DetectDemoType(demos::DemoSource(plain_path)) != type) __builtin_trap();
     }
     return 0;
 }

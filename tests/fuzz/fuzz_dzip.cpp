@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/archive_demos.h"
-#include "core/demo_file.h"
-#include "core/dzip_archive.h"
-#include "core/dzip_demo.h"
+#include "archives/archive.h"
+#include "core/damaged_demo.h"
+#include "demos/demo_reader.h"
+#include "archives/dzip_archive.h"
+#include "archives/dzip_demo.h"
 #include "fuzz_input_file.h"
 
 namespace {
@@ -17,17 +18,17 @@ namespace {
 void read_archive(const std::uint8_t* data, std::size_t size) {
     const std::string path = WriteFuzzInput(data, size, "dz");
     const platform::File archive = platform::File::open_read(path);
-    core::FileBytes bytes(archive);
-    std::vector<core::DzipEntry> entries;
+    archives::FileBytes bytes(archive);
+    std::vector<archives::DzipEntry> entries;
     try {
-        entries = core::ReadDzipDirectory(bytes);
-        core::DemosInArchive(path);
+        entries = archives::ReadDzipDirectory(bytes);
+        archives::Archive{path};
     } catch (const core::DamagedDemo&) {
         return;
     }
     for (std::size_t i = 0; i < entries.size() && i < 4; ++i) {
         try {
-            core::DzipMemberReader reader(bytes, entries[i]);
+            archives::DzipMemberReader reader(bytes, entries[i]);
             std::uint64_t length = 0;
             char buffer[4096];
             for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) > 0;) {
@@ -40,11 +41,11 @@ void read_archive(const std::uint8_t* data, std::size_t size) {
 }
 
 void decode_packed_form(const std::uint8_t* data, std::size_t size) {
-    core::DzipDemoDecoder decoder;
+    archives::DzipDemoDecoder decoder;
     std::vector<std::uint8_t> demo;
     try {
         for (std::size_t at = 0; at < size;) {
-            const std::size_t window = std::min(size - at, core::DzipDemoDecoder::kLongestPiece);
+            const std::size_t window = std::min(size - at, archives::DzipDemoDecoder::kLongestPiece);
             const std::size_t used = decoder.decode(std::span(data + at, window), demo);
             if (used == 0 || used > window) __builtin_trap();
             at += used;

@@ -1,0 +1,22 @@
+// The rules for reading Reelrun's command line: an optional "-mod" switch and one separating
+// character, then the demo's path.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// True when the command line begins with the "-mod" switch (exactly these four characters).
+bool HasModSwitch(const std::string& command_line);
+
+// The demo path: the command line less the switch and the character after it, and less one pair
+// of double quotes around it (Windows quotes a path with blanks when a file is dropped on the
+// program or opened by its file type). A switch with nothing after it names no demo: empty.
+std::string DemoPath(const std::string& command_line);
+
+// True when the demo path's file name is one that Reelrun gives its staged copies: "tempdemo."
+// and a demo extension, in any letter case. A game folder's staged copy opened through a file
+// association must not start Reelrun on it.
+bool NamesStagedDemo(const std::string& command_line);
+
+}  // namespace app

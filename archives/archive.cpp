@@ -1,0 +1,91 @@
+// Listing and opening the demos of zip and DZip archives.
+#include "archives/archive.h"
+
+#include <zlib.h>
+
+#include "core/damaged_demo.h"
+#include "core/demo_names.h"
+
+namespace archives {
+
+namespace {
+
+void refuse_unsafe(const std::string& name) {
+    if (IsUnsafeMemberName(name))
+        throw core::DamagedDemo(Z_DATA_ERROR,
+                                "the archive names a demo outside its own folders (" + name +
+                                    "), as only a damaged or malicious archive does");
+}
+
+// A file of a DZip archive, read from the bytes it owns: the archive file itself, or the member of a
+// zip that the DZip archive is.
+template <typename Bytes>
+class DzipFile : public ByteStream {
+public:
+    template <typename... Source>
+    DzipFile(const DzipEntry& entry, const Source&... source)
+        : bytes_(source...), reader_(bytes_, entry) {}
+    std::size_t read(char* buffer, std::size_t size) override { return reader_.read(buffer, size); }
+
+private:
+    Bytes bytes_;
+    DzipMemberReader reader_;
+};
+
+}  // namespace
+
+bool IsDemoArchive(const std::string& path) { return IsZipArchive(path) || IsDzipArchive(path); }
+
+Archive::Archive(const std::string& path) : path_(path), file_(platform::File::open_read(path)) {
+    if (IsDzipArchive(path)) {
+        FileBytes bytes(file_);
+        dzip_entries_ = ReadDzipDirectory(bytes);
+        add_dzip_demos(dzip_entries_, "", 0, false);
+        return;
+    }
+    zip_members_ = ReadZipDirectory(file_);
+    for (std::size_t n = 0; n < zip_members_.size(); ++n) {
+        const ZipMember& member = zip_members_[n];
+        if (IsDzipArchive(member.name)) {
+            refuse_unsafe(member.name);
+            ZipMemberBytes bytes(file_, member);
+            const auto& entries = inner_dzip_entries_[n] = ReadDzipDirectory(bytes);
+            add_dzip_demos(entries, member.name + "/", n, true);
+            continue;
+        }
+        if (!core::IsDemoName(member.name)) continue;
+        refuse_unsafe(member.name);
+        demos_.push_back({member.name, n, std::nullopt});
+    }
+}
+
+Archive::~Archive() = default;
+
+void Archive::add_dzip_demos(const std::vector<DzipEntry>& entries, const std::string& prefix,
+                             std::size_t entry, bool inside_zip) {
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        if (!core::IsDemoName(entries[n].name)) continue;
+        refuse_unsafe(entries[n].name);
+        if (inside_zip)
+            demos_.push_back({prefix + entries[n].name, entry, n});
+        else
+            demos_.push_back({entries[n].name, n, std::nullopt});
+    }
+}
+
+std::unique_ptr<ByteStream> Archive::open(const ArchiveDemo& demo) const {
+    if (!zip_members_.empty() && demo.inner_entry) {
+        const auto inner = inner_dzip_entries_.find(demo.entry);
+        if (inner == inner_dzip_entries_.end() || *demo.inner_entry >= inner->second.size())
+            throw core::DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + demo.name);
+        return std::make_unique<DzipFile<ZipMemberBytes>>(inner->second[*demo.inner_entry], file_,
+                                                          zip_members_[demo.entry]);
+    }
+    if (!zip_members_.empty() && demo.entry < zip_members_.size())
+        return std::make_unique<ZipMemberReader>(file_, zip_members_[demo.entry]);
+    if (demo.entry < dzip_entries_.size())
+        return std::make_unique<DzipFile<FileBytes>>(dzip_entries_[demo.entry], file_);
+    throw core::DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + demo.name);
+}
+
+}  // namespace archives

@@ -1,0 +1,21 @@
+// What a file's name says about a demo: its extension as the detector reads it, whether it is
+// kept compressed, whether an archive's member is a demo at all.
+#pragma once
+
+#include <string>
+
+namespace core {
+
+// True when `path` ends in ".gz" (any letter case) after one of the demo extensions that are
+// kept compressed: "dem", "qwd", "dm2" or "mvd".
+bool IsCompressedDemo(const std::string& path);
+
+// The demo's extension as the detector reads it, in lower case: the path's last three characters,
+// or for a compressed demo the three before ".gz".
+std::string DemoExtension(const std::string& path);
+
+// True when a file name ends in a demo extension Reelrun plays (.dem, .qwd, .mvd, .dm2, .cin,
+// and .gz after .dem, .qwd, .mvd or .dm2), in any letter case.
+bool IsDemoName(const std::string& name);
+
+}  // namespace core

@@ -1,0 +1,416 @@
+// Reading a demo's details: the message formats of each game's client and server, only as far as
+// the details need (the sign-on messages and the frames' times).
+#include "demos/demo_details.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "demos/demo_reader.h"
+
+namespace demos {
+
+namespace {
+
+// Frames larger than any game sends end the reading: the demo is not what its type says.
+constexpr std::size_t kLargestMessage = 1 << 20;
+// A frame's time past this (a year, in seconds) or not a number is not a game's clock.
+constexpr double kLongestLength = 365.0 * 24 * 3600;
+
+bool is_clock_time(double time) {
+    return std::isfinite(time) && time >= 0 && time <= kLongestLength;
+}
+
+// The demo's bytes, read forward.
+class Stream {
+public:
+    explicit Stream(const DemoSource& demo) : reader_(demo) {}
+    // False when the demo ends before `size` bytes.
+    bool read(char* out, std::size_t size) {
+        std::size_t held = 0;
+        while (held < size) {
+            if (at_ == end_) {
+                at_ = 0;
+                end_ = reader_.read(buffer_, sizeof buffer_);
+                if (end_ == 0) return false;
+            }
+            const std::size_t take = std::min(size - held, end_ - at_);
+            std::memcpy(out + held, buffer_ + at_, take);
+            held += take;
+            at_ += take;
+        }
+        return true;
+    }
+    bool read(std::string& out, std::size_t size) {
+        out.resize(size);
+        return read(out.data(), size);
+    }
+    // A message after its 32-bit length, as every format here frames them; false at the demo's
+    // end or at a length no game sends.
+    bool message(std::string& bytes, std::size_t skipped_after_length = 0) {
+        std::int32_t length;
+        std::string skipped;
+        return number(length) && length >= 0 &&
+               static_cast<std::size_t>(length) <= kLargestMessage &&
+               read(skipped, skipped_after_length) &&
+               read(bytes, static_cast<std::size_t>(length));
+    }
+    template <typename T>
+    bool number(T& value) {
+        unsigned char bytes[sizeof(T)];
+        if (!read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+        std::uint64_t bits = 0;
+        for (std::size_t i = sizeof(T); i-- > 0;) bits = bits << 8 | bytes[i];
+        if constexpr (sizeof(T) == 4 && std::is_same_v<T, float>) {
+            std::uint32_t word = static_cast<std::uint32_t>(bits);
+            std::memcpy(&value, &word, 4);
+        } else {
+            value = static_cast<T>(bits);
+        }
+        return true;
+    }
+
+private:
+    DemoReader reader_;
+    char buffer_[64 * 1024];
+    std::size_t at_ = 0, end_ = 0;
+};
+
+// One message in memory, read command by command; reading past its end sets `bad`.
+class Message {
+public:
+    explicit Message(std::string bytes) : bytes_(std::move(bytes)) {}
+    bool done() const { return bad || at_ >= bytes_.size(); }
+    int byte() {
+        if (at_ + 1 > bytes_.size()) return fail();
+        return static_cast<unsigned char>(bytes_[at_++]);
+    }
+    std::int64_t little(int count) {
+        if (at_ + count > bytes_.size()) return fail();
+        std::uint64_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(bytes_[at_ + i]);
+        at_ += count;
+        if (count == 2) return static_cast<std::int16_t>(value);
+        if (count == 4) return static_cast<std::int32_t>(value);
+        return static_cast<std::int64_t>(value);
+    }
+    float real() {
+        const std::uint32_t bits = static_cast<std::uint32_t>(little(4));
+        float value;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    }
+    std::string text() {
+        const std::size_t end = bytes_.find('\0', at_);
+        if (end == std::string::npos) {
+            fail();
+            return "";
+        }
+        std::string value = bytes_.substr(at_, end - at_);
+        at_ = end + 1;
+        return value;
+    }
+    void skip(std::size_t count) {
+        if (at_ + count > bytes_.size()) fail();
+        at_ += count;
+    }
+    bool bad = false;
+
+private:
+    int fail() {
+        bad = true;
+        at_ = bytes_.size();
+        return 0;
+    }
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+// The commands the details pass over, by their fields: 'b' a byte, 's' two bytes, 'l' four, 't' a
+// text with its zero byte.
+struct Layout {
+    int command;
+    const char* fields;
+};
+
+// Passes over `command` when the table knows it; false when it does not (the rest of the message
+// then needs the game's full parser).
+bool skip_known(Message& message, std::span<const Layout> table, int command) {
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [&](const Layout& layout) { return layout.command == command; });
+    if (row == table.end()) return false;
+    for (const char* field = row->fields; *field != '\0'; ++field) {
+        if (*field == 't') message.text();
+        else message.skip(*field == 'b' ? 1 : *field == 's' ? 2 : 4);
+    }
+    return true;
+}
+
+// "maps/e1m1.bsp" gives "e1m1".
+std::string map_of(const std::string& model) {
+    std::string name = model;
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (name.size() > 4 && name.ends_with(".bsp")) name.resize(name.size() - 4);
+    return name;
+}
+
+// A player's name as the games show it: without the coloured and control characters' high bit.
+std::string printable(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        c &= 0x7f;
+        if (c >= ' ' && c < 0x7f) out += static_cast<char>(c);
+    }
+    return out;
+}
+
+void add_player(DemoDetails& details, const std::string& raw) {
+    const std::string name = printable(raw);
+    if (name.empty()) return;
+    if (std::find(details.players.begin(), details.players.end(), name) == details.players.end())
+        details.players.push_back(name);
+}
+
+// ---- Quake and Hexen II: a CD track line, then blocks of a length, the view angles and a message.
+
+// print, stufftext, updatefrags, updatecolors, cdtrack, lightstyle, updatestat, signonnum, setview,
+// nop
+constexpr Layout kNetQuakeCommands[] = {{8, "t"},  {9, "t"},   {14, "bs"}, {17, "bb"}, {32, "bb"},
+                                        {12, "bt"}, {3, "bl"}, {25, "b"},  {5, "s"},   {1, ""}};
+
+void read_netquake(Stream& demo, DemoDetails& details) {
+    char c;
+    do {
+        if (!demo.read(&c, 1)) return;
+    } while (c != '\n');
+    float first = -1, last = -1;
+    for (;;) {
+        std::string bytes;
+        if (!demo.message(bytes, 12)) break;  // the view angles come between length and message
+        Message message(bytes);
+        while (!message.done()) {
+            const int command = message.byte();
+            if (command == 7) {  // svc_time
+                const float time = message.real();
+                if (!is_clock_time(time)) continue;
+                if (first < 0) first = time;
+                last = time;
+            } else if (command == 11) {  // svc_serverinfo
+                const std::int64_t protocol = message.little(4);
+                if (protocol == 999) message.skip(4);  // RMQ's protocol flags
+                message.skip(2);                       // clients, game type
+                details.title = printable(message.text());
+                details.map = map_of(message.text());
+                while (!message.done() && !message.text().empty()) {
+                }
+            } else if (command == 13) {  // svc_updatename
+                message.byte();
+                add_player(details, message.text());
+            } else if (!skip_known(message, kNetQuakeCommands, command)) {
+                break;
+            }
+        }
+    }
+    if (first >= 0 && last >= first) details.seconds = last - first;
+}
+
+// ---- QuakeWorld messages (client demos and multi-view demos share them).
+
+// print, stufftext, updatefrags, updateping, updatepl, updatestat, updateentertime,
+// updatestatlong, lightstyle, setinfo, serverinfo, cdtrack, nop
+constexpr Layout kQuakeWorldCommands[] = {
+    {8, "bt"},  {9, "t"},  {14, "bs"}, {36, "bs"}, {53, "bb"},  {3, "bb"},  {37, "bl"},
+    {54, "bl"}, {12, "bt"}, {51, "btt"}, {52, "tt"}, {32, "b"}, {1, ""}};
+
+void read_quakeworld_message(Message& message, DemoDetails& details, bool multiview) {
+    while (!message.done()) {
+        const int command = message.byte();
+        if (command == 11) {  // svc_serverdata
+            std::int64_t protocol = message.little(4);
+            // FTE's and MVDSV's extension headers come first, each with its extension bits.
+            for (int i = 0; i < 3 && (protocol == 0x58455446 || protocol == 0x32455446 ||
+                                      protocol == 0x3144564d);
+                 ++i) {
+                message.skip(4);
+                protocol = message.little(4);
+            }
+            message.skip(4);  // server count
+            message.text();   // game directory
+            message.skip(multiview ? 4 : 1);  // a multi-view demo's time, or the player's number
+            details.title = printable(message.text());
+            message.skip(40);  // movement variables
+        } else if (command == 45) {  // svc_modellist
+            if (message.byte() == 0) details.map = map_of(message.text());
+            break;
+        } else if (command == 40) {  // svc_updateuserinfo
+            message.byte();
+            message.skip(4);
+            const std::string info = message.text();
+            const std::string key = "\\name\\";
+            if (const auto at = info.find(key); at != std::string::npos) {
+                const auto end = info.find('\\', at + key.size());
+                add_player(details, info.substr(at + key.size(), end == std::string::npos
+                                                                     ? std::string::npos
+                                                                     : end - at - key.size()));
+            }
+        } else if (!skip_known(message, kQuakeWorldCommands, command)) {
+            break;
+        }
+    }
+}
+
+void read_quakeworld(Stream& demo, DemoDetails& details) {
+    float first = -1, last = -1;
+    for (;;) {
+        float time;
+        char type;
+        if (!demo.number(time) || !demo.read(&type, 1)) break;
+        if (is_clock_time(time)) {
+            if (first < 0) first = time;
+            last = time;
+        }
+        if (type == 0) {  // the client's move: the command and the view angles
+            std::string skipped;
+            if (!demo.read(skipped, 24 + 12)) break;
+        } else if (type == 2) {  // sequence numbers
+            std::string skipped;
+            if (!demo.read(skipped, 8)) break;
+        } else if (type == 1) {
+            std::string bytes;
+            if (!demo.message(bytes)) break;
+            Message message(bytes);
+            // A sequenced packet begins with its two sequence numbers; an out-of-band one with -1.
+            if (message.little(4) == -1) continue;
+            message.skip(4);
+            read_quakeworld_message(message, details, false);
+        } else {
+            break;
+        }
+    }
+    if (first >= 0 && last >= first) details.seconds = last - first;
+}
+
+void read_multiview(Stream& demo, DemoDetails& details) {
+    std::uint64_t milliseconds = 0;
+    for (;;) {
+        unsigned char head[2];
+        if (!demo.read(reinterpret_cast<char*>(head), 2)) break;
+        milliseconds += head[0];
+        const int type = head[1] & 7;
+        std::string bytes;
+        if (type == 2) {  // sequence numbers
+            if (!demo.read(bytes, 8)) break;
+            continue;
+        }
+        if (type == 3 && !demo.read(bytes, 4)) break;  // the players a message is for
+        if (type == 0 || type == 7) break;
+        if (!demo.message(bytes)) break;
+        Message message(bytes);
+        read_quakeworld_message(message, details, true);
+    }
+    details.seconds = static_cast<double>(milliseconds) / 1000;
+}
+
+// ---- Quake II and Sin: blocks of a length and a message, -1 at the end; ten frames a second.
+
+// print, stufftext, centerprint, layout, nop
+constexpr Layout kQuake2Commands[] = {{10, "bt"}, {11, "t"}, {15, "t"}, {4, "t"}, {6, ""}};
+
+constexpr int kQuake2Models = 32, kQuake2PlayerSkins = 1312, kQuake2PlayerSkinsEnd = 1312 + 256;
+
+void read_quake2(Stream& demo, DemoDetails& details) {
+    std::int64_t first = -1, last = -1;
+    for (;;) {
+        std::string bytes;
+        if (!demo.message(bytes)) break;
+        Message message(bytes);
+        while (!message.done()) {
+            const int command = message.byte();
+            if (command == 12) {  // svc_serverdata
+                message.skip(4 + 4 + 1);
+                message.text();   // game directory
+                message.skip(2);  // player number
+                details.title = printable(message.text());
+            } else if (command == 13) {  // svc_configstring
+                const std::int64_t index = message.little(2);
+                const std::string value = message.text();
+                if (index == kQuake2Models + 1) details.map = map_of(value);
+                if (index >= kQuake2PlayerSkins && index < kQuake2PlayerSkinsEnd)
+                    add_player(details, value.substr(0, value.find('\\')));
+            } else if (command == 20) {  // svc_frame
+                const std::int64_t frame = message.little(4);
+                if (frame >= 0) {
+                    if (first < 0) first = frame;
+                    last = frame;
+                }
+                break;
+            } else if (!skip_known(message, kQuake2Commands, command)) {
+                break;
+            }
+        }
+    }
+    if (first >= 0 && last >= first) details.seconds = static_cast<double>(last - first) / 10;
+}
+
+std::string game_of(const std::string& type) {
+    if (type == "Q1") return "Quake";
+    if (type == "H2") return "Hexen II";
+    if (type == "QW") return "QuakeWorld";
+    if (type == "HW") return "HexenWorld";
+    if (type == "MVD") return "QuakeWorld multi-view";
+    if (type == "Q2") return "Quake II";
+    if (type == "SIN") return "Sin";
+    if (type == "CIN") return "Quake II cinematic";
+    return "";
+}
+
+}  // namespace
+
+DemoDetails ReadDemoDetails(const DemoSource& source, const std::string& type) {
+    DemoDetails details;
+    details.game = game_of(type);
+    if (details.game.empty() || type == "CIN") return details;
+    Stream demo(source);
+    if (type == "Q1" || type == "H2") read_netquake(demo, details);
+    if (type == "QW" || type == "HW") read_quakeworld(demo, details);
+    if (type == "MVD") read_multiview(demo, details);
+    if (type == "Q2" || type == "SIN") read_quake2(demo, details);
+    return details;
+}
+
+std::string MinutesAndSeconds(double seconds) {
+    // Demos hold what their recorder wrote: a length past any real game's reads as the longest.
+    const long whole = seconds >= 0 ? static_cast<long>(std::min(seconds, kLongestLength)) : 0;
+    const long hours = whole / 3600, minutes = whole / 60 % 60, rest = whole % 60;
+    char text[32];
+    if (hours > 0)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", hours, minutes, rest);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", minutes, rest);
+    return text;
+}
+
+std::string DescribeDemo(const DemoDetails& details) {
+    std::string line = details.game.empty() ? "not a demo Reelrun knows" : details.game;
+    if (!details.map.empty()) {
+        line += ", " + details.map;
+        if (!details.title.empty() && details.title != details.map)
+            line += " (" + details.title + ")";
+    }
+    if (!details.players.empty()) {
+        line += ", ";
+        for (std::size_t i = 0; i < details.players.size(); ++i) {
+            if (i > 0) line += i + 1 == details.players.size() ? " and " : ", ";
+            line += details.players[i];
+        }
+    }
+    if (details.seconds >= 0) line += ", " + MinutesAndSeconds(details.seconds);
+    return line;
+}
+
+}  // namespace demos

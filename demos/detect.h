@@ -1,0 +1,35 @@
+// Which game recorded a demo: decided by the path's last three characters (the three before
+// ".gz" for a compressed demo) and, for the three extensions that several games share, by the
+// first game-specific path prefix in the file; a multi-view demo by how its first frame begins.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/damaged_demo.h"
+#include "demos/demo_source.h"
+
+namespace demos {
+
+// The scan's read size: large enough that the per-block work vanishes beside the reading, small
+// enough to stay in the processor's cache while it is searched.
+inline constexpr std::size_t kDetectBlockSize = 128 * 1024;
+
+// The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN", "MVD"), or empty when the type
+// cannot be told. The demo's name (a file's path, a name in an archive) gives the extension. A
+// file that cannot be read is a platform::Failure; a compressed one whose data breaks off before
+// the answer, a DamagedDemo.
+std::string DetectDemoType(const DemoSource& demo);
+
+// True when the demo begins as a QuakeWorld multi-view demo: frames of a time byte and a type
+// byte, where the first frame that carries a message (after any that set sequence numbers) holds
+// the server data of protocol 28, after any FTE or MVDSV extension headers.
+bool BeginsAsMultiviewDemo(const DemoSource& demo);
+
+// The type code of the signature of `extension` ("dem", "qwd" or "dm2") that begins at the lowest
+// position of the demo (inflated when compressed), or empty. Streams the file in large blocks:
+// memory use does not grow with the file's size.
+std::string ScanForSignature(const DemoSource& demo, std::string_view extension);
+
+}  // namespace demos

@@ -1,0 +1,145 @@
+// Zip archives as archivers write them: the directory, each member read back byte for byte, and
+// what is refused with a clear description.
+#include <gtest/gtest.h>
+
+#include "demos/demo_reader.h"
+#include "core/damaged_demo.h"
+#include "archives/zip_archive.h"
+#include "gzip.h"
+#include "test_support.h"
+#include "zip_builder.h"
+#include "demo_sources.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string demo_bytes(std::size_t size, char seed) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(seed + i * 7 % 31);
+    return bytes;
+}
+
+std::string read_all(demos::DemoReader& reader) {
+    std::string out;
+    char buffer[777];  // smaller than the reader's blocks, and not a power of two
+    for (std::size_t got; (got = reader.read(buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+    return out;
+}
+
+struct ArchiveCase {
+    const char* name;
+    std::vector<ZipEntry> entries;
+    std::string comment = "";
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* out) { *out << c.name; }
+
+class ZipArchives : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(ZipArchives, EveryMemberReadsBackAsPacked) {
+    TempDir dir;
+    const fs::path path = dir.path() / "pack.zip";
+    write_file(path, zip(GetParam().entries, GetParam().comment));
+    const auto members = archives::ReadZipDirectory(platform::File::open_read(path.string()));
+    ASSERT_EQ(members.size(), GetParam().entries.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const ZipEntry& entry = GetParam().entries[i];
+        EXPECT_EQ(members[i].name, entry.name);
+        EXPECT_EQ(members[i].size, entry.bytes.size());
+        demos::DemoReader reader(demos::DemoSource(
+            std::make_shared<const archives::Archive>(path.string()), archives::ArchiveDemo{entry.name, i}));
+        const std::string expected = entry.name.ends_with(".gz") ? "the demo inside" : entry.bytes;
+        EXPECT_EQ(read_all(reader), expected) << entry.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ZipArchives,
+    ::testing::Values(
+        ArchiveCase{"Stored", {{"match.dem", demo_bytes(5000, 'a'), false}}},
+        ArchiveCase{"Deflated", {{"match.dem", demo_bytes(300000, 'b')}}},
+        ArchiveCase{"DataDescriptor", {{"run.qwd", demo_bytes(70000, 'c'), true, true}}},
+        ArchiveCase{"StoredWithDescriptor", {{"run.qwd", demo_bytes(700, 'c'), false, true}}},
+        ArchiveCase{"Zip64", {{"big.mvd", demo_bytes(40000, 'd'), true, false, true}}},
+        ArchiveCase{"Zip64WithDescriptor", {{"big.mvd", demo_bytes(40000, 'd'), true, true, true}}},
+        ArchiveCase{"SeveralWithAText",
+                    {{"readme.txt", "gg"}, {"a/one.dem", demo_bytes(999, 'e')},
+                     {"b/two.dm2", demo_bytes(12345, 'f'), false}}},
+        ArchiveCase{"EmptyMember", {{"empty.dem", ""}}},
+        ArchiveCase{"CompressedDemoInside", {{"m.dem.gz", gzip("the demo inside"), false}}},
+        ArchiveCase{"CommentAfterTheDirectory", {{"x.dem", "xyz"}}, "uploaded by Ranger PK\x03\x04"},
+        ArchiveCase{"Unicode", {{"Арена.dem", demo_bytes(99, 'g')}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What cannot be read is a DamagedDemo that says why, before a byte of the member is given out.
+struct RefusedCase {
+    const char* name;
+    std::string archive;
+    std::string expected;  // a part of the description
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+std::string cut(std::string bytes, std::size_t keep) { return bytes.substr(0, keep); }
+
+std::string flipped(std::string bytes, std::size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    return bytes;
+}
+
+const std::string kDemo = demo_bytes(4000, 'h');
+const std::string kDeflated = zip({{"m.dem", kDemo}});
+const std::string kStored = zip({{"m.dem", kDemo, false}});
+
+class RefusedArchives : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedArchives, SayWhatIsWrong) {
+    TempDir dir;
+    const fs::path path = dir.path() / "pack.zip";
+    write_file(path, GetParam().archive);
+    try {
+        demos::DemoReader reader(ArchiveDemoNamed(path.string(), "m.dem"));
+        read_all(reader);
+        FAIL() << "read without complaint";
+    } catch (const core::DamagedDemo& damage) {
+        EXPECT_NE(std::string(damage.what()).find(GetParam().expected), std::string::npos)
+            << damage.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedArchives,
+    ::testing::Values(
+        RefusedCase{"Encrypted", zip({{"m.dem", kDemo, false, false, false, 1}}), "is encrypted"},
+        RefusedCase{"OtherMethod", zip({{"m.dem", kDemo, false, false, false, 0, 12}}),
+                    "a method Reelrun does not know (12)"},
+        RefusedCase{"CutShort", cut(kDeflated, kDeflated.size() / 2), "cut short"},
+        RefusedCase{"NotAnArchive", std::string(200, 'x'), "not a zip archive"},
+        RefusedCase{"DamagedData", flipped(kDeflated, 40), "damaged"},
+        RefusedCase{"WrongChecksum", flipped(kStored, 100), "checksum does not match"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A demo is known by its place in the directory: a place the archive has not got is refused.
+TEST(RefusedArchives, ADemoPastTheDirectory) {
+    TempDir dir;
+    const fs::path path = dir.path() / "pack.zip";
+    write_file(path, zip({{"other.dem", kDemo}}));
+    const archives::Archive archive(path.string());
+    try {
+        archive.open(archives::ArchiveDemo{"m.dem", 1});
+        FAIL() << "opened without complaint";
+    } catch (const core::DamagedDemo& damage) {
+        EXPECT_NE(std::string(damage.what()).find("no longer holds m.dem"), std::string::npos);
+    }
+}
+
+TEST(MemberNames, ThoseThatLeadOutOfTheirFolderAreUnsafe) {
+    for (const char* name : {"../x.dem", "a/../../x.dem", "/x.dem", "\\x.dem", "C:x.dem",
+                             "c:\\x.dem", "a\\..\\x.dem", ".."})
+        EXPECT_TRUE(archives::IsUnsafeMemberName(name)) << name;
+    for (const char* name : {"x.dem", "a/b/x.dem", "..x.dem", "a/..b/x.dem", "x..dem"})
+        EXPECT_FALSE(archives::IsUnsafeMemberName(name)) << name;
+}
+
+}  // namespace

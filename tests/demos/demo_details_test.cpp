@@ -1,0 +1,78 @@
+// The details reader on the demos the engine tests play (written by make_game_data.py as the games
+// record them), plain, compressed and inside a zip archive.
+#include <gtest/gtest.h>
+
+#include "demos/demo_details.h"
+#include "test_support.h"
+#include "zip_builder.h"
+#include "demo_sources.h"
+
+namespace {
+
+using namespace testing_support;
+
+struct DetailsCase {
+    const char* name;
+    const char* demo;
+    const char* type;
+    std::string map, title;
+    std::vector<std::string> players;
+    double seconds;
+};
+
+void PrintTo(const DetailsCase& c, std::ostream* out) { *out << c.name; }
+
+class DemoDetails : public ::testing::TestWithParam<DetailsCase> {};
+
+void expect_details(const demos::DemoDetails& details, const DetailsCase& c) {
+    EXPECT_EQ(details.map, c.map);
+    EXPECT_EQ(details.title, c.title);
+    EXPECT_EQ(details.players, c.players);
+    EXPECT_NEAR(details.seconds, c.seconds, 0.051);
+}
+
+TEST_P(DemoDetails, AreReadFromTheDemo) {
+    expect_details(demos::ReadDemoDetails(
+                       demos::DemoSource(std::string(ENGINE_DATA_DIR) + "/" + GetParam().demo),
+                       GetParam().type),
+                   GetParam());
+}
+
+TEST_P(DemoDetails, AreReadFromTheDemoInAnArchive) {
+    TempDir dir;
+    const std::string bytes = read_file(std::string(ENGINE_DATA_DIR) + "/" + GetParam().demo);
+    write_file(dir.path() / "pack.zip", zip({{"readme.txt", "gg"}, {std::string("demos/") + GetParam().demo, bytes}}));
+    expect_details(demos::ReadDemoDetails(ArchiveDemoNamed((dir.path() / "pack.zip").string(),
+                                                           std::string("demos/") + GetParam().demo),
+                                          GetParam().type),
+                   GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, DemoDetails,
+    ::testing::Values(
+        DetailsCase{"Quake", "quake.dem", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9},
+        DetailsCase{"QuakeCompressed", "quake.dem.gz", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9},
+        DetailsCase{"QuakeRecording", "quake-recording.dem", "Q1", "e1m1", "Reelrun test",
+                    {"Ranger"}, 2.9},
+        DetailsCase{"QuakeWorld", "quakeworld.qwd", "QW", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
+        DetailsCase{"Multiview", "quakeworld.mvd", "MVD", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
+        DetailsCase{"Quake2", "quake2.dm2", "Q2", "reelrun", "Reelrun test", {}, 2.9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DemoDetailsLine, NamesWhatIsKnown) {
+    demos::DemoDetails details;
+    details.game = "Quake";
+    EXPECT_EQ(demos::DescribeDemo(details), "Quake");
+    details.map = "e1m1";
+    details.title = "the Slipgate Complex";
+    details.players = {"Ranger", "Wizard", "Shambler"};
+    details.seconds = 3725.9;
+    EXPECT_EQ(demos::DescribeDemo(details),
+              "Quake, e1m1 (the Slipgate Complex), Ranger, Wizard and Shambler, 1:02:05");
+    details.seconds = 65;
+    details.players = {"Ranger"};
+    EXPECT_EQ(demos::DescribeDemo(details), "Quake, e1m1 (the Slipgate Complex), Ranger, 1:05");
+}
+
+}  // namespace
