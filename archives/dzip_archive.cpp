@@ -9,11 +9,11 @@
 #include <array>
 #include <cstring>
 
-#include "core/damaged_demo.h"
 #include "archives/dzip_demo.h"
+#include "archives/member_inflater.h"
+#include "core/damaged_demo.h"
 #include "core/little_endian.h"
 #include "core/lower_case.h"
-#include "archives/member_inflater.h"
 
 namespace archives {
 

@@ -12,6 +12,10 @@
 
 namespace archives {
 
+namespace dzip_packed {
+class DemoRebuilder;
+}
+
 class DzipDemoDecoder {
 public:
     // The longest piece `decode` needs whole: a run of the demo kept as it was (DZip keeps the
@@ -30,8 +34,7 @@ public:
     std::size_t decode(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& demo);
 
 private:
-    class State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<dzip_packed::DemoRebuilder> rebuilder_;
 };
 
 }  // namespace archives
