@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "core/damaged_demo.h"
+#include "app/command_line.h"
 #include "archives/archive.h"
 #include "core/build_config.h"
-#include "app/command_line.h"
+#include "core/damaged_demo.h"
 #include "demos/demo_details.h"
 #include "demos/demo_reader.h"
 #include "demos/detect.h"
@@ -71,8 +71,10 @@ void Reelrun::recover_interrupted_runs() {
             platform::show_message(launchers::LeftBehindMessage(leftovers_reported));
     } catch (const platform::Failure& failure) {
         // The journal stays for the next start, and the launch of its game tries again.
-        platform::show_message("Reelrun could not put right what a run that was cut off left in "
-                               "a game's folder:\r" + std::string(failure.what()));
+        platform::show_message(
+            "Reelrun could not put right what a run that was cut off left in "
+            "a game's folder:\r" +
+            std::string(failure.what()));
     }
 }
 
@@ -116,7 +118,8 @@ void Reelrun::choose_demo_in_archive() {
     }
     platform::splash_hide();
     const std::size_t cut = demo_path.find_last_of(std::string("/") + platform::separator());
-    const std::string archive_name = cut == std::string::npos ? demo_path : demo_path.substr(cut + 1);
+    const std::string archive_name =
+        cut == std::string::npos ? demo_path : demo_path.substr(cut + 1);
     const std::string chosen = dialogs_.ChooseDemo(archive_name, choices);
     // Cancelled: nothing was staged, nothing changed.
     if (chosen.empty()) platform::end_program(0);

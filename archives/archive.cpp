@@ -12,13 +12,13 @@ namespace {
 
 void refuse_unsafe(const std::string& name) {
     if (IsUnsafeMemberName(name))
-        throw core::DamagedDemo(Z_DATA_ERROR,
-                                "the archive names a demo outside its own folders (" + name +
-                                    "), as only a damaged or malicious archive does");
+        throw core::DamagedDemo(Z_DATA_ERROR, "the archive names a demo outside its own folders (" +
+                                                  name +
+                                                  "), as only a damaged or malicious archive does");
 }
 
-// A file of a DZip archive, read from the bytes it owns: the archive file itself, or the member of a
-// zip that the DZip archive is.
+// A file of a DZip archive, read from the bytes it owns: the archive file itself, or the member of
+// a zip that the DZip archive is.
 template <typename Bytes>
 class DzipFile : public ByteStream {
 public:

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/damaged_demo.h"
 #include "archives/byte_range.h"
 #include "archives/dzip_archive.h"
 #include "archives/zip_archive.h"
+#include "core/damaged_demo.h"
 #include "platform/platform.h"
 
 namespace archives {
@@ -56,8 +56,8 @@ private:
 
     std::string path_;
     platform::File file_;
-    std::vector<ZipMember> zip_members_;  // of a zip
-    std::vector<DzipEntry> dzip_entries_;  // of a DZip archive itself
+    std::vector<ZipMember> zip_members_;                                // of a zip
+    std::vector<DzipEntry> dzip_entries_;                               // of a DZip archive itself
     std::map<std::size_t, std::vector<DzipEntry>> inner_dzip_entries_;  // by the zip's member
     std::vector<ArchiveDemo> demos_;
 };

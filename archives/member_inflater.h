@@ -31,7 +31,9 @@ public:
         stream_.next_out = reinterpret_cast<Bytef*>(buffer);
         stream_.avail_out = static_cast<uInt>(size);
         while (stream_.avail_out == size && !ended_) {
-            if (stream_.avail_in == 0) {
+            // zlib may still hold output that did not fit the last buffer after it has taken all
+            // the input: it gets a chance to give it before more input is fetched.
+            if (stream_.avail_in == 0 && !holds_output_) {
                 const std::size_t got =
                     refill(reinterpret_cast<char*>(input_.data()), input_.size());
                 if (got == 0)
@@ -40,6 +42,9 @@ public:
                 stream_.avail_in = static_cast<uInt>(got);
             }
             const int result = inflate(&stream_, Z_NO_FLUSH);
+            // A full buffer may leave output behind; a call that fills none has given it all.
+            holds_output_ = stream_.avail_out == 0;
+            if (result == Z_BUF_ERROR) holds_output_ = false;  // no progress was possible
             if (result == Z_STREAM_END) {
                 ended_ = true;
             } else if (result == Z_DATA_ERROR || result == Z_NEED_DICT) {
@@ -56,6 +61,7 @@ private:
     std::vector<Bytef> input_;
     z_stream stream_{};
     bool ended_ = false;
+    bool holds_output_ = false;  // the last call filled the buffer to its end
 };
 
 }  // namespace archives

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         } else if (what == "stagegz" && argc >= 4) {
             // As a launch stages a compressed demo: inflated on the way into a copy that reaches
             // the disk, with the journal's checksum taken on the way.
-            const std::string staged = std::string(argv[3]) + platform::separator() + "tempdemo.dem";
+            const std::string staged =
+                std::string(argv[3]) + platform::separator() + "tempdemo.dem";
             demos::DemoReader demo{demos::DemoSource(file)};
             launchers::FingerprintBuilder builder;
             platform::write_file_from(
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
             // As a launch stages a demo from a zip or DZip archive: the member inflated (and a
             // DZip'd Quake demo rebuilt) on the way into a copy that reaches the disk, its
             // checksum checked at the end and the journal's taken on the way.
-            const std::string staged = std::string(argv[4]) + platform::separator() + "tempdemo.dem";
+            const std::string staged =
+                std::string(argv[4]) + platform::separator() + "tempdemo.dem";
             const auto archive = std::make_shared<const archives::Archive>(file);
             std::optional<demos::DemoSource> source;
             for (const archives::ArchiveDemo& member : archive->demos())

@@ -1,5 +1,5 @@
-// The one rule for a folder name that goes onto a game's command line (after "-game" or "+set game"):
-// anything else could split into more arguments there, or reach outside the game's folder.
+// The one rule for a folder name that goes onto a game's command line (after "-game" or "+set
+// game"): anything else could split into more arguments there, or reach outside the game's folder.
 #pragma once
 
 #include <algorithm>

@@ -55,8 +55,7 @@ public:
         std::string skipped;
         return number(length) && length >= 0 &&
                static_cast<std::size_t>(length) <= kLargestMessage &&
-               read(skipped, skipped_after_length) &&
-               read(bytes, static_cast<std::size_t>(length));
+               read(skipped, skipped_after_length) && read(bytes, static_cast<std::size_t>(length));
     }
     template <typename T>
     bool number(T& value) {
@@ -144,8 +143,10 @@ bool skip_known(Message& message, std::span<const Layout> table, int command) {
                                   [&](const Layout& layout) { return layout.command == command; });
     if (row == table.end()) return false;
     for (const char* field = row->fields; *field != '\0'; ++field) {
-        if (*field == 't') message.text();
-        else message.skip(*field == 'b' ? 1 : *field == 's' ? 2 : 4);
+        if (*field == 't')
+            message.text();
+        else
+            message.skip(*field == 'b' ? 1 : *field == 's' ? 2 : 4);
     }
     return true;
 }
@@ -180,7 +181,7 @@ void add_player(DemoDetails& details, const std::string& raw) {
 
 // print, stufftext, updatefrags, updatecolors, cdtrack, lightstyle, updatestat, signonnum, setview,
 // nop
-constexpr Layout kNetQuakeCommands[] = {{8, "t"},  {9, "t"},   {14, "bs"}, {17, "bb"}, {32, "bb"},
+constexpr Layout kNetQuakeCommands[] = {{8, "t"},   {9, "t"},  {14, "bs"}, {17, "bb"}, {32, "bb"},
                                         {12, "bt"}, {3, "bl"}, {25, "b"},  {5, "s"},   {1, ""}};
 
 void read_netquake(Stream& demo, DemoDetails& details) {
@@ -224,8 +225,8 @@ void read_netquake(Stream& demo, DemoDetails& details) {
 // print, stufftext, updatefrags, updateping, updatepl, updatestat, updateentertime,
 // updatestatlong, lightstyle, setinfo, serverinfo, cdtrack, nop
 constexpr Layout kQuakeWorldCommands[] = {
-    {8, "bt"},  {9, "t"},  {14, "bs"}, {36, "bs"}, {53, "bb"},  {3, "bb"},  {37, "bl"},
-    {54, "bl"}, {12, "bt"}, {51, "btt"}, {52, "tt"}, {32, "b"}, {1, ""}};
+    {8, "bt"},  {9, "t"},   {14, "bs"},  {36, "bs"}, {53, "bb"}, {3, "bb"}, {37, "bl"},
+    {54, "bl"}, {12, "bt"}, {51, "btt"}, {52, "tt"}, {32, "b"},  {1, ""}};
 
 void read_quakeworld_message(Message& message, DemoDetails& details, bool multiview) {
     while (!message.done()) {
@@ -239,11 +240,11 @@ void read_quakeworld_message(Message& message, DemoDetails& details, bool multiv
                 message.skip(4);
                 protocol = message.little(4);
             }
-            message.skip(4);  // server count
-            message.text();   // game directory
+            message.skip(4);                  // server count
+            message.text();                   // game directory
             message.skip(multiview ? 4 : 1);  // a multi-view demo's time, or the player's number
             details.title = printable(message.text());
-            message.skip(40);  // movement variables
+            message.skip(40);        // movement variables
         } else if (command == 45) {  // svc_modellist
             if (message.byte() == 0) details.map = map_of(message.text());
             break;

@@ -12,16 +12,16 @@
 namespace demos {
 
 struct DemoDetails {
-    std::string game;     // "Quake", "QuakeWorld", ...; empty when the type cannot be told
-    std::string map;      // "e1m1"; empty when not found
-    std::string title;    // "the Slipgate Complex"; empty when not found
+    std::string game;   // "Quake", "QuakeWorld", ...; empty when the type cannot be told
+    std::string map;    // "e1m1"; empty when not found
+    std::string title;  // "the Slipgate Complex"; empty when not found
     std::vector<std::string> players;
     double seconds = -1;  // how long it plays; negative when not known
 };
 
-// Reads the details of the demo of the demo type `type` (as DetectDemoType gives it). Reads the whole demo in constant memory; a demo
-// that cannot be read at all is a platform::Failure or DamagedDemo, one whose messages are cut
-// short or not understood gives what was found before.
+// Reads the details of the demo of the demo type `type` (as DetectDemoType gives it). Reads the
+// whole demo in constant memory; a demo that cannot be read at all is a platform::Failure or
+// DamagedDemo, one whose messages are cut short or not understood gives what was found before.
 DemoDetails ReadDemoDetails(const DemoSource& demo, const std::string& type);
 
 // One line for a list: "Quake, e1m1 (the Slipgate Complex), Ranger, 1:05".

@@ -35,7 +35,8 @@ public:
             if (stream_.avail_in == 0 && !refill()) {
                 if (!seen_input_) throw core::DamagedDemo(Z_BUF_ERROR, "the file is empty");
                 if (member_open_)
-                    throw core::DamagedDemo(Z_BUF_ERROR, "the file ends before its compressed data does");
+                    throw core::DamagedDemo(Z_BUF_ERROR,
+                                            "the file ends before its compressed data does");
                 ended_ = true;
                 break;
             }
@@ -54,8 +55,8 @@ public:
                 }
             } else if (result == Z_DATA_ERROR || result == Z_NEED_DICT) {
                 throw core::DamagedDemo(Z_DATA_ERROR, seen_output_ || stream_.total_in > 10
-                                                    ? "its compressed data is damaged"
-                                                    : "it is not a gzip file");
+                                                          ? "its compressed data is damaged"
+                                                          : "it is not a gzip file");
             } else if (result == Z_MEM_ERROR) {
                 throw core::DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
             }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/damaged_demo.h"
 #include "archives/byte_range.h"
+#include "core/damaged_demo.h"
 #include "demos/demo_source.h"
 
 namespace demos {

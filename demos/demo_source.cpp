@@ -23,7 +23,9 @@ public:
     ArchiveStream(std::shared_ptr<const archives::Archive> archive,
                   const archives::ArchiveDemo& demo)
         : archive_(std::move(archive)), stream_(archive_->open(demo)) {}
-    std::size_t read(char* buffer, std::size_t size) override { return stream_->read(buffer, size); }
+    std::size_t read(char* buffer, std::size_t size) override {
+        return stream_->read(buffer, size);
+    }
 
 private:
     std::shared_ptr<const archives::Archive> archive_;
@@ -34,8 +36,7 @@ private:
 
 DemoSource::DemoSource(const std::string& path) : path_(path) {}
 
-DemoSource::DemoSource(std::shared_ptr<const archives::Archive> archive,
-                       archives::ArchiveDemo demo)
+DemoSource::DemoSource(std::shared_ptr<const archives::Archive> archive, archives::ArchiveDemo demo)
     : path_(archive->path()), archive_(std::move(archive)), demo_(std::move(demo)) {}
 
 const std::string& DemoSource::path() const { return path_; }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/demo_names.h"
-#include "demos/demo_reader.h"
 #include "core/lower_case.h"
+#include "demos/demo_reader.h"
 #include "platform/platform.h"
 
 #if defined(__SSE2__)
@@ -42,7 +42,6 @@ constexpr std::array<Signature, 10> kSignatures{{
     {"dm2", "models/items", "Q2"},
 }};
 
-
 // Calls visit(position) for every '/' in data[0, size) that follows one of the bytes in `before`,
 // in ascending order, until visit returns false. Every signature holds one '/' with a byte before
 // it, so this one pass finds every candidate. With SSE2 it looks for '/' 64 bytes per step and
@@ -63,8 +62,8 @@ void ForEachSlash(const char* data, std::size_t size, std::string_view before, V
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, slash)));
     };
     for (; i + 64 <= size; i += 64) {
-        std::uint64_t mask = slashes(i) | slashes(i + 16) << 16 | slashes(i + 32) << 32 |
-                             slashes(i + 48) << 48;
+        std::uint64_t mask =
+            slashes(i) | slashes(i + 16) << 16 | slashes(i + 32) << 32 | slashes(i + 48) << 48;
         while (mask != 0) {
             std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
             if (candidate(at) && !visit(at)) return;
@@ -159,7 +158,8 @@ bool BeginsAsMultiviewDemo(const DemoSource& demo) {
     unsigned char start[kLongestStart];
     std::size_t held = 0;
     while (held < sizeof start) {
-        const std::size_t got = file.read(reinterpret_cast<char*>(start) + held, sizeof start - held);
+        const std::size_t got =
+            file.read(reinterpret_cast<char*>(start) + held, sizeof start - held);
         if (got == 0) break;
         held += got;
     }
@@ -170,8 +170,10 @@ bool BeginsAsMultiviewDemo(const DemoSource& demo) {
     if (!have(2)) return false;
     const unsigned char type = start[at + 1] & kFrameTypeMask;
     at += 2;
-    if (type == kFrameMultiple) at += 4;  // the players it is for
-    else if (type != kFrameRead && type != kFrameSingle && type != kFrameAll) return false;
+    if (type == kFrameMultiple)
+        at += 4;  // the players it is for
+    else if (type != kFrameRead && type != kFrameSingle && type != kFrameAll)
+        return false;
     if (!have(4 + 1) || little_endian(start + at) == 0) return false;
     at += 4;
     if (start[at++] != kServerData) return false;

@@ -12,8 +12,7 @@
 inline std::vector<std::string> DemoNamesIn(const std::string& archive_path) {
     std::vector<std::string> names;
     const archives::Archive archive(archive_path);
-    for (const archives::ArchiveDemo& demo : archive.demos())
-        names.push_back(demo.name);
+    for (const archives::ArchiveDemo& demo : archive.demos()) names.push_back(demo.name);
     return names;
 }
 

@@ -8,11 +8,12 @@
 
 namespace testing_support {
 
-// `bytes` deflated by zlib at its best compression, wrapped as `window_bits` says: 16 + MAX_WBITS
-// a gzip member, -MAX_WBITS raw deflate (as zip archives hold it).
-inline std::string deflated(const std::string& bytes, int window_bits) {
+// `bytes` deflated by zlib at its best compression (or `level`), wrapped as `window_bits` says:
+// 16 + MAX_WBITS a gzip member, -MAX_WBITS raw deflate (as zip archives hold it).
+inline std::string deflated(const std::string& bytes, int window_bits,
+                            int level = Z_BEST_COMPRESSION) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 8,
+    if (deflateInit2(&stream, level, Z_DEFLATED, window_bits, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2");
     std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');
@@ -28,6 +29,8 @@ inline std::string deflated(const std::string& bytes, int window_bits) {
 }
 
 // `bytes` as one gzip member.
-inline std::string gzip(const std::string& bytes) { return deflated(bytes, 16 + MAX_WBITS); }
+inline std::string gzip(const std::string& bytes, int level = Z_BEST_COMPRESSION) {
+    return deflated(bytes, 16 + MAX_WBITS, level);
+}
 
 }  // namespace testing_support

@@ -21,6 +21,7 @@ struct ZipEntry {
     bool zip64 = false;          // sizes and offset in the zip64 extra field
     std::uint16_t extra_flags = 0;  // e.g. 1: encrypted
     std::uint16_t method = 0xffff;  // another method than the one `deflate` picks
+    int level = Z_BEST_COMPRESSION;  // of deflate
 };
 
 inline void put(std::string& out, std::uint64_t value, int bytes) {
@@ -31,7 +32,7 @@ inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& 
     std::string archive, directory;
     bool any_zip64 = false;
     for (const ZipEntry& e : entries) {
-        const std::string data = e.deflate ? deflated(e.bytes, -MAX_WBITS) : e.bytes;
+        const std::string data = e.deflate ? deflated(e.bytes, -MAX_WBITS, e.level) : e.bytes;
         const std::uint16_t method = e.method != 0xffff ? e.method : (e.deflate ? 8 : 0);
         const std::uint32_t crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(e.bytes.data()), static_cast<uInt>(e.bytes.size())));

@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
-#include "core/damaged_demo.h"
 #include "archives/archive.h"
+#include "core/damaged_demo.h"
+#include "demo_sources.h"
 #include "demos/demo_details.h"
 #include "demos/demo_reader.h"
 #include "test_support.h"
 #include "zip_builder.h"
-#include "demo_sources.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ TEST_P(PackedDemos, ComeBackByteForByteFromADzipArchiveInAZip) {
                                              {std::string("runs/") + GetParam().archive,
                                               read_file(kFixtures + "/" + GetParam().archive)}}));
     const std::string nested = std::string("runs/") + GetParam().archive + "/" + GetParam().member;
-    const std::vector<std::string> listed =
-        DemoNamesIn((dir.path() / "pack.zip").string());
+    const std::vector<std::string> listed = DemoNamesIn((dir.path() / "pack.zip").string());
     EXPECT_NE(std::find(listed.begin(), listed.end(), nested), listed.end());
     EXPECT_EQ(read_all((dir.path() / "pack.zip").string(), nested),
               engine_demo(GetParam().original));

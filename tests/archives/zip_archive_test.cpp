@@ -1,14 +1,15 @@
 // Zip archives as archivers write them: the directory, each member read back byte for byte, and
 // what is refused with a clear description.
+#include "archives/zip_archive.h"
+
 #include <gtest/gtest.h>
 
-#include "demos/demo_reader.h"
 #include "core/damaged_demo.h"
-#include "archives/zip_archive.h"
+#include "demo_sources.h"
+#include "demos/demo_reader.h"
 #include "gzip.h"
 #include "test_support.h"
 #include "zip_builder.h"
-#include "demo_sources.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ TEST_P(ZipArchives, EveryMemberReadsBackAsPacked) {
         const ZipEntry& entry = GetParam().entries[i];
         EXPECT_EQ(members[i].name, entry.name);
         EXPECT_EQ(members[i].size, entry.bytes.size());
-        demos::DemoReader reader(demos::DemoSource(
-            std::make_shared<const archives::Archive>(path.string()), archives::ArchiveDemo{entry.name, i}));
+        demos::DemoReader reader(
+            demos::DemoSource(std::make_shared<const archives::Archive>(path.string()),
+                              archives::ArchiveDemo{entry.name, i, std::nullopt}));
         const std::string expected = entry.name.ends_with(".gz") ? "the demo inside" : entry.bytes;
         EXPECT_EQ(read_all(reader), expected) << entry.name;
     }
@@ -64,13 +66,35 @@ INSTANTIATE_TEST_SUITE_P(
         ArchiveCase{"Zip64", {{"big.mvd", demo_bytes(40000, 'd'), true, false, true}}},
         ArchiveCase{"Zip64WithDescriptor", {{"big.mvd", demo_bytes(40000, 'd'), true, true, true}}},
         ArchiveCase{"SeveralWithAText",
-                    {{"readme.txt", "gg"}, {"a/one.dem", demo_bytes(999, 'e')},
+                    {{"readme.txt", "gg"},
+                     {"a/one.dem", demo_bytes(999, 'e')},
                      {"b/two.dm2", demo_bytes(12345, 'f'), false}}},
         ArchiveCase{"EmptyMember", {{"empty.dem", ""}}},
         ArchiveCase{"CompressedDemoInside", {{"m.dem.gz", gzip("the demo inside"), false}}},
-        ArchiveCase{"CommentAfterTheDirectory", {{"x.dem", "xyz"}}, "uploaded by Ranger PK\x03\x04"},
+        ArchiveCase{
+            "CommentAfterTheDirectory", {{"x.dem", "xyz"}}, "uploaded by Ranger PK\x03\x04"},
         ArchiveCase{"Unicode", {{"Арена.dem", demo_bytes(99, 'g')}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A member that ends in a long run of equal bytes: its last input bytes inflate to more than any
+// buffer holds, and the rest comes out after the input has all been read.
+TEST(ZipArchives, AMemberEndingInALongRunReadsWholeInAnyPieces) {
+    TempDir dir;
+    const fs::path path = dir.path() / "pack.zip";
+    const std::string member = demo_bytes(100, 'z') + std::string(16 << 20, '\0');
+    // Level 6, as archivers use by default; the end falls inside the last match for each size.
+    ZipEntry entry{"zeros.dem", member};
+    entry.level = 6;
+    write_file(path, zip({entry}));
+    for (std::size_t piece : {777u, 4096u, 65536u}) {
+        demos::DemoReader reader(ArchiveDemoNamed(path.string(), "zeros.dem"));
+        std::string bytes, buffer(piece, '\0');
+        for (std::size_t got; (got = reader.read(buffer.data(), piece)) > 0;)
+            bytes.append(buffer, 0, got);
+        EXPECT_EQ(bytes.size(), member.size()) << piece;
+        EXPECT_EQ(bytes, member) << piece;
+    }
+}
 
 // What cannot be read is a DamagedDemo that says why, before a byte of the member is given out.
 struct RefusedCase {
@@ -127,7 +151,7 @@ TEST(RefusedArchives, ADemoPastTheDirectory) {
     write_file(path, zip({{"other.dem", kDemo}}));
     const archives::Archive archive(path.string());
     try {
-        archive.open(archives::ArchiveDemo{"m.dem", 1});
+        archive.open(archives::ArchiveDemo{"m.dem", 1, std::nullopt});
         FAIL() << "opened without complaint";
     } catch (const core::DamagedDemo& damage) {
         EXPECT_NE(std::string(damage.what()).find("no longer holds m.dem"), std::string::npos);

@@ -1,11 +1,12 @@
 // The details reader on the demos the engine tests play (written by make_game_data.py as the games
 // record them), plain, compressed and inside a zip archive.
+#include "demos/demo_details.h"
+
 #include <gtest/gtest.h>
 
-#include "demos/demo_details.h"
+#include "demo_sources.h"
 #include "test_support.h"
 #include "zip_builder.h"
-#include "demo_sources.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST_P(DemoDetails, AreReadFromTheDemo) {
 TEST_P(DemoDetails, AreReadFromTheDemoInAnArchive) {
     TempDir dir;
     const std::string bytes = read_file(std::string(ENGINE_DATA_DIR) + "/" + GetParam().demo);
-    write_file(dir.path() / "pack.zip", zip({{"readme.txt", "gg"}, {std::string("demos/") + GetParam().demo, bytes}}));
+    write_file(dir.path() / "pack.zip",
+               zip({{"readme.txt", "gg"}, {std::string("demos/") + GetParam().demo, bytes}}));
     expect_details(demos::ReadDemoDetails(ArchiveDemoNamed((dir.path() / "pack.zip").string(),
                                                            std::string("demos/") + GetParam().demo),
                                           GetParam().type),
@@ -52,11 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
     Recordings, DemoDetails,
     ::testing::Values(
         DetailsCase{"Quake", "quake.dem", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9},
-        DetailsCase{"QuakeCompressed", "quake.dem.gz", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9},
-        DetailsCase{"QuakeRecording", "quake-recording.dem", "Q1", "e1m1", "Reelrun test",
-                    {"Ranger"}, 2.9},
-        DetailsCase{"QuakeWorld", "quakeworld.qwd", "QW", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
-        DetailsCase{"Multiview", "quakeworld.mvd", "MVD", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
+        DetailsCase{
+            "QuakeCompressed", "quake.dem.gz", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9},
+        DetailsCase{
+            "QuakeRecording", "quake-recording.dem", "Q1", "e1m1", "Reelrun test", {"Ranger"}, 2.9},
+        DetailsCase{
+            "QuakeWorld", "quakeworld.qwd", "QW", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
+        DetailsCase{
+            "Multiview", "quakeworld.mvd", "MVD", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
         DetailsCase{"Quake2", "quake2.dm2", "Q2", "reelrun", "Reelrun test", {}, 2.9}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,8 @@
 // Plain and gzip-compressed demos read alike, and compressed ones that break off say why.
+#include "demos/demo_reader.h"
+
 #include <gtest/gtest.h>
 
-#include "demos/demo_reader.h"
 #include "core/damaged_demo.h"
 #include "core/demo_names.h"
 #include "gzip.h"
@@ -19,11 +20,16 @@ struct NameCase {
 
 TEST(DemoNames, CompressedDemosAreKnownByTheExtensionBeforeGz) {
     const NameCase cases[] = {
-        {"match.mvd.gz", true, "mvd"},  {"C:\\Demos\\DUEL.QWD.GZ", true, "qwd"},
-        {"a.dem.gz", true, "dem"},      {"a.dm2.Gz", true, "dm2"},
-        {"intro.cin.gz", false, ".gz"}, {"archive.tar.gz", false, ".gz"},
-        {"a.dem", false, "dem"},        {"mydem", false, "dem"},
-        {"gz", false, "gz"},            {".gz", false, ".gz"},
+        {"match.mvd.gz", true, "mvd"},
+        {"C:\\Demos\\DUEL.QWD.GZ", true, "qwd"},
+        {"a.dem.gz", true, "dem"},
+        {"a.dm2.Gz", true, "dm2"},
+        {"intro.cin.gz", false, ".gz"},
+        {"archive.tar.gz", false, ".gz"},
+        {"a.dem", false, "dem"},
+        {"mydem", false, "dem"},
+        {"gz", false, "gz"},
+        {".gz", false, ".gz"},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(core::IsCompressedDemo(c.path), c.compressed) << c.path;
@@ -117,14 +123,12 @@ std::string wrong_checksum() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedDemos,
-    ::testing::Values(DamageCase{"Empty", "", "the file is empty"},
-                      DamageCase{"NotGzip", "this is a plain text file, not compressed",
-                                 "it is not a gzip file"},
-                      DamageCase{"CutShort", cut_short(),
-                                 "the file ends before its compressed data does"},
-                      DamageCase{"Corrupted", corrupted(), "its compressed data is damaged"},
-                      DamageCase{"WrongChecksum", wrong_checksum(),
-                                 "its compressed data is damaged"}),
+    ::testing::Values(
+        DamageCase{"Empty", "", "the file is empty"},
+        DamageCase{"NotGzip", "this is a plain text file, not compressed", "it is not a gzip file"},
+        DamageCase{"CutShort", cut_short(), "the file ends before its compressed data does"},
+        DamageCase{"Corrupted", corrupted(), "its compressed data is damaged"},
+        DamageCase{"WrongChecksum", wrong_checksum(), "its compressed data is damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

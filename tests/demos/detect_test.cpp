@@ -1,9 +1,10 @@
 // Demo type detection: extensions, signatures, their order and the end of the file.
+#include "demos/detect.h"
+
 #include <gtest/gtest.h>
 
-#include "demos/demo_reader.h"
 #include "core/damaged_demo.h"
-#include "demos/detect.h"
+#include "demos/demo_reader.h"
 #include "gzip.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -73,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"SplitAcrossBlocks", "a.dem", at(kBlock - 3, "progs/", kBlock + 100), "Q1"},
         DetectCase{"LongSplitAcrossBlocks", "a.dm2", at(kBlock - 7, "models/weapons", kBlock + 9),
                    "Q2"},
-        DetectCase{"EarlierOneInSecondBlock", "a.dm2",
-                   at(kBlock + 10, "world/") + "sprites/", "Q2"},
+        DetectCase{"EarlierOneInSecondBlock", "a.dm2", at(kBlock + 10, "world/") + "sprites/",
+                   "Q2"},
         DetectCase{"EarlierSplitBeatsLaterInBlock", "a.dem",
                    at(kBlock - 2, "progs/") + at(2, "models/"), "Q1"},
         DetectCase{"StartsAtBlockEnd", "a.dem", at(kBlock - 1, "models/"), "H2"},
@@ -91,7 +92,8 @@ std::string mvd_frame(char type, const std::string& message, const std::string& 
     return std::string("\0", 1) + type + mask + le32(static_cast<std::uint32_t>(message.size())) +
            message;
 }
-const std::string kServerData28 = std::string("\x0b") + le32(28) + le32(1) + "qw" + std::string(1, '\0');
+const std::string kServerData28 =
+    std::string("\x0b") + le32(28) + le32(1) + "qw" + std::string(1, '\0');
 const std::string kSetFrame = std::string("\0\x02", 2) + le32(5) + le32(5);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,16 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"Read", "a.MVD", mvd_frame(1, kServerData28), "MVD"},
         DetectCase{"ToSeveral", "a.mvd", mvd_frame(3, kServerData28, le32(3)), "MVD"},
         DetectCase{"ToOnePlayer", "a.mvd", mvd_frame(4 | 5 << 3, kServerData28), "MVD"},
-        DetectCase{"AfterSequenceNumbers", "a.mvd", kSetFrame + mvd_frame(6, kServerData28),
-                   "MVD"},
+        DetectCase{"AfterSequenceNumbers", "a.mvd", kSetFrame + mvd_frame(6, kServerData28), "MVD"},
         DetectCase{"AfterExtensionHeaders", "a.mvd",
-                   mvd_frame(6, std::string("\x0b") + "FTEX" + le32(0x8000) +
-                                    std::string("MVD1") + le32(1) + le32(28) + le32(1)),
+                   mvd_frame(6, std::string("\x0b") + "FTEX" + le32(0x8000) + std::string("MVD1") +
+                                    le32(1) + le32(28) + le32(1)),
                    "MVD"},
-        DetectCase{"OtherProtocol", "a.mvd", mvd_frame(6, std::string("\x0b") + le32(27) + le32(1)), ""},
-        DetectCase{"UnknownHeader", "a.mvd", mvd_frame(6, std::string("\x0b") + "ABCD" +
-                                                              le32(0) + le32(28)), ""},
-        DetectCase{"FirstMessageNotServerData", "a.mvd", mvd_frame(6, std::string("\x08") + le32(28)), ""},
+        DetectCase{"OtherProtocol", "a.mvd", mvd_frame(6, std::string("\x0b") + le32(27) + le32(1)),
+                   ""},
+        DetectCase{"UnknownHeader", "a.mvd",
+                   mvd_frame(6, std::string("\x0b") + "ABCD" + le32(0) + le32(28)), ""},
+        DetectCase{"FirstMessageNotServerData", "a.mvd",
+                   mvd_frame(6, std::string("\x08") + le32(28)), ""},
         DetectCase{"UserCommandFrame", "a.mvd", mvd_frame(0, kServerData28), ""},
         DetectCase{"EmptyMessage", "a.mvd", mvd_frame(6, ""), ""},
         DetectCase{"CutOff", "a.mvd", mvd_frame(6, kServerData28).substr(0, 9), ""},
