@@ -90,6 +90,12 @@ std::string from_code_page_437(const std::string& name) {
     return utf8;
 }
 
+// True when `size` bytes from `offset` end at or before `end`, without overflow: the sizes come
+// from the archive, any of them up to 2^64 - 1.
+bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t end) {
+    return offset <= end && size <= end - offset;
+}
+
 struct DirectoryPlace {
     std::uint64_t entries, size, offset;
 };
@@ -122,7 +128,7 @@ DirectoryPlace find_directory(const platform::File& archive) {
                 place.offset = core::LittleEndian(end.data() + 48, 8);
             }
         }
-        if (place.offset + place.size > record) damaged("the archive's directory is damaged");
+        if (!fits(place.offset, place.size, record)) damaged("the archive's directory is damaged");
         return place;
     }
     damaged("it is not a zip archive, or it is cut short");
@@ -200,12 +206,13 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
     // directory's.
     const std::uint64_t name_length = core::LittleEndian(header.data() + 26, 2),
                         extra_length = core::LittleEndian(header.data() + 28, 2);
-    packed_ = ByteRange<const platform::File>(
-        archive, member.header_offset + 30 + name_length + extra_length,
-        member.method == kStored ? member.size : member.packed_size);
+    // The header was read whole, so its end lies within the archive.
+    const std::uint64_t data = member.header_offset + 30 + name_length + extra_length;
+    const std::uint64_t packed_size = member.method == kStored ? member.size : member.packed_size;
     if (member.method == kStored && member.packed_size != member.size)
         damaged("the archive's directory is damaged");
-    if (packed_.end() > archive.length()) damaged("the archive is cut short");
+    if (!fits(data, packed_size, archive.length())) damaged("the archive is cut short");
+    packed_ = ByteRange<const platform::File>(archive, data, packed_size);
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     if (member.method == kDeflated) inflater_ = std::make_unique<MemberInflater>(-MAX_WBITS);
 }

@@ -28,7 +28,10 @@ inline void put(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xff);
 }
 
-inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& comment = "") {
+// With `start`, the archive's offsets count from there: written at `start` of a file, it is the
+// end of a larger archive (a sparse file stands for the rest).
+inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& comment = "",
+                       std::uint64_t start = 0) {
     std::string archive, directory;
     bool any_zip64 = false;
     for (const ZipEntry& e : entries) {
@@ -37,7 +40,7 @@ inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& 
         const std::uint32_t crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(e.bytes.data()), static_cast<uInt>(e.bytes.size())));
         const std::uint16_t flags = static_cast<std::uint16_t>((e.descriptor ? 8 : 0) | e.extra_flags | 0x800);
-        const std::uint64_t offset = archive.size();
+        const std::uint64_t offset = start + archive.size();
         any_zip64 |= e.zip64;
         std::string local_extra;
         if (e.zip64) {
@@ -88,10 +91,10 @@ inline std::string zip(const std::vector<ZipEntry>& entries, const std::string& 
         put(directory, e.zip64 ? 0xffffffff : offset, 4);
         directory += e.name + central_extra;
     }
-    const std::uint64_t directory_offset = archive.size();
+    const std::uint64_t directory_offset = start + archive.size();
     archive += directory;
     if (any_zip64) {
-        const std::uint64_t record = archive.size();
+        const std::uint64_t record = start + archive.size();
         put(archive, 0x06064b50, 4);
         put(archive, 44, 8);
         put(archive, 45, 2);

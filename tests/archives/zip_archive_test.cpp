@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/damaged_demo.h"
 #include "demo_sources.h"
 #include "demos/demo_reader.h"
@@ -156,6 +158,57 @@ TEST(RefusedArchives, ADemoPastTheDirectory) {
     } catch (const core::DamagedDemo& damage) {
         EXPECT_NE(std::string(damage.what()).find("no longer holds m.dem"), std::string::npos);
     }
+}
+
+// A zip64 end record whose directory offset and size add up past 2^64: damaged, said as such,
+// before anything the size names is allocated.
+TEST(RefusedArchives, Zip64SizesThatOverflow) {
+    std::string archive;
+    put(archive, 0x06064b50, 4);  // the zip64 end record, at 0
+    put(archive, 44, 8);
+    put(archive, 45, 2 + 2);
+    put(archive, 0, 4 + 4);
+    put(archive, 1, 8);  // entries on this disk
+    put(archive, 1, 8);  // entries
+    put(archive, 0xfffffffffffffff0u, 8);  // the directory's size
+    put(archive, 0x20, 8);                 // and offset: together 0x10 past 2^64
+    put(archive, 0x07064b50, 4);           // the locator
+    put(archive, 0, 4);
+    put(archive, 0, 8);
+    put(archive, 1, 4);
+    put(archive, 0x06054b50, 4);  // the end record
+    put(archive, 0, 2 + 2);
+    put(archive, 0xffff, 2 + 2);
+    put(archive, 0xffffffff, 4 + 4);
+    put(archive, 0, 2);
+    TempDir dir;
+    write_file(dir.path() / "pack.zip", archive);
+    try {
+        archives::Archive{dir / "pack.zip"};
+        FAIL() << "read without complaint";
+    } catch (const core::DamagedDemo& damage) {
+        EXPECT_STREQ(damage.what(), "the archive's directory is damaged");
+    }
+}
+
+// Members beyond 4 GB: the end of a 5 GB archive, its first 5 GB a hole in a sparse file.
+TEST(ZipArchives, AMemberBeyondFourGigabytesReads) {
+    TempDir dir;
+    const std::string path = dir / "big.zip";
+    constexpr std::uint64_t kStart = 5ull << 30;
+    const std::string demo = demo_bytes(3000, 'q');
+    ZipEntry entry{"far/away.dem", demo};
+    entry.zip64 = true;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(kStart));
+        const std::string bytes = zip({entry}, "", kStart);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const auto archive = std::make_shared<const archives::Archive>(path);
+    ASSERT_EQ(archive->demos().size(), 1u);
+    demos::DemoReader reader(demos::DemoSource(archive, archive->demos()[0]));
+    EXPECT_EQ(read_all(reader), demo);
 }
 
 TEST(MemberNames, ThoseThatLeadOutOfTheirFolderAreUnsafe) {
