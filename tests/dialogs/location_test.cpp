@@ -21,6 +21,8 @@ struct Spelling {
                          const std::string& program);
 };
 
+void PrintTo(const Spelling& spelling, std::ostream* out) { *out << spelling.name; }
+
 std::string with_forward_slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;

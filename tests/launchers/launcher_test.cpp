@@ -459,6 +459,8 @@ struct HexenProgramCase {
     const char* data_folder;
 };
 
+void PrintTo(const HexenProgramCase& c, std::ostream* out) { *out << c.exe; }
+
 class HexenIIPrograms : public LaunchFixture, public ::testing::WithParamInterface<HexenProgramCase> {};
 
 TEST_P(HexenIIPrograms, StageIntoTheFolderTheProgramReads) {
