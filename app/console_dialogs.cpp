@@ -21,16 +21,17 @@ std::string ConsoleDialogs::ChooseMod() {
     return answer;
 }
 
-std::string ConsoleDialogs::ChooseDemo(const std::string& archive_name,
+std::optional<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_name,
                                        const std::vector<dialogs::DemoChoice>& demos) {
     std::cerr << "Reelrun: " << dialogs::DemoChooserPrompt(archive_name, demos.size()) << '\n';
     for (std::size_t i = 0; i < demos.size(); ++i)
         std::cerr << "  " << i + 1 << ". " << dialogs::DemoChoiceLine(demos[i]) << '\n';
     std::cerr << "Number (empty to cancel): ";
     std::string answer;
-    if (!std::getline(std::cin, answer) || answer.empty()) return "";
+    if (!std::getline(std::cin, answer) || answer.empty()) return std::nullopt;
     const std::size_t number = std::strtoul(answer.c_str(), nullptr, 10);
-    return number >= 1 && number <= demos.size() ? demos[number - 1].member : "";
+    if (number < 1 || number > demos.size()) return std::nullopt;
+    return number - 1;
 }
 
 void ConsoleDialogs::OpenOptions() {

@@ -26,7 +26,7 @@ std::string FormDialogs::ChooseMod() {
     return chooser.game_dir();
 }
 
-std::string FormDialogs::ChooseDemo(const std::string& archive_name,
+std::optional<std::size_t> FormDialogs::ChooseDemo(const std::string& archive_name,
                                     const std::vector<dialogs::DemoChoice>& demos) {
     auto logic = std::make_unique<dialogs::DemoChooser>(archive_name, demos);
     const dialogs::DemoChooser& chooser = *logic;

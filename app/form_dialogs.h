@@ -12,7 +12,7 @@ public:
     Reelrun* program = nullptr;
 
     std::string ChooseMod() override;
-    std::string ChooseDemo(const std::string& archive_name,
+    std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
                            const std::vector<dialogs::DemoChoice>& demos) override;
     void OpenOptions() override;
 

@@ -120,11 +120,10 @@ void Reelrun::choose_demo_in_archive() {
     const std::size_t cut = demo_path.find_last_of(std::string("/") + platform::separator());
     const std::string archive_name =
         cut == std::string::npos ? demo_path : demo_path.substr(cut + 1);
-    const std::string chosen = dialogs_.ChooseDemo(archive_name, choices);
+    const std::optional<std::size_t> chosen = dialogs_.ChooseDemo(archive_name, choices);
     // Cancelled: nothing was staged, nothing changed.
-    if (chosen.empty()) platform::end_program(0);
-    for (const archives::ArchiveDemo& member : demos)
-        if (member.name == chosen) return (void)demo.emplace(archive, member);
+    if (!chosen || *chosen >= demos.size()) platform::end_program(0);
+    demo.emplace(archive, demos[*chosen]);
 }
 
 void Reelrun::dispatch() {

@@ -3,6 +3,7 @@
 // shows it is drawn by the platform.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ public:
     // Loads the Options dialog and shows it modeless; from then on it owns the run.
     virtual void OpenOptions() = 0;
     // Shows the demo chooser for the archive named `archive_name`, modally; returns the chosen
-    // demo's name in the archive, or empty when the user cancelled.
-    virtual std::string ChooseDemo(const std::string& archive_name,
+    // demo's place in `demos`, or none when the user cancelled.
+    virtual std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
                                    const std::vector<dialogs::DemoChoice>& demos) = 0;
 };
 

@@ -56,7 +56,7 @@ void DemoChooser::on_event(int id, platform::Event event) {
 
 void DemoChooser::finish(int index) {
     if (done_) return;
-    if (index >= 0) chosen_ = demos_[static_cast<std::size_t>(index)].member;
+    if (index >= 0) chosen_ = static_cast<std::size_t>(index);
     done_ = true;
     view_->close();
 }

@@ -1,8 +1,10 @@
 // The demo chooser: lists the demos a downloaded archive holds, each with what it shows (game, map,
 // players, length), in the archive's order. Play (Enter, or a double-click on a demo) gives the
-// selected one; Cancel, Escape and the close box give none.
+// selected one, by its place (two members may share a name); Cancel, Escape and the close box
+// give none.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,8 @@ public:
     void on_event(int id, platform::Event event) override;
 
     bool done() const { return done_; }
-    // The chosen demo's name in the archive; empty when the chooser was cancelled.
-    const std::string& chosen() const { return chosen_; }
+    // The chosen demo's place in the list; none when the chooser was cancelled.
+    std::optional<std::size_t> chosen() const { return chosen_; }
 
 private:
     void finish(int index);
@@ -36,7 +38,7 @@ private:
     std::vector<DemoChoice> demos_;
     platform::FormView* view_ = nullptr;
     bool done_ = false;
-    std::string chosen_;
+    std::optional<std::size_t> chosen_;
 };
 
 inline constexpr const char* kDemoChooserTitle = "Choose a demo";

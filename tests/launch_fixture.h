@@ -29,11 +29,16 @@ public:
     }
     void OpenOptions() override { options_opened = true; }
     // The demo chooser: what it was shown, and the answer (a demo's name, or empty to cancel).
-    std::string demo_answer;
+    std::string demo_answer;  // the first demo of this name
+    std::optional<std::size_t> demo_answer_place;  // or the demo at this place
     std::vector<dialogs::DemoChoice> demos_offered;
-    std::string ChooseDemo(const std::string&, const std::vector<dialogs::DemoChoice>& demos) override {
+    std::optional<std::size_t> ChooseDemo(const std::string&,
+                                          const std::vector<dialogs::DemoChoice>& demos) override {
         demos_offered = demos;
-        return demo_answer;
+        if (demo_answer_place) return demo_answer_place;
+        for (std::size_t place = 0; place < demos.size(); ++place)
+            if (demos[place].member == demo_answer) return place;
+        return std::nullopt;
     }
 };
 

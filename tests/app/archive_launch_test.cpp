@@ -58,6 +58,17 @@ TEST_F(Archives, SeveralDemosGoToTheChooserAndTheChosenOnePlays) {
     EXPECT_EQ(listing(game_), before_);
 }
 
+// Two members of one name stay two demos: the chosen one is known by its place.
+TEST_F(Archives, OfTwoMembersOfOneNameTheChosenOnePlays) {
+    dialogs_.demo_answer_place = 1;
+    RunResult result =
+        run(archive({{"demos/run.dem", kFirst}, {"demos/run.dem", kSecond, false}}));
+    EXPECT_EQ(result.status, 0) << result.message();
+    ASSERT_EQ(dialogs_.demos_offered.size(), 2u);
+    EXPECT_NE(result.game_log.find(staged(kSecond)), std::string::npos) << result.game_log;
+    EXPECT_EQ(listing(game_), before_);
+}
+
 TEST_F(Archives, CancelInTheChooserChangesNothing) {
     dialogs_.demo_answer = "";
     RunResult result = run(archive({{"a.dem", kFirst}, {"b.dem", kSecond}}));

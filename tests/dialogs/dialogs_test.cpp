@@ -731,7 +731,7 @@ struct ChooserCase {
     int control;
     Event event;
     bool done;
-    std::string chosen;
+    int chosen;  // the place in the list; -1 for none
 };
 
 void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
@@ -743,19 +743,19 @@ TEST_P(ChooserWaysOut, GiveTheSelectedDemoOrNone) {
     form_.select(DemoChooser::DemoList, GetParam().selected);
     form_.send(GetParam().control, GetParam().event);
     EXPECT_EQ(chooser_.done(), GetParam().done);
-    EXPECT_EQ(chooser_.chosen(), GetParam().chosen);
+    EXPECT_EQ(chooser_.chosen() ? static_cast<int>(*chooser_.chosen()) : -1, GetParam().chosen);
     EXPECT_EQ(std::count(form_.calls.begin(), form_.calls.end(), "close"), GetParam().done ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ChooserWaysOut,
     ::testing::Values(
-        ChooserCase{"PlayOrEnter", 1, DemoChooser::PlayButton, Event::Click, true, "b/c.qwd"},
-        ChooserCase{"DoubleClick", 2, DemoChooser::DemoList, Event::Click, true, "d.dm2"},
-        ChooserCase{"PlayWithNothingSelected", -1, DemoChooser::PlayButton, Event::Click, false, ""},
-        ChooserCase{"CancelOrEscape", 1, DemoChooser::CancelButton, Event::Click, true, ""},
-        ChooserCase{"CloseBox", 1, 0, Event::CloseBox, true, ""},
-        ChooserCase{"SelectingOnly", 2, DemoChooser::DemoList, Event::Change, false, ""}),
+        ChooserCase{"PlayOrEnter", 1, DemoChooser::PlayButton, Event::Click, true, 1},
+        ChooserCase{"DoubleClick", 2, DemoChooser::DemoList, Event::Click, true, 2},
+        ChooserCase{"PlayWithNothingSelected", -1, DemoChooser::PlayButton, Event::Click, false, -1},
+        ChooserCase{"CancelOrEscape", 1, DemoChooser::CancelButton, Event::Click, true, -1},
+        ChooserCase{"CloseBox", 1, 0, Event::CloseBox, true, -1},
+        ChooserCase{"SelectingOnly", 2, DemoChooser::DemoList, Event::Change, false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
