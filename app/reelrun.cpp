@@ -100,13 +100,19 @@ void Reelrun::choose_demo_in_archive() {
         platform::show_message(archives::kNoDemoInArchiveMessage);
         platform::end_program(1);
     }
-    if (demos.size() == 1) {
-        demo.emplace(archive, demos.front());
-        return;
-    }
+    // A DZip archive that cannot be read has no demo type to detect: opening it says why.
+    auto take = [&](const archives::ArchiveDemo& chosen) {
+        if (!chosen.unreadable.empty()) archive->open(chosen);
+        demo.emplace(archive, chosen);
+    };
+    if (demos.size() == 1) return take(demos.front());
     std::vector<dialogs::DemoChoice> choices;
     for (const archives::ArchiveDemo& member : demos) {
         // A demo that cannot be read says why; chosen, it gets the message of a damaged demo.
+        if (!member.unreadable.empty()) {
+            choices.push_back({member.name, "cannot be read: " + member.unreadable});
+            continue;
+        }
         try {
             const demos::DemoSource source(archive, member);
             const std::string type = demos::DetectDemoType(source);
@@ -123,7 +129,7 @@ void Reelrun::choose_demo_in_archive() {
     const std::optional<std::size_t> chosen = dialogs_.ChooseDemo(archive_name, choices);
     // Cancelled: nothing was staged, nothing changed.
     if (!chosen || *chosen >= demos.size()) platform::end_program(0);
-    demo.emplace(archive, demos[*chosen]);
+    take(demos[*chosen]);
 }
 
 void Reelrun::dispatch() {

@@ -48,9 +48,15 @@ Archive::Archive(const std::string& path) : path_(path), file_(platform::File::o
         const ZipMember& member = zip_members_[n];
         if (IsDzipArchive(member.name)) {
             refuse_unsafe(member.name);
-            ZipMemberBytes bytes(file_, member);
-            const auto& entries = inner_dzip_entries_[n] = ReadDzipDirectory(bytes);
-            add_dzip_demos(entries, member.name + "/", n, true);
+            // One DZip archive that cannot be read leaves the zip's other demos to play.
+            try {
+                ZipMemberBytes bytes(file_, member);
+                inner_dzip_entries_[n] = ReadDzipDirectory(bytes);
+            } catch (const core::DamagedDemo& damage) {
+                demos_.push_back({member.name, n, std::nullopt, damage.what()});
+                continue;
+            }
+            add_dzip_demos(inner_dzip_entries_[n], member.name + "/", n, true);
             continue;
         }
         if (!core::IsDemoName(member.name)) continue;
@@ -74,6 +80,8 @@ void Archive::add_dzip_demos(const std::vector<DzipEntry>& entries, const std::s
 }
 
 std::unique_ptr<ByteStream> Archive::open(const ArchiveDemo& demo) const {
+    if (!demo.unreadable.empty())
+        throw core::DamagedDemo(Z_DATA_ERROR, demo.name + " in it cannot be read: " + demo.unreadable);
     if (!zip_members_.empty() && demo.inner_entry) {
         const auto inner = inner_dzip_entries_.find(demo.entry);
         if (inner == inner_dzip_entries_.end() || *demo.inner_entry >= inner->second.size())

@@ -31,6 +31,9 @@ struct ArchiveDemo {
     std::string name;  // the member's name; "<the .dz's name>/<the demo's name>" inside a zip
     std::size_t entry = 0;
     std::optional<std::size_t> inner_entry;  // in the DZip archive that `entry` is
+    // Why it cannot be read, for a DZip archive inside a zip that cannot be read itself: listed
+    // with the zip's other demos, it says so when it is read.
+    std::string unreadable = {};
 };
 
 class Archive {
@@ -44,7 +47,8 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     const std::string& path() const { return path_; }
-    // The members that are demos by their names, in the archive's order.
+    // The members that are demos by their names, in the archive's order; a DZip archive inside a
+    // zip gives its demos, or itself as unreadable.
     const std::vector<ArchiveDemo>& demos() const { return demos_; }
     // Reads one of its demos from its start; the archive outlives the stream. A member that
     // cannot be read is a DamagedDemo.

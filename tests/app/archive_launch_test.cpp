@@ -155,6 +155,72 @@ TEST_F(Archives, ADzipArchiveInAZipPlays) {
     EXPECT_EQ(listing(game_), before_);
 }
 
+// A DZip archive in a pack that cannot be read (made by DZip 1, not DZip at all, encrypted) is
+// listed with why; the pack's other demos play, and choosing it says what is wrong with it.
+struct UnreadableDzip {
+    const char* name;
+    ZipEntry member;
+    const char* why;
+};
+
+void PrintTo(const UnreadableDzip& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableDzips : public Archives, public ::testing::WithParamInterface<UnreadableDzip> {
+protected:
+    std::string pack() {
+        return archive({{"a.dem", kFirst}, GetParam().member, {"b.dem", kSecond, false}});
+    }
+};
+
+TEST_P(UnreadableDzips, LeaveThePacksOtherDemosToPlay) {
+    dialogs_.demo_answer = "b.dem";
+    RunResult result = run(pack());
+    EXPECT_EQ(result.status, 0) << result.message();
+    ASSERT_EQ(dialogs_.demos_offered.size(), 3u);
+    EXPECT_EQ(dialogs_.demos_offered[1].member, "runs/old.dz");
+    EXPECT_EQ(dialogs_.demos_offered[1].description,
+              std::string("cannot be read: ") + GetParam().why);
+    EXPECT_NE(result.game_log.find(staged(kSecond)), std::string::npos) << result.game_log;
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_P(UnreadableDzips, SayWhyWhenChosen) {
+    dialogs_.demo_answer = "runs/old.dz";
+    const std::string path = pack();
+    RunResult result = run(path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), "Reelrun cannot read the demo " + path +
+                                    ": runs/old.dz in it cannot be read: " + GetParam().why +
+                                    ". Download it again, or unpack it with a program that "
+                                    "reports what is wrong.");
+    EXPECT_EQ(result.game_log, "");
+    EXPECT_EQ(listing(game_), before_);
+}
+
+TEST_P(UnreadableDzips, AloneSayWhy) {
+    const std::string path = archive({{"readme.txt", "gg"}, GetParam().member});
+    RunResult result = run(path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(dialogs_.demos_offered.empty());
+    EXPECT_NE(result.message().find(": runs/old.dz in it cannot be read: " +
+                                    std::string(GetParam().why)),
+              std::string::npos)
+        << result.message();
+    EXPECT_EQ(listing(game_), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packs, UnreadableDzips,
+    ::testing::Values(
+        UnreadableDzip{"MadeByDzip1", {"runs/old.dz", std::string("DZ\x01\x00", 4) + std::string(40, 'x')},
+                       "it was made by DZip 1, whose archives Reelrun cannot read"},
+        UnreadableDzip{"NotDzip", {"runs/old.dz", "PK not a DZip archive at all"},
+                       "it is not a DZip archive"},
+        UnreadableDzip{"Encrypted", {"runs/old.dz", "DZ\x02" + std::string(40, 'x'), true, false, false, 1},
+                       "the demo runs/old.dz in the archive is encrypted, and Reelrun cannot unpack "
+                       "it: unpack it with the archive's password first"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Archives, ADzipDemoThatFailsItsChecksumIsTakenBackAndSaysSo) {
     std::string archive = read_file(kDzipFixtures + "/e1m1-run.dz");
     const auto directory = static_cast<std::size_t>(static_cast<unsigned char>(archive[4]) |
