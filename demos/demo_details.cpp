@@ -189,7 +189,10 @@ void read_netquake(Stream& demo, DemoDetails& details) {
     do {
         if (!demo.read(&c, 1)) return;
     } while (c != '\n');
+    // Quake's clock starts again at each level: the length is the sum of the levels' own.
     float first = -1, last = -1;
+    double earlier_levels = 0;
+    bool level_seen = false;
     for (;;) {
         std::string bytes;
         if (!demo.message(bytes, 12)) break;  // the view angles come between length and message
@@ -205,8 +208,17 @@ void read_netquake(Stream& demo, DemoDetails& details) {
                 const std::int64_t protocol = message.little(4);
                 if (protocol == 999) message.skip(4);  // RMQ's protocol flags
                 message.skip(2);                       // clients, game type
-                details.title = printable(message.text());
-                details.map = map_of(message.text());
+                const std::string title = printable(message.text());
+                const std::string map = map_of(message.text());
+                if (level_seen) {
+                    ++details.more_levels;
+                    if (first >= 0 && last >= first) earlier_levels += last - first;
+                    first = last = -1;
+                } else {
+                    details.title = title;
+                    details.map = map;
+                    level_seen = true;
+                }
                 while (!message.done() && !message.text().empty()) {
                 }
             } else if (command == 13) {  // svc_updatename
@@ -217,7 +229,10 @@ void read_netquake(Stream& demo, DemoDetails& details) {
             }
         }
     }
-    if (first >= 0 && last >= first) details.seconds = last - first;
+    if (first >= 0 && last >= first)
+        details.seconds = earlier_levels + (last - first);
+    else if (earlier_levels > 0)
+        details.seconds = earlier_levels;
 }
 
 // ---- QuakeWorld messages (client demos and multi-view demos share them).
@@ -402,6 +417,9 @@ std::string DescribeDemo(const DemoDetails& details) {
         line += ", " + details.map;
         if (!details.title.empty() && details.title != details.map)
             line += " (" + details.title + ")";
+        if (details.more_levels > 0)
+            line += " + " + std::to_string(details.more_levels) +
+                    (details.more_levels == 1 ? " more level" : " more levels");
     }
     if (!details.players.empty()) {
         line += ", ";

@@ -16,7 +16,10 @@ struct DemoDetails {
     std::string map;    // "e1m1"; empty when not found
     std::string title;  // "the Slipgate Complex"; empty when not found
     std::vector<std::string> players;
-    double seconds = -1;  // how long it plays; negative when not known
+    double seconds = -1;  // how long it plays, over all its levels; negative when not known
+    // The levels after the first, for a demo of several (a whole episode's speedrun): `map` and
+    // `title` are the first level's.
+    int more_levels = 0;
 };
 
 // Reads the details of the demo of the demo type `type` (as DetectDemoType gives it). Reads the

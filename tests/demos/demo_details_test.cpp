@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "demo_sources.h"
 #include "test_support.h"
 #include "zip_builder.h"
@@ -78,6 +80,52 @@ TEST(DemoDetailsLine, NamesWhatIsKnown) {
     details.seconds = 65;
     details.players = {"Ranger"};
     EXPECT_EQ(demos::DescribeDemo(details), "Quake, e1m1 (the Slipgate Complex), Ranger, 1:05");
+    details.more_levels = 1;
+    EXPECT_EQ(demos::DescribeDemo(details),
+              "Quake, e1m1 (the Slipgate Complex) + 1 more level, Ranger, 1:05");
+}
+
+// A Quake demo of several levels, as a speedrun of a whole episode records it: each level starts
+// with its server info, and the clock starts again at each.
+std::string le32(std::uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xff);
+    return bytes;
+}
+
+std::string quake_level(const std::string& map, const std::string& title, float from, float to) {
+    auto frame = [](const std::string& message) {
+        std::string bytes =
+            le32(static_cast<std::uint32_t>(message.size())) + std::string(12, '\0');
+        return bytes + message;
+    };
+    auto time = [](float seconds) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &seconds, 4);
+        return std::string("\x07") + le32(bits);
+    };
+    std::string info = std::string("\x0b") + le32(15) + std::string("\x01\x00", 2) + title +
+                       std::string(1, '\0') + "maps/" + map + ".bsp" + std::string(1, '\0') +
+                       "progs/player.mdl" + std::string(2, '\0') + "weapons/r_exp3.wav" +
+                       std::string(2, '\0');
+    std::string bytes = frame(info);
+    for (float t = from; t <= to; t += 0.5f) bytes += frame(time(t));
+    return bytes;
+}
+
+TEST(DemoDetails, OfSeveralLevelsNameTheFirstAndAddUpTheirLengths) {
+    TempDir dir;
+    write_file(dir.path() / "e1.dem", "-1\n" + quake_level("e1m1", "the Slipgate Complex", 1, 61) +
+                                          quake_level("e1m2", "Castle of the Damned", 1, 31) +
+                                          quake_level("e1m3", "the Necropolis", 2, 12));
+    const demos::DemoDetails details =
+        demos::ReadDemoDetails(demos::DemoSource(dir / "e1.dem"), "Q1");
+    EXPECT_EQ(details.map, "e1m1");
+    EXPECT_EQ(details.title, "the Slipgate Complex");
+    EXPECT_EQ(details.more_levels, 2);
+    EXPECT_NEAR(details.seconds, 60 + 30 + 10, 0.01);
+    EXPECT_EQ(demos::DescribeDemo(details),
+              "Quake, e1m1 (the Slipgate Complex) + 2 more levels, 1:40");
 }
 
 }  // namespace
