@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "core/damaged_demo.h"
 #include "core/little_endian.h"
@@ -134,6 +135,28 @@ DirectoryPlace find_directory(const platform::File& archive) {
     damaged("it is not a zip archive, or it is cut short");
 }
 
+// Each member takes at least its local header and its packed data, one after the other, before
+// the directory. Members that share their data (a few kilobytes declaring gigabytes, each read
+// from the start) or lie outside the archive are refused before anything is read.
+void refuse_overlaps(const std::vector<ZipMember>& members, std::uint64_t directory) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;  // first byte, length
+    for (const ZipMember& member : members) {
+        const std::uint64_t packed = member.method == kStored ? member.size : member.packed_size;
+        if (packed > directory - std::min<std::uint64_t>(directory, 30))
+            damaged("the archive's directory is damaged: a member lies outside the archive");
+        taken.emplace_back(member.header_offset, 30 + packed);
+    }
+    std::sort(taken.begin(), taken.end());
+    std::uint64_t free_from = 0;
+    for (const auto& [first, length] : taken) {
+        if (first < free_from)
+            damaged("the archive's directory is damaged: its members overlap");
+        if (!fits(first, length, directory))
+            damaged("the archive's directory is damaged: a member lies outside the archive");
+        free_from = first + length;
+    }
+}
+
 }  // namespace
 
 bool IsZipArchive(const std::string& path) { return core::LowerCase(path).ends_with(".zip"); }
@@ -171,6 +194,7 @@ std::vector<ZipMember> ReadZipDirectory(const platform::File& archive) {
         directory.text(comment_length);
         members.push_back(member);
     }
+    refuse_overlaps(members, place.offset);
     return members;
 }
 

@@ -160,6 +160,37 @@ TEST(RefusedArchives, ADemoPastTheDirectory) {
     }
 }
 
+// Members whose data lie on top of each other (a few kilobytes can declare thousands of members
+// of 256 MB each, all pointing at one), or past the directory, make the archive damaged before
+// anything is inflated.
+std::string with_member_offset(std::string archive, int nth, std::uint32_t offset) {
+    std::size_t at = 0;
+    for (int n = 0; n <= nth; ++n) at = archive.find("PK\x01\x02", n == 0 ? 0 : at + 4);
+    for (int i = 0; i < 4; ++i) archive[at + 42 + i] = static_cast<char>(offset >> (8 * i) & 0xff);
+    return archive;
+}
+
+TEST(RefusedArchives, MembersThatOverlapOrLieOutside) {
+    const std::string two = zip({{"a.dem", kDemo, false}, {"b.dem", kDemo, false}});
+    const std::pair<std::string, const char*> cases[] = {
+        {with_member_offset(two, 1, 0), "the archive's directory is damaged: its members overlap"},
+        {with_member_offset(two, 1, 100),
+         "the archive's directory is damaged: its members overlap"},
+        {with_member_offset(two, 0, static_cast<std::uint32_t>(two.size() - 40)),
+         "the archive's directory is damaged: a member lies outside the archive"},
+    };
+    for (const auto& [archive, says] : cases) {
+        TempDir dir;
+        write_file(dir.path() / "pack.zip", archive);
+        try {
+            archives::Archive{dir / "pack.zip"};
+            ADD_FAILURE() << "read without complaint: " << says;
+        } catch (const core::DamagedDemo& damage) {
+            EXPECT_STREQ(damage.what(), says);
+        }
+    }
+}
+
 // A zip64 end record whose directory offset and size add up past 2^64: damaged, said as such,
 // before anything the size names is allocated.
 TEST(RefusedArchives, Zip64SizesThatOverflow) {
