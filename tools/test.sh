@@ -24,7 +24,4 @@ export DISPLAY=":$(cat "$tmp/display")"
 
 ctest --preset native
 ctest --preset fuzz
-# Each Windows test gets a second attempt (the preset's "until-pass"): about once in a few full
-# runs a test program under Wine has ended at once, without any output, before the test began.
-# The first attempt's failure stays in the log.
 ctest --preset windows
