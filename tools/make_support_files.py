@@ -23,19 +23,22 @@ STARTUP_SCRIPT = (
 # Quake and Hexen II quit through their demo loop: when a demo ends with the server's disconnect,
 # the engine runs "playdemo " + the next name of the "startdemos" list (CL_NextDemo), and splits
 # that text into commands at each ';' like any other. Names are kept to 15 characters, so the last
-# one calls an alias. "startdemos" plays its first name at once, except in QuakeSpasm's own mode,
-# which opens the menu instead and stops the loop; "demos" then restarts the loop at the second
-# name in every engine. The plain "playdemo" after it plays the demo in an engine that skips both
-# while a script runs; the loop's position stays. In the alias, "disconnect" leaves the finished
-# demo, so that Hexen II quits without asking; Quake asks "really quit?" unless its console is open,
-# so a first "quit" that only opens that question is followed by "toggleconsole", which opens the
-# console over it, and a second "quit".
+# one calls an alias. The script plays the demo first, so that "startdemos" only keeps the list
+# and stops the loop, as it does while a demo plays: it then neither opens a menu (Ironwail's
+# always queues its main menu when it starts the loop, QuakeSpasm's own mode opens the menu
+# instead of a demo) nor plays anything itself. "demos" restarts the loop at the second name in
+# every engine, the staged demo again, and Ironwail, which goes on with the loop at a demo's end
+# only after a demo the loop started, goes on as the others do. An engine that skips both while a
+# script runs still plays the demo, and stays. In the alias, "disconnect" leaves the finished
+# demo, so that Hexen II quits without asking; Quake asks "really quit?" unless its console is
+# open, so a first "quit" that only opens that question is followed by "toggleconsole", which
+# opens the console over it, and a second "quit".
 QUAKE_QUITS_AT_THE_END = (
     b"// Reelrun: play the staged demo, then quit when it ends.\r\n"
     b'alias reelrun_quit "disconnect;quit;toggleconsole;quit"\r\n'
+    b"playdemo tempdemo\r\n"
     b'startdemos tempdemo tempdemo ";reelrun_quit"\r\n'
     b"demos\r\n"
-    b"playdemo tempdemo\r\n"
 )
 
 # Each playback script, by the name it has beside the program: "<type>-cfg.txt" quits the game when

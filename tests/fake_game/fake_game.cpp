@@ -9,6 +9,7 @@
 // it plays on until the file of that name exists: a test decides when the game ends. A playback
 // script of Quake, Hexen II, Quake II or Sin is followed by that game's rules, and the report says
 // what the game would play and what it would do at the demo's end.
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
             log << "quake2 at the end: " << playback.at_the_end << '\n';
         }
     }
+    std::string program_name = fs::path(argv[0]).filename().string();
+    for (char& c : program_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // A Quake or Hexen II playback script: what the real game would play, and what it would do at
     // the demo's end. Hexen II keeps its data in data1 (portals for the mission pack).
     for (int i = 1; i + 1 < argc; ++i) {
@@ -93,13 +96,16 @@ int main(int argc, char** argv) {
         for (const auto& folder : fs::directory_iterator(fs::current_path())) {
             if (!fs::is_regular_file(folder.path() / config)) continue;
             const std::string name = folder.path().filename().string();
+            // Ironwail follows rules of its own: this stand-in plays it under its name.
             const QuakeFamily family = name == "data1" || name == "portals" ? QuakeFamily::HexenII
-                                                                            : QuakeFamily::Quake;
+                                       : program_name.starts_with("ironwail") ? QuakeFamily::Ironwail
+                                                                             : QuakeFamily::Quake;
             QuakePlayback playback = FollowQuakeScript(
                 family, folder.path(), testing_support::read_file(folder.path() / config));
             log << "quake plays: " << name << '/' << playback.opened
                 << (playback.found ? " found" : " missing") << '\n';
             log << "quake at the end: " << playback.at_the_end << '\n';
+            if (playback.menu_over_the_demo) log << "quake menu over the demo\n";
         }
     }
     return 0;

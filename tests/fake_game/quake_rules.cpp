@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -64,7 +65,8 @@ public:
     void demo_ends() {
         console_forced_up_ = false;  // the last frame drawn showed the demo
         const int plays_before = plays_;
-        if (demonum_ != -1)
+        const bool loop_goes_on = family_ != QuakeFamily::Ironwail || loops_on_;
+        if (demonum_ != -1 && loop_goes_on)
             next_demo();
         else
             disconnect();
@@ -76,6 +78,7 @@ public:
     bool playing() const { return playing_; }
     bool quit() const { return quit_; }
     bool asking() const { return asking_; }
+    bool menu_has_the_keys() const { return keys_ == Keys::Menu; }
     const std::string& opened() const { return opened_; }
     bool found() const { return found_; }
 
@@ -93,6 +96,7 @@ private:
                 demos_[i - 1] = words[i].substr(0, kMaxDemoName);
             if (demonum_ != -1 && !playing_) {
                 demonum_ = 0;
+                if (family_ == QuakeFamily::Ironwail) insert("menu_main\n");
                 next_demo();
             } else {
                 demonum_ = -1;
@@ -103,6 +107,8 @@ private:
             next_demo();
         } else if (command == "playdemo") {
             play(words);
+        } else if (command == "menu_main") {
+            keys_ = Keys::Menu;
         } else if (command == "disconnect") {
             disconnect();
         } else if (command == "toggleconsole") {
@@ -134,11 +140,12 @@ private:
                 return;
             }
         }
-        insert("playdemo " + demos_[demonum_] + "\n");
+        insert("playdemo " + demos_[demonum_] + (family_ == QuakeFamily::Ironwail ? " 1\n" : "\n"));
         ++demonum_;
     }
 
     void play(const std::vector<std::string>& words) {
+        if (family_ == QuakeFamily::Ironwail) return play_as_ironwail(words);
         if (words.size() != 2) return;  // the usage line
         if (family_ == QuakeFamily::Quake) keys_ = Keys::Game;
         disconnect();
@@ -155,6 +162,23 @@ private:
         keys_ = Keys::Game;
     }
 
+    void play_as_ironwail(const std::vector<std::string>& words) {
+        if (words.size() < 2) return;  // the usage line
+        disconnect();
+        std::string name = words[1];
+        if (fs::path(name).extension().empty()) name += ".dem";
+        opened_ = name;
+        found_ = exists_ignoring_case(data_folder_, name);
+        if (!found_) {
+            demonum_ = -1;
+            return;
+        }
+        playing_ = connected_ = true;
+        ++plays_;
+        loops_on_ = words.size() >= 3 && std::atoi(words[2].c_str()) != 0;
+        if (demonum_ == -1 && keys_ == Keys::Console) keys_ = Keys::Game;
+    }
+
     void disconnect() { playing_ = connected_ = false; }
 
     QuakeFamily family_;
@@ -165,6 +189,7 @@ private:
     int demonum_ = 0;
     int plays_ = 0;
     bool playing_ = false, connected_ = false, console_forced_up_ = true;
+    bool loops_on_ = false;  // Ironwail: the demo was played with its loop going on
     Keys keys_ = Keys::Console;
     bool quit_ = false, asking_ = false;
     std::string opened_;
@@ -182,6 +207,7 @@ QuakePlayback FollowQuakeScript(QuakeFamily family, const fs::path& data_folder,
     playback.opened = engine.opened();
     playback.found = engine.found();
     if (!engine.playing()) return playback;
+    playback.menu_over_the_demo = engine.menu_has_the_keys();
     engine.demo_ends();
     if (engine.quit())
         playback.at_the_end = "quit";

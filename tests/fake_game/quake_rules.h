@@ -20,12 +20,20 @@
 //   has the keys; Hexen II asks only while a demo or game plays and the console does not have them;
 // - when a demo has played to its end (every recording ends with the server's disconnect), the
 //   loop takes its next step; when the loop is stopped, the game leaves the demo.
+// Ironwail (its host.c Host_EndGame, cl_demo.c CL_PlayDemo_f, cl_main.c CL_NextDemo, host_cmd.c
+// Host_Startdemos_f) changes three of these:
+// - "startdemos", when it starts the loop, also queues "menu_main", which runs after the loop's
+//   first "playdemo": the main menu has the keys over the demo;
+// - "playdemo" takes a second word, whether the loop goes on at the demo's end (a number not 0);
+//   the loop's step passes 1; with fewer than one name it prints its usage; it takes the keys
+//   only from the console, and only outside the loop;
+// - at the demo's end the loop takes its next step only when the demo was played with that word.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-enum class QuakeFamily { Quake, HexenII };
+enum class QuakeFamily { Quake, HexenII, Ironwail };
 
 struct QuakePlayback {
     std::string opened;      // the demo the script left playing (or last tried), as named
@@ -33,6 +41,7 @@ struct QuakePlayback {
     // What happens when it has played: "quit", "asks whether to quit", "stays in the console",
     // "plays a demo again"; empty when no demo plays.
     std::string at_the_end;
+    bool menu_over_the_demo = false;  // the main menu has the keys while the demo plays
 };
 
 QuakePlayback FollowQuakeScript(QuakeFamily family, const std::filesystem::path& data_folder,

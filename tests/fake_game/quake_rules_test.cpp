@@ -32,8 +32,22 @@ TEST_P(QuakeRules, FollowTheEnginesSource) {
     EXPECT_EQ(playback.at_the_end, c.at_the_end);
 }
 
+// Ironwail's startdemos puts its main menu over the loop's demos; a demo played outside the loop
+// has no menu over it.
+TEST(QuakeRules, IronwailShowsItsMenuOverTheLoopsDemos) {
+    TempDir game;
+    write_file(game.path() / "id1" / "tempdemo.dem", "demo");
+    EXPECT_TRUE(FollowQuakeScript(QuakeFamily::Ironwail, game.path() / "id1", "startdemos tempdemo")
+                    .menu_over_the_demo);
+    EXPECT_FALSE(FollowQuakeScript(QuakeFamily::Quake, game.path() / "id1", "startdemos tempdemo")
+                     .menu_over_the_demo);
+    EXPECT_FALSE(FollowQuakeScript(QuakeFamily::Ironwail, game.path() / "id1", "playdemo tempdemo")
+                     .menu_over_the_demo);
+}
+
 constexpr QuakeFamily Q = QuakeFamily::Quake;
 constexpr QuakeFamily H = QuakeFamily::HexenII;
+constexpr QuakeFamily I = QuakeFamily::Ironwail;
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, QuakeRules,
@@ -69,7 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "startdemos tempdemo other ;quit\ndisconnect\nplaydemo x\ndemos", "other.dem",
                    false, ""},
         ScriptCase{"CommentIsNoCommand", H, "playdemo tempdemo // then quit", "tempdemo.dem", true,
-                   "stays in the console"}),
+                   "stays in the console"},
+        // Ironwail: the loop goes on only after a demo played with its second word.
+        ScriptCase{"IronwailLoopOfOne", I, "startdemos tempdemo", "tempdemo.dem", true,
+                   "plays a demo again"},
+        ScriptCase{"IronwailPlaydemoAloneEndsTheLoop", I,
+                   "startdemos tempdemo \";quit\"\nplaydemo tempdemo", "tempdemo.dem", true,
+                   "stays in the console"},
+        ScriptCase{"IronwailPlaydemoWithOneGoesOn", I,
+                   "startdemos tempdemo \";quit\"\nplaydemo tempdemo 1", "tempdemo.dem", true,
+                   "asks whether to quit"},
+        ScriptCase{"QuakeSpasmTakesNoSecondWord", Q, "playdemo tempdemo 1", "", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The scripts as shipped, staged where the launchers stage them, by each family's rules.
@@ -95,6 +119,7 @@ TEST_P(ShippedQuakeScripts, PlayTheStagedDemoAndEndAsChosen) {
     EXPECT_EQ(playback.opened, "tempdemo.dem");
     EXPECT_TRUE(playback.found);
     EXPECT_EQ(playback.at_the_end, c.at_the_end);
+    EXPECT_FALSE(playback.menu_over_the_demo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedCase{"QuakeStays", Q, "id1", "dem-stay-cfg.txt",
                                   "stays in the console"},
                       ShippedCase{"HexenIIStays", H, "data1", "dem-stay-cfg.txt",
+                                  "stays in the console"},
+                      ShippedCase{"IronwailQuits", I, "id1", "dem-cfg.txt", "quit"},
+                      ShippedCase{"IronwailStays", I, "id1", "dem-stay-cfg.txt",
                                   "stays in the console"}),
     [](const auto& info) { return std::string(info.param.name); });
 

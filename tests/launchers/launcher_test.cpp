@@ -487,6 +487,33 @@ INSTANTIATE_TEST_SUITE_P(HexenII, HexenIIPrograms,
                              return name;
                          });
 
+// Quake's source ports quit at the demo's end with the staged script, by their own rules where
+// they have some (the fake game plays Ironwail's under its name), and show no menu over it.
+class QuakePrograms : public LaunchFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuakePrograms, QuitAtTheDemosEndWithNoMenuOverIt) {
+    fs::copy_file(fs::path(SUPPORT_DATA_DIR) / "dem-cfg.txt", program_ / "dem-cfg.txt",
+                  fs::copy_options::overwrite_existing);
+    fs::path game = install("Quake1", "game", GetParam(), {"id1"});
+    const auto before = listing(game);
+    RunResult result = run(demo("a.dem", "progs/player.mdl").string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find("quake plays: id1/tempdemo.dem found\nquake at the end: quit\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(result.game_log.find("quake menu over the demo"), std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SourcePorts, QuakePrograms,
+                         ::testing::Values("quakespasm.exe", "ironwail.exe"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '.');
+                             return name;
+                         });
+
 // Hexen II reads loose files before its paks: Reelrun's hexen.rc plays whether or not the folder
 // has one, and whatever was there under either name is back afterwards.
 struct HexenRcCase {
