@@ -2,6 +2,7 @@
 #include "games/game_discovery.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -118,56 +119,72 @@ bool first_time(std::vector<std::string>& seen, const std::string& folder) {
     return true;
 }
 
-void add_once(std::vector<std::string>& folders, std::vector<std::string>& seen,
-              const std::string& found) {
+void add_once(std::vector<GameFolder>& folders, std::vector<std::string>& seen,
+              const std::string& found, bool registered) {
     const std::string folder = system_spelling(found);
-    if (first_time(seen, folder)) folders.push_back(folder);
+    if (IsNetworkPath(folder)) return;  // not even looked at: see IsNetworkPath
+    if (first_time(seen, folder)) folders.push_back({folder, registered});
 }
 
-void look_in_steam_library(const std::string& library, std::vector<std::string>& folders,
+void look_in_steam_library(const std::string& library, std::vector<GameFolder>& folders,
                            std::vector<std::string>& seen) {
     const std::string steamapps = join(library, "steamapps");
     const std::string common = join(steamapps, "common");
     for (int id : kSteamAppIds) {
         const std::string manifest = join(steamapps, "appmanifest_" + std::to_string(id) + ".acf");
         const std::string dir = SteamInstallDir(read_small_file(manifest));
-        if (!dir.empty()) add_once(folders, seen, join(common, dir));
+        if (!dir.empty()) add_once(folders, seen, join(common, dir), true);
     }
     // Games whose ids are not known here (Sin, the mission packs), and source ports unpacked
     // beside the games.
     std::vector<std::string> names = platform::folders_in(common);
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) add_once(folders, seen, join(common, name));
+    for (const std::string& name : names) add_once(folders, seen, join(common, name), true);
 }
 
 }  // namespace
 
-std::vector<std::string> GameFoldersIn(const PlacesToLook& places) {
-    std::vector<std::string> folders, seen;
+bool IsNetworkPath(const std::string& path) {
+    const auto separator = [&](std::size_t at) {
+        return at < path.size() && (path[at] == '/' || path[at] == '\\');
+    };
+    if (!separator(0) || !separator(1)) return false;
+    // \\?\C:\... is a local path in its long form; \\?\UNC\server\... and every other
+    // \\-path (a server, a device) is not a folder of this machine's drives.
+    const bool long_form = path.size() >= 4 && path[2] == '?' && separator(3);
+    return !(long_form && path.size() >= 6 && std::isalpha(static_cast<unsigned char>(path[4])) &&
+             path[5] == ':');
+}
+
+std::vector<GameFolder> GameFoldersIn(const PlacesToLook& places) {
+    std::vector<GameFolder> folders;
+    std::vector<std::string> seen;
     for (const std::string& steam_as_found : places.steam_folders) {
         const std::string steam = system_spelling(steam_as_found);
-        if (steam.empty() || !platform::directory_exists(steam)) continue;
+        if (steam.empty() || IsNetworkPath(steam) || !platform::directory_exists(steam)) continue;
         std::vector<std::string> libraries{steam};
         for (const std::string& library : SteamLibraryFolders(read_small_file(
                  join(join(steam, "steamapps"), "libraryfolders.vdf"))))
             libraries.push_back(system_spelling(library));
         std::vector<std::string> libraries_seen;
         for (const std::string& library : libraries)
-            if (first_time(libraries_seen, library)) look_in_steam_library(library, folders, seen);
+            if (!IsNetworkPath(library) && first_time(libraries_seen, library))
+                look_in_steam_library(library, folders, seen);
     }
-    for (const std::string& gog : places.gog_game_folders) add_once(folders, seen, gog);
+    for (const std::string& gog : places.gog_game_folders) add_once(folders, seen, gog, true);
     if (!places.epic_manifests.empty()) {
         std::vector<std::string> manifests = platform::files_ending_with(places.epic_manifests, ".item");
         std::sort(manifests.begin(), manifests.end());
         for (const std::string& manifest : manifests)
             add_once(folders, seen,
-                     EpicInstallLocation(read_small_file(join(places.epic_manifests, manifest))));
+                     EpicInstallLocation(read_small_file(join(places.epic_manifests, manifest))),
+                     true);
     }
-    for (const std::string& folder : places.folders) add_once(folders, seen, folder);
+    for (const std::string& folder : places.folders) add_once(folders, seen, folder, false);
     for (const std::string& parent : places.parents) {
         std::vector<std::string> names = platform::folders_in(parent);
         std::sort(names.begin(), names.end());
-        for (const std::string& name : names) add_once(folders, seen, join(parent, name));
+        for (const std::string& name : names) add_once(folders, seen, join(parent, name), false);
     }
     return folders;
 }
@@ -176,7 +193,11 @@ namespace {
 
 // The programs of the table in `home` whose data folder is beside them: the re-releases' only in
 // a re-release's own folder, every other one only outside it. Each data folder is looked for once.
-void find_programs_in(const std::string& home, bool rerelease, std::vector<FoundProgram>& found) {
+void find_programs_in(const std::string& home, bool rerelease, bool registered,
+                      std::vector<FoundProgram>& found) {
+    // Anyone may make a folder at a drive's root or in C:\Games: a program another account put
+    // there would run as the player.
+    if (!platform::untrusted_owner(home).empty()) return;
     std::map<std::string, bool> data_folder_there;
     for (const KnownProgram& program : kPrograms) {
         if ((program.kind == K::Rerelease) != rerelease) continue;
@@ -186,21 +207,23 @@ void find_programs_in(const std::string& home, bool rerelease, std::vector<Found
         const std::string file = stored_name(home, program.name);
         if (file.empty() || platform::directory_exists(file)) continue;
         if (std::string(program.name) == "quake.exe" && !is_windows_program(file)) continue;
-        found.push_back({program.game, file, home, program.kind});
+        if (!platform::untrusted_owner(file).empty()) continue;
+        found.push_back({program.game, file, home, program.kind, registered});
     }
 }
 
 }  // namespace
 
-std::vector<FoundProgram> FindPrograms(const std::vector<std::string>& folders) {
+std::vector<FoundProgram> FindPrograms(const std::vector<GameFolder>& folders) {
     std::vector<FoundProgram> found;
-    for (const std::string& folder : folders) {
-        find_programs_in(folder, false, found);
+    for (const GameFolder& folder : folders) {
+        find_programs_in(folder.path, false, folder.registered, found);
         // A re-release keeps its program and data in a folder of its own inside the game's.
-        const std::string rerelease = stored_name(folder, "rerelease");
-        if (!rerelease.empty()) find_programs_in(rerelease, true, found);
+        const std::string rerelease = stored_name(folder.path, "rerelease");
+        if (!rerelease.empty()) find_programs_in(rerelease, true, folder.registered, found);
     }
     std::stable_sort(found.begin(), found.end(), [](const FoundProgram& a, const FoundProgram& b) {
+        if (a.registered != b.registered) return a.registered;
         return a.kind < b.kind;
     });
     return found;

@@ -20,6 +20,7 @@ struct FoundProgram {
     std::string path;    // the program file
     std::string folder;  // the folder it is in
     ProgramKind kind;
+    bool registered = false;  // in a folder a store registered
 };
 
 // Where to look, as this machine tells it: the stores' folders and the usual ones.
@@ -40,15 +41,32 @@ inline constexpr int kSteamAppIds[] = {2310 /* Quake */, 2320 /* Quake II */, 90
 // C:\Quake2, C:\Games, %USERPROFILE%\Games, the Program Files folders and every fixed drive's root.
 PlacesToLook PlacesOfThisMachine();
 
+// A folder where a game may be: one a store registered, or one found by looking (where any
+// account may have made it).
+struct GameFolder {
+    GameFolder(std::string folder, bool by_store = false)
+        : path(std::move(folder)), registered(by_store) {}
+    std::string path;
+    bool registered;
+};
+
+// True when the path names a network location (\\server\share, //server/share): a store's file or
+// a registry value may name one, which Windows would then open, sending the player's sign-in to
+// that server, just to look.
+bool IsNetworkPath(const std::string& path);
+
 // The game folders the places hold: each Steam library's folders of the known games (from their
 // app manifests) and every folder in its steamapps\common, each GOG game's folder, each Epic
-// manifest's install location, the folders themselves and every folder of the parents; each
-// once, in that order. Missing or malformed files are skipped.
-std::vector<std::string> GameFoldersIn(const PlacesToLook& places);
+// manifest's install location (all these registered by a store), the folders themselves and every
+// folder of the parents; each once, in that order. Missing or malformed files, and network paths,
+// are passed over unopened.
+std::vector<GameFolder> GameFoldersIn(const PlacesToLook& places);
 
 // The programs Reelrun knows in `folders` (and in a "rerelease" folder inside each), beside the
-// data folder of their game, best first: by kind, then in the order of the folders.
-std::vector<FoundProgram> FindPrograms(const std::vector<std::string>& folders);
+// data folder of their game, best first: those in folders a store registered before those found
+// by looking, then by kind, then in the order of the folders. A folder or program that another
+// account owns is never offered (platform::untrusted_owner).
+std::vector<FoundProgram> FindPrograms(const std::vector<GameFolder>& folders);
 
 // The programs found for `game`, best first.
 std::vector<FoundProgram> ProgramsFor(const std::vector<FoundProgram>& found, Game game);

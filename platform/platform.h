@@ -121,6 +121,12 @@ std::vector<std::string> folders_in(const std::string& dir);
 // case, "/" or "\\", a link): the same text for the same folder; nothing when it cannot be opened.
 std::optional<std::string> folder_identity(const std::string& folder);
 
+// Why the file or folder `path` is not to be trusted with the player's account, or empty when it
+// is: its owner is not the player, nor the system's own accounts (root; on Windows the
+// administrators, SYSTEM and TrustedInstaller), as when another account put it in a folder that
+// anyone may write; or its owner cannot be read.
+std::string untrusted_owner(const std::string& path);
+
 // A claim that one process at a time can hold on a lock file's name. The system gives it up when
 // the holder ends in any way, also when it is killed, so a claim that can be had again means its
 // last holder is gone. The programs that run_and_wait starts (and every program they start) hold

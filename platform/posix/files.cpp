@@ -288,6 +288,13 @@ std::optional<std::string> folder_identity(const std::string& folder) {
     return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
 }
 
+std::string untrusted_owner(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "its owner cannot be read";
+    if (info.st_uid == ::getuid() || info.st_uid == 0) return "";
+    return "it belongs to another account (user id " + std::to_string(info.st_uid) + ")";
+}
+
 std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
     fault_point();
     // The folder's identity names a lock file where every user of the machine can see it.

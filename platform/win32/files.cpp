@@ -1,6 +1,9 @@
 // File services on Windows.
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <cwchar>
 #include <optional>
 #include <vector>
@@ -308,6 +311,58 @@ std::optional<std::string> folder_identity(const std::string& folder) {
     const std::optional<std::wstring> identity = identity_of(folder);
     if (!identity) return std::nullopt;
     return narrow(*identity);
+}
+
+namespace {
+
+// The account this process runs as.
+std::vector<BYTE> own_account() {
+    HANDLE token = nullptr;
+    std::vector<BYTE> user;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return user;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user.resize(size);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
+    CloseHandle(token);
+    return user;
+}
+
+bool is_trusted_owner(PSID owner) {
+    static const std::vector<BYTE> own = own_account();
+    if (!own.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid))
+        return true;
+    if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid))
+        return true;
+    // TrustedInstaller, the service that owns what Windows itself installs.
+    PSID trusted_installer = nullptr;
+    if (!ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+                                &trusted_installer))
+        return false;
+    const bool same = EqualSid(owner, trusted_installer);
+    LocalFree(trusted_installer);
+    return same;
+}
+
+}  // namespace
+
+std::string untrusted_owner(const std::string& path) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(system_path(path).data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                              &owner, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "its owner cannot be read";
+    std::string why;
+    if (owner == nullptr || !is_trusted_owner(owner)) {
+        why = "it belongs to another account";
+        LPWSTR text = nullptr;
+        if (owner != nullptr && ConvertSidToStringSidW(owner, &text)) {
+            why += " (" + narrow(text) + ")";
+            LocalFree(text);
+        }
+    }
+    LocalFree(descriptor);
+    return why;
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {

@@ -105,6 +105,16 @@ protected:
         }
         return lines;
     }
+    static std::vector<std::string> paths(const std::vector<games::GameFolder>& folders) {
+        std::vector<std::string> paths;
+        for (const auto& folder : folders) paths.push_back(folder.path);
+        return paths;
+    }
+    static std::vector<bool> registered(const std::vector<games::GameFolder>& folders) {
+        std::vector<bool> registered;
+        for (const auto& folder : folders) registered.push_back(folder.registered);
+        return registered;
+    }
     TempDir root_;
 };
 
@@ -143,21 +153,24 @@ TEST_F(Discovery, FindsTheStoresGamesAndTheUsualFoldersBestFirst) {
     places.gog_game_folders = {at("GOG Games/Hexen II"), at("GOG Games/gone")};
     places.epic_manifests = at("Epic/Manifests");
     places.parents = {at("Games")};
-    const std::vector<std::string> folders = games::GameFoldersIn(places);
+    const std::vector<games::GameFolder> folders = games::GameFoldersIn(places);
     const std::vector<std::string> expected_folders{
         at(quake), at("Библиотека/steamapps/common/Quake 2"), at("GOG Games/Hexen II"),
         at("Epic Games/Quake2"), at("Games/Empty"), at("Games/Quake2")};
-    EXPECT_EQ(folders, expected_folders);
+    EXPECT_EQ(paths(folders), expected_folders);
+    // The stores' folders are theirs; the parent's were found by looking.
+    EXPECT_EQ(registered(folders), (std::vector<bool>{true, true, true, true, false, false}));
 
     const auto found = games::FindPrograms(folders);
     EXPECT_EQ(described(found),
               (std::vector<std::string>{
                   "Quake1 " + quake + "/quakespasm.exe port",
-                  "Quake2 Games/Quake2/q2pro.exe port",
                   "Quake2 Библиотека/steamapps/common/Quake 2/quake2.exe original",
                   "Hexen2 GOG Games/Hexen II/glh2.exe original",
                   "Quake2 Epic Games/Quake2/QUAKE2.EXE original",
                   "Quake1 " + quake + "/rerelease/quake_x64_steam.exe rerelease",
+                  // Found by looking: after every store's program, whatever its kind.
+                  "Quake2 Games/Quake2/q2pro.exe port",
               }));
     const auto quake_programs = games::ProgramsFor(found, Game::Q);
     ASSERT_EQ(quake_programs.size(), 2u);
@@ -180,6 +193,52 @@ TEST_F(Discovery, OffersQuakeExeOnlyWhenWindowsCanRunIt) {
               std::vector<std::string>{"Quake1 Quake/quake.exe original"});
     file("Quake/quake.exe", "MZ" + std::string(0x100, '\0'));
     EXPECT_TRUE(games::FindPrograms({at("Quake")}).empty());
+}
+
+struct NetworkPathCase {
+    const char* path;
+    bool network;
+};
+
+TEST(NetworkPaths, AreTheServersAndDevicesNotTheDrives) {
+    const NetworkPathCase cases[] = {
+        {"\\\\server\\share\\Quake", true},      {"//server/share/Quake", true},
+        {"\\\\?\\UNC\\server\\share", true},      {"\\\\.\\pipe\\x", true},
+        {"\\/server/share", true},                  {"\\\\?\\C:\\Games\\Quake", false},
+        {"C:\\Games\\Quake", false},                  {"/home/player/Quake", false},
+        {"\\Games\\Quake", false},                     {"", false},
+    };
+    for (const NetworkPathCase& c : cases) EXPECT_EQ(games::IsNetworkPath(c.path), c.network) << c.path;
+}
+
+// A local folder spelled as a network path: "//tmp/x" is /tmp/x to Linux, "\\\\localhost\\Z$\\x"
+// Z:\\x to Windows.
+std::string as_network_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return "/" + path;
+    return "\\\\localhost\\" + path.substr(0, 1) + "$" + path.substr(2);
+}
+
+// A store's file or a registry value that names a network location is passed over without
+// opening it: here a local folder spelled as one, which would be found if it were opened.
+TEST_F(Discovery, PassesOverNetworkPathsUnopened) {
+    folder("Steam/steamapps");
+    folder("Library/steamapps/common/Quake/id1");
+    file("Library/steamapps/common/Quake/quakespasm.exe");
+    file("Steam/steamapps/libraryfolders.vdf",
+         "\"libraryfolders\" { \"1\" { \"path\" \"" + escaped(as_network_path(at("Library"))) +
+             "\" } }");
+    folder("GOG Games/Hexen II/data1");
+    file("GOG Games/Hexen II/glh2.exe");
+    folder("Epic/Manifests");
+    folder("Epic Games/Quake2/baseq2");
+    file("Epic Games/Quake2/quake2.exe");
+    file("Epic/Manifests/A1.item", "{\"InstallLocation\": \"" +
+                                       escaped(as_network_path(at("Epic Games/Quake2"))) + "\"}");
+    games::PlacesToLook places;
+    places.steam_folders = {at("Steam")};
+    places.gog_game_folders = {as_network_path(at("GOG Games/Hexen II"))};
+    places.epic_manifests = at("Epic/Manifests");
+    EXPECT_TRUE(games::GameFoldersIn(places).empty());
 }
 
 }  // namespace
