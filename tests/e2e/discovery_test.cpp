@@ -126,7 +126,9 @@ TEST_F(Discovery, FindGamesFillsTheEmptyLocationsAndKeepsASetOne) {
     const std::string quake = quake_.string();
     EXPECT_EQ(Program::message_text(box),
               std::string(dialogs::kGamesFound) + "\rQuake: " + quake + " (quakespasm.exe)" +
-                  "\rQuake II: C:\\Games\\Quake2 (q2pro.exe); kept your location C:\\Mine\\quake2.exe" +
+                  // Steam's Quake II before the Q2PRO found by looking in C:\Games.
+                  "\rQuake II: " + (root_.path() / "Steam" / "steamapps" / "common" / "Quake 2").string() +
+                  " (quake2.exe); kept your location C:\\Mine\\quake2.exe" +
                   "\rHexen II: " + (root_.path() / "GOG Games" / "Hexen II").string() + " (glh2.exe)" +
                   "\rSin: " + (root_.path() / "Epic Games" / "Sin").string() + " (sin.exe)" + "\r\r" +
                   dialogs::kGamesFoundEnd);
