@@ -1,22 +1,34 @@
 // Zip archives: any bytes read as an archive give a directory or a DamagedDemo, and every demo in
 // it reads whole or is refused with a DamagedDemo. What reads whole is exactly as long as the
-// directory says, and a stored member is its bytes in the archive.
+// directory says, and a stored member is its bytes in the archive. The chooser's steps (detection
+// and the details) run on every demo the archive lists.
+#include <memory>
 #include <string>
 
 #include "archives/archive.h"
 #include "core/damaged_demo.h"
+#include "demos/demo_details.h"
 #include "demos/demo_reader.h"
+#include "demos/detect.h"
 #include "archives/zip_archive.h"
 #include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = WriteFuzzInput(data, size, "zip");
     std::vector<archives::ZipMember> members;
+    std::shared_ptr<const archives::Archive> archive;
     try {
         members = archives::ReadZipDirectory(platform::File::open_read(path));
-        archives::Archive{path};
+        archive = std::make_shared<const archives::Archive>(path);
     } catch (const core::DamagedDemo&) {
         return 0;
+    }
+    for (const archives::ArchiveDemo& demo : archive->demos()) {
+        try {
+            const demos::DemoSource source(archive, demo);
+            demos::DescribeDemo(demos::ReadDemoDetails(source, demos::DetectDemoType(source)));
+        } catch (const core::DamagedDemo&) {
+        }
     }
     for (std::size_t i = 0; i < members.size() && i < 4; ++i) {
         const archives::ZipMember& member = members[i];
