@@ -145,8 +145,9 @@ private:
     }
 
     void play(const std::vector<std::string>& words) {
-        if (family_ == QuakeFamily::Ironwail) return play_as_ironwail(words);
-        if (words.size() != 2) return;  // the usage line
+        const bool ironwail = family_ == QuakeFamily::Ironwail;
+        // The usage line: Ironwail takes a second word, the others exactly one.
+        if (ironwail ? words.size() < 2 : words.size() != 2) return;
         if (family_ == QuakeFamily::Quake) keys_ = Keys::Game;
         disconnect();
         std::string name = words[1];
@@ -159,24 +160,12 @@ private:
         }
         playing_ = connected_ = true;
         ++plays_;
-        keys_ = Keys::Game;
-    }
-
-    void play_as_ironwail(const std::vector<std::string>& words) {
-        if (words.size() < 2) return;  // the usage line
-        disconnect();
-        std::string name = words[1];
-        if (fs::path(name).extension().empty()) name += ".dem";
-        opened_ = name;
-        found_ = exists_ignoring_case(data_folder_, name);
-        if (!found_) {
-            demonum_ = -1;
-            return;
+        if (ironwail) {
+            loops_on_ = words.size() >= 3 && std::atoi(words[2].c_str()) != 0;
+            if (demonum_ == -1 && keys_ == Keys::Console) keys_ = Keys::Game;
+        } else {
+            keys_ = Keys::Game;
         }
-        playing_ = connected_ = true;
-        ++plays_;
-        loops_on_ = words.size() >= 3 && std::atoi(words[2].c_str()) != 0;
-        if (demonum_ == -1 && keys_ == Keys::Console) keys_ = Keys::Game;
     }
 
     void disconnect() { playing_ = connected_ = false; }
