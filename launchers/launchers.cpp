@@ -116,8 +116,10 @@ bool is_original_quakeworld_client(const std::string& exe) {
 
 }  // namespace
 
-// Multi-view demos play in today's QuakeWorld clients only, which quit at the demo's end through
-// the trigger they run then (the playback script sets it); the demo itself stays as recorded.
+// Multi-view demos play in today's QuakeWorld clients only. They quit at the demo's end through
+// the quitting frame written over the staged copy's final frame; a demo that ends otherwise quits
+// through the trigger the client runs then, which the playback script sets only where the player
+// has none of their own.
 void PlayMultiviewDemo(launchers::Session& app) {
     Launch launch(app, {Game::QW22, "id1", "mvd", true});
     launch.check_set_up(Game::QW22, kMultiviewNotSetUpMessage);
@@ -125,6 +127,11 @@ void PlayMultiviewDemo(launchers::Session& app) {
         launch.abandon(kMultiviewNeedsCurrentClientMessage);
     launch.stage();
     launch.enter(Game::QW22);
+    if (app.demo_end == games::DemoEnd::QuitGame) {
+        launch.changes().begin_change(launch.staged_demo());
+        PatchMultiviewEnd(launch.staged_demo());
+        launch.changes().refresh(launch.staged_demo());
+    }
     launch.play(Game::QW22, " +exec mvd_play.cfg -nojoy");
     launch.finish();
 }

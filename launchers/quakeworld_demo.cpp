@@ -189,4 +189,18 @@ bool PatchLoopBlock(const std::string& demo_path, const std::string& block_path)
     return true;
 }
 
+bool PatchMultiviewEnd(const std::string& demo_path) {
+    platform::File demo = platform::File::open_write(demo_path);
+    const std::uint64_t length = demo.length();
+    if (length < kMultiviewFinalFrameSize) return false;
+    char end[kMultiviewFinalFrameSize - 1];
+    if (demo.read_at(length - sizeof end, end, sizeof end) != sizeof end) return false;
+    if (std::memcmp(end, kMultiviewFinalFrameAfterTime, sizeof end) != 0) return false;
+    demo.write_at(length - sizeof end, kMultiviewQuitFrameAfterTime,
+                  kMultiviewQuitFrameSize - 1);
+    // On the disk before the journal records the patched bytes.
+    demo.flush();
+    return true;
+}
+
 }  // namespace launchers

@@ -67,4 +67,29 @@ static_assert(sizeof kFinalFrameAfterTime == kFinalFrameSize - 4, "the zero byte
 // that are not one, and the demo could no longer be played. A missing block file is a Failure.
 bool PatchLoopBlock(const std::string& demo_path, const std::string& block_path);
 
+// The frame a multi-view demo's server writes last when it stops recording: the milliseconds since
+// the frame before (1 byte, any), the type 6 (to every viewer), the message's length 11 (4 bytes)
+// and the message: svc_disconnect (2) and "EndOfDemo" with its zero byte.
+inline constexpr std::size_t kMultiviewFinalFrameSize = 17;
+inline constexpr char kMultiviewFinalFrameAfterTime[] =
+    "\x06\x0b\x00\x00\x00\x02"
+    "EndOfDemo";
+static_assert(sizeof kMultiviewFinalFrameAfterTime == kMultiviewFinalFrameSize - 1,
+              "the zero byte ends the text");
+
+// What replaces that frame after its time: the same type, then a message that stuffs "quit" before
+// the same disconnect. The client runs the stuffed text as it runs a server's (ezQuake's
+// CL_ParseStufftext), so it quits when the demo is over, without a trigger that the player may
+// have set for themselves. The demo ends 7 bytes longer.
+inline constexpr std::size_t kMultiviewQuitFrameSize = 24;
+inline constexpr char kMultiviewQuitFrameAfterTime[] =
+    "\x06\x12\x00\x00\x00\x09quit\n\x00\x02"
+    "EndOfDemo";
+static_assert(sizeof kMultiviewQuitFrameAfterTime == kMultiviewQuitFrameSize - 1,
+              "the zero byte ends the text");
+
+// Writes the quitting frame over the staged multi-view demo's final frame when the demo ends with
+// the standard one; returns whether it did. Any other end is left alone, as for PatchLoopBlock.
+bool PatchMultiviewEnd(const std::string& demo_path);
+
 }  // namespace launchers

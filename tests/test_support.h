@@ -86,4 +86,20 @@ inline std::string quakeworld_final_frame() {
                        24);
 }
 
+// The frame a multi-view demo's server writes last when it stops recording, 20 ms after the one
+// before.
+inline std::string multiview_final_frame() {
+    return std::string("\x14\x06\x0b\x00\x00\x00\x02"
+                       "EndOfDemo",
+                       17);
+}
+
+// What a staged multi-view demo ends with after its final frame's time when the game is to quit:
+// the same type, then a message of 18 bytes: svc_stufftext "quit\n" and the disconnect.
+inline std::string multiview_quitting_end() {
+    return std::string("\x06\x12\x00\x00\x00\x09quit\n\x00\x02"
+                       "EndOfDemo",
+                       23);
+}
+
 }  // namespace testing_support

@@ -48,11 +48,13 @@ TEMPLATES = {
     "dem-cfg.txt": QUAKE_QUITS_AT_THE_END,
     "dem-stay-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
     "qwd-cfg.txt": b"// Reelrun: play the staged demo.\r\nplaydemo tempdemo\r\n",
-    # Today's QuakeWorld clients run the alias f_demoend when a demo ends. ezQuake's "tempalias"
-    # keeps it out of the settings the client saves; FTE, without that command, keeps the alias
-    # "alias" set.
+    # A multi-view demo quits through the frame Reelrun writes over the staged copy's final frame.
+    # One that ends otherwise quits through the alias f_demoend, which today's QuakeWorld clients
+    # run when a demo ends; it is set only when the player has none ("if_exists", ezQuake), and as
+    # "tempalias", which the client never saves in the player's settings.
     "mvd-cfg.txt": b"// Reelrun: play the staged multi-view demo, then quit when it ends.\r\n"
-                   b"alias f_demoend quit\r\ntempalias f_demoend quit\r\nplaydemo tempdemo.mvd\r\n",
+                   b'if_exists alias f_demoend "" "tempalias f_demoend quit"\r\n'
+                   b"playdemo tempdemo.mvd\r\n",
     "mvd-stay-cfg.txt": b"// Reelrun: play the staged multi-view demo.\r\nplaydemo tempdemo.mvd\r\n",
     "dm2-cfg.txt": b"// Reelrun: play the staged demo, then quit.\r\n"
                    b"demomap tempdemo.dm2\r\nset nextserver quit\r\n",

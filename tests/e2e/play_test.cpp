@@ -52,13 +52,15 @@ const PlayCase kCases[] = {
      "quake2.exe +exec cin_play.cfg", {"baseq2/cin_play.cfg", "baseq2/video/tempdemo.cin"}},
     {"Sin", "Sin", "sin.exe", {"base"}, "a.dm2", q2_demo("\0"s, "sprites/"),
      "sin.exe +exec dm2_play.cfg", {"base/dm2_play.cfg", "base/demos/tempdemo.dm2"}},
-    // A multi-view demo: a frame to all holding the server data of protocol 28.
     // A program whose name has a blank: the game's first argument is still its first.
     {"ProgramNameWithABlank", "Quake1", "Quake Spasm.exe", {"id1"}, "a.dem", "progs/",
      "\"Quake Spasm.exe\" +exec dem_play.cfg -nojoy -noipx",
      {"id1/dem_play.cfg", "id1/pak0.pak", "id1/pak1.pak", "id1/tempdemo.dem"}},
+    // A multi-view demo: a frame to all holding the server data of protocol 28, and the final
+    // frame a server writes.
     {"Multiview", "QW-2.2", "ezquake.exe", {"id1"}, "match.mvd",
-     "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s + std::string(200, 'm'),
+     "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s + std::string(200, 'm') +
+         testing_support::multiview_final_frame(),
      "ezquake.exe +exec mvd_play.cfg -nojoy", {"id1/mvd_play.cfg", "id1/tempdemo.mvd"}},
 };
 
@@ -96,11 +98,14 @@ TEST_P(Play, PlaysEndToEnd) {
     std::sort(found.begin(), found.end());
     std::sort(staged.begin(), staged.end());
     EXPECT_EQ(found, staged);
-    // The staged demo holds the demo's bytes (a QuakeWorld 2.2 demo's end patched with the block).
+    // The staged demo holds the demo's bytes (a QuakeWorld 2.2 demo's end patched with the block, a
+    // multi-view demo's final frame with the one that quits).
     std::string expected = c.demo_bytes;
     if (c.key == "QW-2.2" && c.demo_name.ends_with(".qwd"))
         expected = expected.substr(0, expected.size() - 19) +
                    read_file(app_.path() / "data" / "qwdloop.bin");
+    if (c.demo_name.ends_with(".mvd"))
+        expected = expected.substr(0, expected.size() - 16) + testing_support::multiview_quitting_end();
     const std::string staged_demo = *std::find_if(staged.begin(), staged.end(), [](const auto& name) {
         return name.find("/tempdemo.") != std::string::npos;
     });

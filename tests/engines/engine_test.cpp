@@ -180,13 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The QuakeWorld client plays the demo to its end and then quits by itself: a QuakeWorld demo
-// through the end block Reelrun writes over its final frame, a multi-view demo through the
-// trigger the client runs at a demo's end, which the playback script sets.
+// through the end block Reelrun writes over its final frame, a multi-view demo through the frame
+// Reelrun writes over its final frame or, ending otherwise, through the trigger the client runs at
+// a demo's end, which the playback script sets when the player has none.
 struct QuakeWorldCase {
     const char* name;
     const char* demo;
     const char* playing;
     bool stays = false;  // the player's choice: stay in the game at the end
+    // The player has a trigger of their own for a demo's end, and the client saves the settings
+    // when it quits.
+    bool own_trigger = false;
 };
 
 void PrintTo(const QuakeWorldCase& c, std::ostream* out) { *out << c.name; }
@@ -201,6 +205,12 @@ TEST_P(EzQuake, PlaysTheStagedDemoToItsEndAndEndsAsChosen) {
     install("QW-2.2", "/usr/lib/games/ezquake/ezquake",
             "-basedir '" + game_.string() + "' -nosound -condebug");
     if (GetParam().stays) stay_in_game();
+    const fs::path settings = game_ / "ezquake" / "configs" / "config.cfg";
+    const std::string own_trigger = "alias f_demoend \"echo Reelrun test: the player's trigger\"";
+    if (GetParam().own_trigger) {
+        fs::create_directories(settings.parent_path());
+        write_file(settings, own_trigger + "\ncfg_save_onquit 1\n");
+    }
     const auto before = data_folder(game_);
     const fs::path output = root_.path() / "output.txt";
     Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
@@ -218,6 +228,15 @@ TEST_P(EzQuake, PlaysTheStagedDemoToItsEndAndEndsAsChosen) {
     EXPECT_NE(console.find("Reelrun test demo: progs/"), std::string::npos) << console;
     EXPECT_NE(console.find("Reelrun test demo: the end"), std::string::npos) << console;
     EXPECT_EQ(data_folder(game_), before);
+    if (GetParam().own_trigger) {
+        // The client ran the player's trigger at the demo's end and saved it as it was.
+        EXPECT_NE(console.find("Reelrun test: the player's trigger"), std::string::npos) << console;
+        EXPECT_NE(console.find("Saving configuration"), std::string::npos) << console;
+        const std::string saved = read_file(settings);
+        EXPECT_NE(saved.find("alias f_demoend"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\"echo Reelrun test: the player's trigger\""), std::string::npos)
+            << saved;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
         QuakeWorldCase{"CompressedQuakeWorldDemo", "quakeworld.qwd.gz",
                        "Playing demo from tempdemo.qwd"},
         QuakeWorldCase{"MultiviewDemo", "quakeworld.mvd", "Playing demo from tempdemo.mvd"},
+        QuakeWorldCase{"MultiviewDemoKeepsThePlayersTrigger", "quakeworld.mvd",
+                       "Playing demo from tempdemo.mvd", false, true},
+        QuakeWorldCase{"MultiviewDemoEndingOtherwise", "quakeworld-other-end.mvd",
+                       "Playing demo from tempdemo.mvd"},
         QuakeWorldCase{"RecordingShapedDemo", "quakeworld-recording.qwd",
                        "Playing demo from tempdemo.qwd"},
         QuakeWorldCase{"CompressedMultiviewDemo", "quakeworld.mvd.gz",

@@ -154,6 +154,8 @@ def main():
         quake_action_demo.action_demo("e1m1", quake_data.RECORDING_MODELS, protocol=666))
     (out / "quakeworld.mvd").write_bytes(
         quake_data.multiview_demo("reelrun", ["progs/reelrun.mdl"]))
+    (out / "quakeworld-other-end.mvd").write_bytes(
+        quake_data.multiview_demo("reelrun", ["progs/reelrun.mdl"], standard_end=False))
     # Shaped as players' recordings are: the game's usual models and sprites, an entity each.
     (out / "quake-recording.dem").write_bytes(
         quake_data.demo("e1m1", quake_data.RECORDING_MODELS))

@@ -197,12 +197,13 @@ def quakeworld_demo(level, models, seconds=3):
     return frames + struct.pack("<fbi", end, 1, len(final)) + final
 
 
-def multiview_demo(level, models, seconds=3):
+def multiview_demo(level, models, seconds=3, standard_end=True):
     """A multi-view demo as MVDSV records a match (ezQuake's and MVDSV's protocol.h and
     cl_demo.c): frames of the milliseconds since the frame before, a type (6: to every player)
     and a message with its length, without sequence numbers. The sign-on (the server data holds
     the demo's time where a client's demo has the player number); then the entities a tenth of a
-    second apart; then a print and the disconnect the server writes when it stops recording."""
+    second apart; then a print and the disconnect the server writes when it stops recording (or,
+    without the standard end, both in one last message)."""
     dem_all = 6
 
     def frame(milliseconds, message):
@@ -213,8 +214,11 @@ def multiview_demo(level, models, seconds=3):
                       for message in quakeworld_signon(names, struct.pack("<f", 0), "MVDSV 0.36"))
     for step in range(1, seconds * 10 + 1):
         frames += frame(100, quakeworld_entities(names, step))
-    frames += frame(100, bytes([SVC_PRINT, 2]) + string("Reelrun test demo: the end\n"))
-    return frames + frame(0, bytes([SVC_DISCONNECT]) + string("EndOfDemo"))
+    the_end = bytes([SVC_PRINT, 2]) + string("Reelrun test demo: the end\n")
+    disconnect = bytes([SVC_DISCONNECT]) + string("EndOfDemo")
+    if not standard_end:
+        return frames + frame(100, the_end + disconnect)
+    return frames + frame(100, the_end) + frame(0, disconnect)
 
 
 def multiview_demo_models(data):

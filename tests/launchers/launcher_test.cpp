@@ -32,10 +32,10 @@ struct LauncherCase {
 // 40 bytes that end as a recording client ends a QuakeWorld demo.
 const std::string kQwTail = std::string(16, 'q') + testing_support::quakeworld_final_frame();
 
-// The start of a multi-view demo: a frame to all (time 0, type 6) holding the server data of
-// protocol 28, then some frames.
+// A multi-view demo: a frame to all (time 0, type 6) holding the server data of protocol 28, then
+// some frames, and the final frame a server writes.
 const std::string kMultiviewDemo = "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s +
-                                   std::string(40, 'm');
+                                   std::string(40, 'm') + testing_support::multiview_final_frame();
 
 const LauncherCase kLaunchers[] = {
     {"Quake", "Quake1", "quake.exe", {"id1"}, "a.dem", "xx progs/player.mdl",
@@ -110,10 +110,13 @@ TEST_P(Launchers, PlaysTheDemoAndLeavesTheGameAsItWas) {
     std::sort(found.begin(), found.end());
     std::sort(staged.begin(), staged.end());
     EXPECT_EQ(found, staged);
-    // The staged demo holds the demo's bytes (a QuakeWorld 2.2 demo's end patched with the block).
+    // The staged demo holds the demo's bytes (a QuakeWorld 2.2 demo's end patched with the block, a
+    // multi-view demo's final frame with the one that quits).
     std::string expected = c.demo_bytes;
     if (c.key == "QW-2.2" && c.demo_name.ends_with(".qwd"))
         expected = expected.substr(0, expected.size() - 19) + read_file(program_ / "data" / "qwdloop.bin");
+    if (c.demo_name.ends_with(".mvd"))
+        expected = expected.substr(0, expected.size() - 16) + testing_support::multiview_quitting_end();
     const std::string staged_demo = *std::find_if(staged.begin(), staged.end(), [](const auto& name) {
         return name.find("/tempdemo.") != std::string::npos;
     });
@@ -197,7 +200,8 @@ TEST_P(Launchers, StagedConfigurationIsTheTemplate) {
 }
 
 // A player who stays in the game when the demo ends gets each type's script for staying (a
-// QuakeWorld demo's script is the same) and a QuakeWorld demo byte for byte, without the end block.
+// QuakeWorld demo's script is the same) and a QuakeWorld or multi-view demo byte for byte, without
+// the frame that quits.
 TEST_P(Launchers, StayingInTheGameStagesTheScriptForStayingAndTheDemoAsItIs) {
     const LauncherCase& c = GetParam();
     fs::path game = install_case();

@@ -7,6 +7,8 @@
 
 namespace {
 
+using testing_support::multiview_final_frame;
+using testing_support::multiview_quitting_end;
 using testing_support::quakeworld_final_frame;
 using testing_support::read_file;
 using testing_support::TempDir;
@@ -157,5 +159,48 @@ TEST_F(LoopBlock, MissingBlockFileIsAFailure) {
                  platform::Failure);
     EXPECT_EQ(read_file(dir_.path() / "tempdemo.qwd"), std::string(40, 'd'));
 }
+
+// A multi-view demo's standard final frame gives way to one that stuffs "quit" before the same
+// disconnect; every other end stays as it is.
+struct MultiviewEndCase {
+    const char* name;
+    std::string demo;
+    bool patched;
+};
+
+void PrintTo(const MultiviewEndCase& c, std::ostream* out) { *out << c.name; }
+
+class MultiviewEnds : public ::testing::TestWithParam<MultiviewEndCase> {};
+
+TEST_P(MultiviewEnds, OnlyTheStandardFinalFrameQuits) {
+    TempDir dir;
+    const MultiviewEndCase& c = GetParam();
+    write_file(dir.path() / "tempdemo.mvd", c.demo);
+    EXPECT_EQ(launchers::PatchMultiviewEnd(dir / "tempdemo.mvd"), c.patched);
+    const std::string after = read_file(dir.path() / "tempdemo.mvd");
+    if (!c.patched) {
+        EXPECT_EQ(after, c.demo);
+        return;
+    }
+    // The frames before and the final frame's time stay.
+    const std::size_t kept = c.demo.size() - 16;
+    EXPECT_EQ(after.substr(0, kept), c.demo.substr(0, kept));
+    EXPECT_EQ(after.substr(kept), multiview_quitting_end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MultiviewDemo, MultiviewEnds,
+    ::testing::Values(
+        MultiviewEndCase{"StandardEnd", std::string(100, 'm') + multiview_final_frame(), true},
+        MultiviewEndCase{"OnlyTheFinalFrame", multiview_final_frame(), true},
+        MultiviewEndCase{"Empty", "", false},
+        MultiviewEndCase{"ShorterThanAFrame", multiview_final_frame().substr(2), false},
+        MultiviewEndCase{"CutShort", std::string(100, 'm') + multiview_final_frame().substr(0, 12),
+                         false},
+        MultiviewEndCase{"ToOnePlayer", with_byte(multiview_final_frame(), 1, '\x0c'), false},
+        MultiviewEndCase{"OtherLength", with_byte(multiview_final_frame(), 2, '\x0c'), false},
+        MultiviewEndCase{"OtherText", with_byte(multiview_final_frame(), 10, 'X'), false},
+        MultiviewEndCase{"TrailingByte", multiview_final_frame() + "x", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
