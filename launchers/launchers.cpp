@@ -43,25 +43,56 @@ constexpr int kPakSlots = 9;
 
 }  // namespace
 
+namespace {
+
+// Stages Quake's support pak, whose quake.rc starts no demo loop of the game's own, into the
+// lowest of the slots pak<first>.pak to pak9.pak in `folder` (ending with a separator) that no
+// file takes in any letter case: the game loads a folder's paks up to the first one missing, the
+// last loaded first, so that slot comes ahead of the folder's own paks and files.
+void stage_support_pak(Launch& launch, const std::string& folder, int first) {
+    for (int n = first; n <= kPakSlots; ++n) {
+        const std::string name = "pak" + std::to_string(n) + ".pak";
+        const std::string slot = folder + name;
+        if (core::LowerCase(platform::find_file_name(slot)) == name) continue;
+        launch.changes().copy(launch.support("rr-file1.bak"), slot);
+        launch.also_remove(slot);
+        return;
+    }
+    launch.abandon("Reelrun cannot play this Quake demo: the files pak" + std::to_string(first) +
+                   ".pak to pak9.pak are all taken in the folder " + folder +
+                   ". Reelrun needs one of them free while the demo plays.");
+}
+
+}  // namespace
+
 void PlayQuake(launchers::Session& app) {
     Launch launch(app, {Game::Q, "id1", "dem", true});
     launch.check_set_up(Game::Q);
     launch.stage();
-    // The support pak goes into the lowest free slot; a slot whose file is there in any letter
-    // case is taken.
-    for (int n = 1; n <= kPakSlots; ++n) {
-        const std::string name = "pak" + std::to_string(n) + ".pak";
-        const std::string slot = launch.staged(name);
-        if (core::LowerCase(platform::find_file_name(slot)) == name) continue;
-        launch.changes().copy(launch.support("rr-file1.bak"), slot);
-        launch.also_remove(slot);
-        launch.enter(Game::Q);
-        launch.play(Game::Q, app.mod_argument + " +exec dem_play.cfg -nojoy -noipx");
-        launch.finish();
+    stage_support_pak(launch, launch.staged(""), 1);
+    // A mod's folder comes ahead of id1 on the game's search path, so its own quake.rc (loose or
+    // in one of its paks) would run instead, and its "startdemos" line, coming after the staged
+    // script, would stop the loop that quits the game. The support pak goes there as well.
+    if (!app.game_dir.empty() && core::LowerCase(app.game_dir) != "id1") {
+        const char sep = platform::separator();
+        std::string mod_folder = app.install(Game::Q).Dir;
+        if (!mod_folder.ends_with(sep)) mod_folder += sep;
+        mod_folder += app.game_dir + sep;
+        if (platform::directory_exists(mod_folder)) {
+            stage_support_pak(launch, mod_folder, 0);
+            // DarkPlaces reads a folder's own files before its paks: a loose quake.rc of the mod's
+            // waits aside meanwhile, and the same start-up script without a loop takes its place.
+            const std::string own_script = platform::find_file_name(mod_folder + "quake.rc");
+            if (!own_script.empty()) {
+                const std::string script = mod_folder + own_script;
+                launch.changes().copy(launch.support("rr-file2.bak"), script);
+                launch.also_remove(script);
+            }
+        }
     }
-    launch.abandon("Reelrun cannot play this Quake demo: the files pak1.pak to pak9.pak are all " +
-                   std::string("taken in the folder ") + launch.staged("") +
-                   ". Reelrun needs one of them free while the demo plays.");
+    launch.enter(Game::Q);
+    launch.play(Game::Q, app.mod_argument + " +exec dem_play.cfg -nojoy -noipx");
+    launch.finish();
 }
 
 void PlayHexen2(launchers::Session& app) {

@@ -93,6 +93,20 @@ protected:
         return dir;
     }
 
+    // The support files and playback scripts as shipped, in place of the stand-ins SetUp writes.
+    void use_shipped_support_files(const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            fs::copy_file(fs::path(SUPPORT_DATA_DIR) / name, program_ / name,
+                          fs::copy_options::overwrite_existing);
+    }
+
+    // The game's own first pak with its start-up script ("quake.rc", Hexen II "hexen.rc"), which
+    // starts the game's demo loop, as the games ship it.
+    static void write_game_pak(const fs::path& data_folder, const std::string& script_name) {
+        write_file(data_folder / "pak0.pak",
+                   testing_support::quake_pak({{script_name, testing_support::kGameQuakeRc}}));
+    }
+
     fs::path demo(const std::string& name, const std::string& bytes) {
         fs::path path = root_.path() / "demos" / name;
         write_file(path, bytes);

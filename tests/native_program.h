@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,25 @@ namespace testing_support {
 class Program {
 public:
     Program(const std::filesystem::path& exe, const std::string& command_line,
-            const std::filesystem::path& output) {
+            const std::filesystem::path& output)
+        : Program(exe, command_line.empty() ? std::vector<std::string>{} : std::vector{command_line},
+                  output) {}
+
+    // With several arguments, and what a user would type read from `input` (none: nothing).
+    Program(const std::filesystem::path& exe, std::vector<std::string> arguments,
+            const std::filesystem::path& output, const std::filesystem::path& input = {}) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                         O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::string path = exe.string(), argument = command_line;
-        char* argv[] = {path.data(), argument.empty() ? nullptr : argument.data(), nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
+        std::string path = exe.string();
+        std::vector<char*> argv{path.data()};
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Program() {

@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -101,5 +103,30 @@ inline std::string multiview_quitting_end() {
                        "EndOfDemo",
                        23);
 }
+
+// A Quake pak: "PACK", the directory's offset and length, the files, then 64-byte directory
+// entries (a 56-byte name, the file's offset and length), integers little-endian.
+inline std::string quake_pak(const std::vector<std::pair<std::string, std::string>>& files) {
+    auto little_endian = [](std::uint32_t value) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+        return bytes;
+    };
+    std::string data, directory;
+    for (const auto& [name, bytes] : files) {
+        std::string entry = name;
+        entry.resize(56, '\0');
+        directory += entry + little_endian(static_cast<std::uint32_t>(12 + data.size())) +
+                     little_endian(static_cast<std::uint32_t>(bytes.size()));
+        data += bytes;
+    }
+    return "PACK" + little_endian(static_cast<std::uint32_t>(12 + data.size())) +
+           little_endian(static_cast<std::uint32_t>(directory.size())) + data + directory;
+}
+
+// The start-up script Quake keeps in id1/pak0.pak, with the game's own demo loop at its end; mods
+// that have a quake.rc carry one like it.
+inline const std::string kGameQuakeRc =
+    "exec default.cfg\nexec config.cfg\nexec autoexec.cfg\nstuffcmds\nstartdemos demo1 demo2 demo3\n";
 
 }  // namespace testing_support

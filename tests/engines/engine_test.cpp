@@ -179,6 +179,57 @@ INSTANTIATE_TEST_SUITE_P(
                                   "quake.dem.gz", "Playing demo tempdemo.dem.", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Played in a mod whose own start-up script, loose or in the mod's pak, has a demo loop of its own:
+// the game comes ahead of id1 on the search path, and still quits at the demo's end.
+struct ModEngine {
+    const char* name;
+    const char* engine;
+    const char* playing;
+    bool script_in_a_pak;
+};
+
+void PrintTo(const ModEngine& c, std::ostream* out) { *out << c.name; }
+
+class QuakeEnginesInAMod : public Engines, public ::testing::WithParamInterface<ModEngine> {};
+
+TEST_P(QuakeEnginesInAMod, QuitAtTheDemosEndWhateverStartUpScriptTheModHas) {
+    install("Quake1", GetParam().engine, "-nosound");
+    const std::string mods_script =
+        "exec default.cfg\nexec config.cfg\nexec autoexec.cfg\nstuffcmds\nstartdemos modintro\n";
+    fs::create_directories(game_ / "reelmod");
+    if (GetParam().script_in_a_pak)
+        write_file(game_ / "reelmod" / "pak0.pak", quake_pak({{"quake.rc", mods_script}}));
+    else
+        write_file(game_ / "reelmod" / "quake.rc", mods_script);
+    const auto before = listing(game_);
+    const fs::path output = root_.path() / "output.txt", answer = root_.path() / "mod.txt";
+    write_file(answer, "reelmod\n");  // the Mod chooser's answer
+    Program program(root_.path() / "reelrun" / "reelrun", {"-mod", demo("quake.dem").string()},
+                    output, answer);
+
+    ASSERT_TRUE(wait_for_text(output, GetParam().playing, 60s)) << read_file(output);
+    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: the end", 10s)) << read_file(output);
+    EXPECT_EQ(program.wait_for_exit(30s), 0) << "the game did not quit at the demo's end\n"
+                                              << read_file(output);
+    const std::string console = read_file(output);
+    EXPECT_EQ(console.find("modintro"), std::string::npos) << console;
+    auto after = listing(game_);
+    for (const char* written : {"id1/config.cfg", "reelmod/config.cfg"}) after.erase(written);
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, QuakeEnginesInAMod,
+    ::testing::Values(ModEngine{"QuakeSpasmLooseScript", "/usr/games/quakespasm",
+                                "Playing demo from tempdemo.dem.", false},
+                      ModEngine{"QuakeSpasmScriptInAPak", "/usr/games/quakespasm",
+                                "Playing demo from tempdemo.dem.", true},
+                      ModEngine{"DarkPlacesLooseScript", "/usr/games/darkplaces",
+                                "Playing demo tempdemo.dem.", false},
+                      ModEngine{"DarkPlacesScriptInAPak", "/usr/games/darkplaces",
+                                "Playing demo tempdemo.dem.", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The QuakeWorld client plays the demo to its end and then quits by itself: a QuakeWorld demo
 // through the end block Reelrun writes over its final frame, a multi-view demo through the frame
 // Reelrun writes over its final frame or, ending otherwise, through the trigger the client runs at

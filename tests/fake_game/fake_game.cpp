@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "fake_game/quake2_rules.h"
 #include "fake_game/quake_rules.h"
@@ -88,25 +89,40 @@ int main(int argc, char** argv) {
     }
     std::string program_name = fs::path(argv[0]).filename().string();
     for (char& c : program_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // A Quake or Hexen II playback script: what the real game would play, and what it would do at
-    // the demo's end. Hexen II keeps its data in data1 (portals for the mission pack).
-    for (int i = 1; i + 1 < argc; ++i) {
-        const std::string config = argv[i + 1];
-        if (std::string(argv[i]) != "+exec" || config != "dem_play.cfg") continue;
-        for (const auto& folder : fs::directory_iterator(fs::current_path())) {
-            if (!fs::is_regular_file(folder.path() / config)) continue;
-            const std::string name = folder.path().filename().string();
-            // Ironwail follows rules of its own: this stand-in plays it under its name.
-            const QuakeFamily family = name == "data1" || name == "portals" ? QuakeFamily::HexenII
-                                       : program_name.starts_with("ironwail") ? QuakeFamily::Ironwail
-                                                                             : QuakeFamily::Quake;
-            QuakePlayback playback = FollowQuakeScript(
-                family, folder.path(), testing_support::read_file(folder.path() / config));
-            log << "quake plays: " << name << '/' << playback.opened
-                << (playback.found ? " found" : " missing") << '\n';
-            log << "quake at the end: " << playback.at_the_end << '\n';
-            if (playback.menu_over_the_demo) log << "quake menu over the demo\n";
+    // A Quake or Hexen II playback script: what the real game would play from its start-up on,
+    // and what it would do at the demo's end. Hexen II keeps its data in data1 (portals for the
+    // mission pack); a mod's folder comes with "-game".
+    std::string mod;
+    std::vector<std::string> plus_commands;
+    bool plays_a_quake_script = false;
+    bool in_plus_command = false;  // a "+" command takes the words up to the next '-' or '+'
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "-game" && i + 1 < argc) mod = argv[i + 1];
+        if (word.starts_with("+")) {
+            plus_commands.push_back(word.substr(1));
+            in_plus_command = true;
+        } else if (word.starts_with("-")) {
+            in_plus_command = false;
+        } else if (in_plus_command) {
+            plus_commands.back() += " " + word;
         }
+        if (word == "+exec" && i + 1 < argc && std::string(argv[i + 1]) == "dem_play.cfg")
+            plays_a_quake_script = true;
+    }
+    for (const auto& folder : fs::directory_iterator(fs::current_path())) {
+        if (!plays_a_quake_script || !fs::is_regular_file(folder.path() / "dem_play.cfg")) continue;
+        const std::string name = folder.path().filename().string();
+        // Ironwail follows rules of its own: this stand-in plays it under its name.
+        const QuakeFamily family = name == "data1" || name == "portals" ? QuakeFamily::HexenII
+                                   : program_name.starts_with("ironwail") ? QuakeFamily::Ironwail
+                                                                         : QuakeFamily::Quake;
+        QuakePlayback playback =
+            FollowQuakeStartUp(family, fs::current_path(), name, mod, plus_commands);
+        log << "quake plays: " << name << '/' << playback.opened
+            << (playback.found ? " found" : " missing") << '\n';
+        log << "quake at the end: " << playback.at_the_end << '\n';
+        if (playback.menu_over_the_demo) log << "quake menu over the demo\n";
     }
     return 0;
 }

@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "fake_game/file_names.h"
@@ -39,10 +44,80 @@ std::vector<std::string> words_of(const std::string& command) {
     return words;
 }
 
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t little_endian_at(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The files of a pak: "PACK", the directory's offset and length, then 64-byte entries (a 56-byte
+// name, the file's offset and length). A pak the game could not read holds nothing here.
+std::map<std::string, std::string> pak_files(const fs::path& path) {
+    std::map<std::string, std::string> files;
+    const std::string bytes = file_text(path);
+    if (bytes.size() < 12 || bytes.compare(0, 4, "PACK") != 0) return files;
+    const std::uint64_t directory = little_endian_at(bytes, 4), length = little_endian_at(bytes, 8);
+    if (directory + length > bytes.size()) return files;
+    for (std::uint64_t entry = directory; entry + 64 <= directory + length; entry += 64) {
+        const std::uint64_t at = little_endian_at(bytes, entry + 56);
+        const std::uint64_t size = little_endian_at(bytes, entry + 60);
+        if (at + size > bytes.size()) continue;
+        const std::string name(bytes.c_str() + entry, strnlen(bytes.c_str() + entry, 56));
+        files.emplace(name, bytes.substr(at, size));
+    }
+    return files;
+}
+
+// Where the game looks for a file, first place first.
+class SearchPath {
+public:
+    // Puts `folder` and its paks ahead of what is there already, as a game directory is added.
+    void add_game_directory(const fs::path& folder, QuakeFamily family) {
+        std::vector<Place> added;
+        for (int n = 0;; ++n) {
+            const fs::path pak = folder / ("pak" + std::to_string(n) + ".pak");
+            if (!fs::is_regular_file(pak)) break;
+            added.insert(added.begin(), Place{pak, pak_files(pak)});
+        }
+        const Place own_files{folder, {}};
+        if (family == QuakeFamily::HexenII)
+            added.insert(added.begin(), own_files);
+        else
+            added.push_back(own_files);
+        places_.insert(places_.begin(), added.begin(), added.end());
+    }
+
+    // The file's text from the first place that holds it.
+    std::optional<std::string> find(const std::string& name) const {
+        for (const Place& place : places_) {
+            if (place.is_folder()) {
+                if (exists_ignoring_case(place.path, name)) return file_text(place.path / name);
+            } else if (auto file = place.pak.find(name); file != place.pak.end()) {
+                return file->second;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Place {
+        fs::path path;
+        std::map<std::string, std::string> pak;  // a pak's files; a folder has none listed
+        bool is_folder() const { return path.extension() != ".pak"; }
+    };
+    std::vector<Place> places_;
+};
+
 class Engine {
 public:
-    Engine(QuakeFamily family, fs::path data_folder)
-        : family_(family), data_folder_(std::move(data_folder)) {}
+    Engine(QuakeFamily family, SearchPath search_path, std::vector<std::string> plus_commands = {})
+        : family_(family), search_path_(std::move(search_path)),
+          plus_commands_(std::move(plus_commands)) {}
 
     void insert(const std::string& text) { buffer_ = text + buffer_; }
 
@@ -107,6 +182,12 @@ private:
             next_demo();
         } else if (command == "playdemo") {
             play(words);
+        } else if (command == "exec" && words.size() >= 2) {
+            if (auto text = search_path_.find(words[1])) insert(*text + "\n");
+        } else if (command == "stuffcmds") {
+            std::string commands;
+            for (const std::string& command_text : plus_commands_) commands += command_text + "\n";
+            insert(commands);
         } else if (command == "menu_main") {
             keys_ = Keys::Menu;
         } else if (command == "disconnect") {
@@ -153,7 +234,7 @@ private:
         std::string name = words[1];
         if (fs::path(name).extension().empty()) name += ".dem";
         opened_ = name;
-        found_ = exists_ignoring_case(data_folder_, name);
+        found_ = search_path_.find(name).has_value();
         if (!found_) {
             demonum_ = -1;
             return;
@@ -171,7 +252,8 @@ private:
     void disconnect() { playing_ = connected_ = false; }
 
     QuakeFamily family_;
-    fs::path data_folder_;
+    SearchPath search_path_;
+    std::vector<std::string> plus_commands_;
     std::string buffer_;
     std::map<std::string, std::string> aliases_;
     std::array<std::string, kMaxDemos> demos_;
@@ -187,10 +269,9 @@ private:
 
 }  // namespace
 
-QuakePlayback FollowQuakeScript(QuakeFamily family, const fs::path& data_folder,
-                                const std::string& script) {
-    Engine engine(family, data_folder);
-    engine.insert(script + "\n");
+namespace {
+
+QuakePlayback follow(Engine& engine) {
     engine.execute();
     QuakePlayback playback;
     playback.opened = engine.opened();
@@ -207,4 +288,26 @@ QuakePlayback FollowQuakeScript(QuakeFamily family, const fs::path& data_folder,
     else
         playback.at_the_end = "stays in the console";
     return playback;
+}
+
+}  // namespace
+
+QuakePlayback FollowQuakeScript(QuakeFamily family, const fs::path& data_folder,
+                                const std::string& script) {
+    SearchPath search_path;
+    search_path.add_game_directory(data_folder, family);
+    Engine engine(family, std::move(search_path));
+    engine.insert(script + "\n");
+    return follow(engine);
+}
+
+QuakePlayback FollowQuakeStartUp(QuakeFamily family, const fs::path& game_folder,
+                                 const std::string& base, const std::string& mod,
+                                 const std::vector<std::string>& plus_commands) {
+    SearchPath search_path;
+    search_path.add_game_directory(game_folder / base, family);
+    if (!mod.empty()) search_path.add_game_directory(game_folder / mod, family);
+    Engine engine(family, std::move(search_path), plus_commands);
+    engine.insert(family == QuakeFamily::HexenII ? "exec hexen.rc\n" : "exec quake.rc\n");
+    return follow(engine);
 }

@@ -28,10 +28,19 @@
 //   the loop's step passes 1; with fewer than one name it prints its usage; it takes the keys
 //   only from the console, and only outside the loop;
 // - at the demo's end the loop takes its next step only when the demo was played with that word.
+// The start-up (QuakeSpasm's host.c Host_Init, common.c COM_AddGameDirectory and COM_FindFile,
+// cmd.c Cmd_Exec_f and Cmd_StuffCmds_f):
+// - files are looked up along the search path: a mod's folder ("-game") before the base folder;
+//   in each folder the paks pak0.pak, pak1.pak, ... up to the first one missing, the highest
+//   first, then the folder's own files (Hexen II: the folder's own files before its paks);
+// - the game starts by running "exec quake.rc" (Hexen II: "hexen.rc"); "exec" inserts a file's
+//   text, and does nothing for a file that is nowhere on the search path;
+// - "stuffcmds" inserts the command line's "+" commands.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 enum class QuakeFamily { Quake, HexenII, Ironwail };
 
@@ -44,5 +53,13 @@ struct QuakePlayback {
     bool menu_over_the_demo = false;  // the main menu has the keys while the demo plays
 };
 
+// Runs `script` with the data folder as the whole search path.
 QuakePlayback FollowQuakeScript(QuakeFamily family, const std::filesystem::path& data_folder,
                                 const std::string& script);
+
+// Starts the game in `game_folder` with the base data folder `base` ("id1", "data1", "portals"),
+// the mod given with "-game" (empty: none) and the command line's "+" commands, each without its
+// '+'.
+QuakePlayback FollowQuakeStartUp(QuakeFamily family, const std::filesystem::path& game_folder,
+                                 const std::string& base, const std::string& mod,
+                                 const std::vector<std::string>& plus_commands);

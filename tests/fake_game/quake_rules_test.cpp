@@ -2,6 +2,10 @@
 // script the real games could not follow fails here.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "fake_game/quake_rules.h"
 #include "test_support.h"
 
@@ -134,6 +138,80 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedCase{"IronwailQuits", I, "id1", "dem-cfg.txt", "quit"},
                       ShippedCase{"IronwailStays", I, "id1", "dem-stay-cfg.txt",
                                   "stays in the console"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The game's start-up with the shipped files where the launchers stage them: the start-up script
+// that runs is the first on the search path, and a mod's folder comes first.
+struct StartUpCase {
+    const char* name;
+    QuakeFamily family;
+    std::string mod;
+    // Files of the game folder besides the staged demo and script: "game pak" (a pak holding the
+    // game's quake.rc), "support pak" (Reelrun's), "game rc" or "support rc" (a loose script).
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string at_the_end;  // empty: nothing plays
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
+
+class QuakeStartUp : public ::testing::TestWithParam<StartUpCase> {};
+
+TEST_P(QuakeStartUp, RunsTheFirstStartUpScriptOnTheSearchPath) {
+    const StartUpCase& c = GetParam();
+    const std::string base = c.family == QuakeFamily::HexenII ? "data1" : "id1";
+    const std::string rc = c.family == QuakeFamily::HexenII ? "hexen.rc" : "quake.rc";
+    TempDir game;
+    write_file(game.path() / base / "tempdemo.dem", "demo");
+    write_file(game.path() / base / "dem_play.cfg",
+               read_file(std::string(SUPPORT_DATA_DIR) + "/dem-cfg.txt"));
+    const std::map<std::string, std::string> contents = {
+        {"game pak", quake_pak({{rc, kGameQuakeRc}})},
+        {"support pak", read_file(std::string(SUPPORT_DATA_DIR) + "/rr-file1.bak")},
+        {"game rc", kGameQuakeRc},
+        {"support rc", read_file(std::string(SUPPORT_DATA_DIR) + "/rr-file2.bak")},
+    };
+    for (const auto& [path, content] : c.files) write_file(game.path() / path, contents.at(content));
+    if (!c.mod.empty()) fs::create_directories(game.path() / c.mod);
+    QuakePlayback playback =
+        FollowQuakeStartUp(c.family, game.path(), base, c.mod, {"exec dem_play.cfg"});
+    EXPECT_EQ(playback.at_the_end, c.at_the_end);
+    if (!c.at_the_end.empty()) {
+        EXPECT_EQ(playback.opened, "tempdemo.dem");
+    }
+}
+
+const std::pair<std::string, std::string> kGamePak{"id1/pak0.pak", "game pak"};
+const std::pair<std::string, std::string> kSupportPak{"id1/pak1.pak", "support pak"};
+
+INSTANTIATE_TEST_SUITE_P(
+    WithTheShippedFiles, QuakeStartUp,
+    ::testing::Values(
+        StartUpCase{"Quake", Q, "", {kGamePak, kSupportPak}, "quit"},
+        StartUpCase{"IronwailQuake", I, "", {kGamePak, kSupportPak}, "quit"},
+        // The game's own "startdemos", after the script, stops the loop that would quit.
+        StartUpCase{"WithoutTheSupportPak", Q, "", {kGamePak}, "stays in the console"},
+        // The game loads paks up to the first one missing.
+        StartUpCase{"PakAfterAGapIsNotLoaded", Q, "", {kGamePak, {"id1/pak2.pak", "support pak"}},
+                    "stays in the console"},
+        StartUpCase{"NoStartUpScriptAnywhere", Q, "", {}, ""},
+        StartUpCase{"ModWithoutAStartUpScript", Q, "mymod", {kGamePak, kSupportPak}, "quit"},
+        StartUpCase{"ModWithItsOwnQuakeRc", Q, "mymod",
+                    {kGamePak, kSupportPak, {"mymod/quake.rc", "game rc"}}, "stays in the console"},
+        StartUpCase{"ModWithQuakeRcInItsPak", Q, "mymod",
+                    {kGamePak, kSupportPak, {"mymod/pak0.pak", "game pak"}},
+                    "stays in the console"},
+        StartUpCase{"SupportPakAlsoInTheMod", Q, "mymod",
+                    {kGamePak, kSupportPak, {"mymod/quake.rc", "game rc"},
+                     {"mymod/pak0.pak", "support pak"}},
+                    "quit"},
+        StartUpCase{"SupportPakAboveTheModsPak", Q, "mymod",
+                    {kGamePak, kSupportPak, {"mymod/pak0.pak", "game pak"},
+                     {"mymod/pak1.pak", "support pak"}},
+                    "quit"},
+        // Hexen II reads a folder's own files before its paks.
+        StartUpCase{"HexenII", H, "", {{"data1/pak0.pak", "game pak"}, {"data1/hexen.rc", "support rc"}},
+                    "quit"},
+        StartUpCase{"HexenIIWithItsOwnScript", H, "", {{"data1/pak0.pak", "game pak"}}, "stays in the console"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

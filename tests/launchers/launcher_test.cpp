@@ -496,9 +496,9 @@ INSTANTIATE_TEST_SUITE_P(HexenII, HexenIIPrograms,
 class QuakePrograms : public LaunchFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(QuakePrograms, QuitAtTheDemosEndWithNoMenuOverIt) {
-    fs::copy_file(fs::path(SUPPORT_DATA_DIR) / "dem-cfg.txt", program_ / "dem-cfg.txt",
-                  fs::copy_options::overwrite_existing);
+    use_shipped_support_files({"dem-cfg.txt", "rr-file1.bak"});
     fs::path game = install("Quake1", "game", GetParam(), {"id1"});
+    write_game_pak(game / "id1", "quake.rc");
     const auto before = listing(game);
     RunResult result = run(demo("a.dem", "progs/player.mdl").string());
     EXPECT_EQ(result.status, 0) << result.message();
@@ -568,10 +568,9 @@ class ShippedQuake2Scripts : public LaunchFixture {
 protected:
     void SetUp() override {
         LaunchFixture::SetUp();
-        for (const char* name : {"dm2-cfg.txt", "cin-cfg.txt", "dem-cfg.txt", "dm2-stay-cfg.txt",
-                                 "cin-stay-cfg.txt", "dem-stay-cfg.txt"})
-            fs::copy_file(fs::path(SUPPORT_DATA_DIR) / name, program_ / name,
-                          fs::copy_options::overwrite_existing);
+        use_shipped_support_files({"dm2-cfg.txt", "cin-cfg.txt", "dem-cfg.txt", "dm2-stay-cfg.txt",
+                                   "cin-stay-cfg.txt", "dem-stay-cfg.txt", "rr-file1.bak",
+                                   "rr-file2.bak"});
     }
 };
 
@@ -605,7 +604,9 @@ TEST_F(ShippedQuake2Scripts, TheGameFindsTheStagedFileAndEndsAsChosen) {
         platform::ini_write("Reelrun", "WhenDemoEnds", choice, (program_ / "reelrun.ini").string());
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(choice) + " " + c.exe + " " + c.played);
-            install(c.key, c.key, c.exe, {c.folder});
+            const fs::path game = install(c.key, c.key, c.exe, {c.folder});
+            if (c.key == std::string("Quake1")) write_game_pak(game / c.folder, "quake.rc");
+            if (c.key == std::string("Hexen2")) write_game_pak(game / c.folder, "hexen.rc");
             RunResult result = run(demo(c.demo_name, c.bytes).string());
             EXPECT_EQ(result.status, 0) << result.message();
             const std::string rules = c.rules;
@@ -673,6 +674,86 @@ TEST_F(ModSwitch, OnlyQuakeAndHexenIIReceiveTheMod) {
     // The game folder of a Quake II demo is the one it records, not the mod chosen.
     RunResult q2 = run("-mod " + demo("a.dm2", q2_demo("\0"s, "world/")).string());
     EXPECT_NE(q2.game_log.find("argv: +exec dm2_play.cfg\n"), std::string::npos) << q2.game_log;
+}
+
+// A mod's own quake.rc, loose or in its paks, comes ahead of id1's on the game's search path and
+// its demo loop would keep the game in its console: the support pak goes into the mod's folder too,
+// above the mod's own paks, and leaves with the rest.
+struct ModCase {
+    const char* name;
+    std::vector<std::string> mod_files;  // in the mod's folder, each holding the game's quake.rc
+    std::string support_pak;             // where the support pak goes in the mod's folder
+};
+
+void PrintTo(const ModCase& c, std::ostream* out) { *out << c.name; }
+
+class QuakeMods : public LaunchFixture, public ::testing::WithParamInterface<ModCase> {};
+
+TEST_P(QuakeMods, QuitAtTheDemosEndWhateverStartUpScriptTheModHas) {
+    use_shipped_support_files({"dem-cfg.txt", "rr-file1.bak", "rr-file2.bak"});
+    const fs::path game = install("Quake1", "game", "quakespasm.exe", {"id1", "mymod"});
+    write_game_pak(game / "id1", "quake.rc");
+    for (const std::string& name : GetParam().mod_files)
+        write_file(game / "mymod" / name,
+                   name.ends_with(".pak") ? testing_support::quake_pak({{"quake.rc", kGameQuakeRc}})
+                                          : kGameQuakeRc);
+    const auto before = listing(game);
+    RunResult result = run("-mod " + demo("a.dem", "progs/player.mdl").string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_NE(result.game_log.find("argv: -game mymod +exec dem_play.cfg"), std::string::npos);
+    const std::string support = read_file(program_ / "rr-file1.bak");
+    EXPECT_NE(result.game_log.find("file: mymod/" + GetParam().support_pak + " " +
+                                   std::to_string(support.size()) + " " +
+                                   std::to_string(checksum(support)) + "\n"),
+              std::string::npos)
+        << result.game_log;
+    // A loose quake.rc of the mod's (which some engines read before the paks) waits aside for
+    // the start-up script without a loop.
+    if (GetParam().mod_files == std::vector<std::string>{"quake.rc"}) {
+        const std::string script = read_file(program_ / "rr-file2.bak");
+        EXPECT_NE(result.game_log.find("file: mymod/quake.rc " + std::to_string(script.size()) +
+                                       " " + std::to_string(checksum(script)) + "\n"),
+                  std::string::npos)
+            << result.game_log;
+    }
+    EXPECT_NE(result.game_log.find("quake plays: id1/tempdemo.dem found\nquake at the end: quit\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayInAMod, QuakeMods,
+    ::testing::Values(ModCase{"NoStartUpScript", {}, "pak0.pak"},
+                      ModCase{"LooseQuakeRc", {"quake.rc"}, "pak0.pak"},
+                      ModCase{"QuakeRcInItsPak", {"pak0.pak"}, "pak1.pak"},
+                      ModCase{"PakInAnyLetterCase", {"PAK0.PAK", "pak1.pak"}, "pak2.pak"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuakeMods, AModWithEveryPakSlotTakenGetsTheMessageAndNothingStays) {
+    const fs::path game = install("Quake1", "game", "quakespasm.exe", {"id1", "mymod"});
+    for (int n = 0; n <= 9; ++n)
+        write_file(game / "mymod" / ("pak" + std::to_string(n) + ".pak"), "mod pak");
+    const auto before = listing(game);
+    RunResult result = run("-mod " + demo("a.dem", "progs/player.mdl").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(),
+              "Reelrun cannot play this Quake demo: the files pak0.pak to pak9.pak are all taken in "
+              "the folder " + (game / "mymod").string() + "/. Reelrun needs one of them free while "
+              "the demo plays.");
+    EXPECT_TRUE(result.game_log.empty()) << result.game_log;
+    EXPECT_EQ(listing(game), before);
+}
+
+// A mod that has no folder: nothing goes where the game will not look.
+TEST_F(QuakeMods, AModWithoutAFolderGetsNothingStagedForIt) {
+    const fs::path game = install("Quake1", "game", "quakespasm.exe", {"id1"});
+    const auto before = listing(game);
+    RunResult result = run("-mod " + demo("a.dem", "progs/player.mdl").string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    EXPECT_FALSE(fs::exists(game / "mymod"));
+    EXPECT_EQ(result.game_log.find("file: mymod/"), std::string::npos) << result.game_log;
+    EXPECT_EQ(listing(game), before);
 }
 
 class QuakeWorld : public LaunchFixture {};
