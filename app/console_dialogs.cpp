@@ -22,15 +22,18 @@ std::string ConsoleDialogs::ChooseMod() {
 }
 
 std::optional<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_name,
-                                       const std::vector<dialogs::DemoChoice>& demos) {
-    std::cerr << "Reelrun: " << dialogs::DemoChooserPrompt(archive_name, demos.size()) << '\n';
-    for (std::size_t i = 0; i < demos.size(); ++i)
-        std::cerr << "  " << i + 1 << ". " << dialogs::DemoChoiceLine(demos[i]) << '\n';
+                                                      const std::vector<std::string>& names,
+                                                      const dialogs::DescribeDemo& describe) {
+    std::cerr << "Reelrun: " << dialogs::DemoChooserPrompt(archive_name, names.size()) << '\n';
+    // Each line as soon as its demo is read.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::cerr << "  " << i + 1 << ". " << dialogs::DemoChoiceLine({names[i], describe(i, {})})
+                  << std::endl;
     std::cerr << "Number (empty to cancel): ";
     std::string answer;
     if (!std::getline(std::cin, answer) || answer.empty()) return std::nullopt;
     const std::size_t number = std::strtoul(answer.c_str(), nullptr, 10);
-    if (number < 1 || number > demos.size()) return std::nullopt;
+    if (number < 1 || number > names.size()) return std::nullopt;
     return number - 1;
 }
 

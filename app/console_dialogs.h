@@ -10,7 +10,8 @@ class ConsoleDialogs : public Dialogs {
 public:
     std::string ChooseMod() override;
     std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
-                           const std::vector<dialogs::DemoChoice>& demos) override;
+                                          const std::vector<std::string>& names,
+                                          const dialogs::DescribeDemo& describe) override;
     void OpenOptions() override;
 };
 

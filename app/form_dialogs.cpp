@@ -27,8 +27,9 @@ std::string FormDialogs::ChooseMod() {
 }
 
 std::optional<std::size_t> FormDialogs::ChooseDemo(const std::string& archive_name,
-                                    const std::vector<dialogs::DemoChoice>& demos) {
-    auto logic = std::make_unique<dialogs::DemoChooser>(archive_name, demos);
+                                                   const std::vector<std::string>& names,
+                                                   const dialogs::DescribeDemo& describe) {
+    auto logic = std::make_unique<dialogs::DemoChooser>(archive_name, names, describe);
     const dialogs::DemoChooser& chooser = *logic;
     platform::open_form(std::move(logic), platform::FormRole::Main);
     if (!platform::handle_messages_until([&] { return chooser.done(); })) platform::end_program(0);

@@ -13,7 +13,8 @@ public:
 
     std::string ChooseMod() override;
     std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
-                           const std::vector<dialogs::DemoChoice>& demos) override;
+                                          const std::vector<std::string>& names,
+                                          const dialogs::DescribeDemo& describe) override;
     void OpenOptions() override;
 
 private:

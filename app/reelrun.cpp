@@ -106,27 +106,18 @@ void Reelrun::choose_demo_in_archive() {
         demo.emplace(archive, chosen);
     };
     if (demos.size() == 1) return take(demos.front());
-    std::vector<dialogs::DemoChoice> choices;
-    for (const archives::ArchiveDemo& member : demos) {
-        // A demo that cannot be read says why; chosen, it gets the message of a damaged demo.
-        if (!member.unreadable.empty()) {
-            choices.push_back({member.name, "cannot be read: " + member.unreadable});
-            continue;
-        }
-        try {
-            const demos::DemoSource source(archive, member);
-            const std::string type = demos::DetectDemoType(source);
-            choices.push_back(
-                {member.name, demos::DescribeDemo(demos::ReadDemoDetails(source, type))});
-        } catch (const core::DamagedDemo& damage) {
-            choices.push_back({member.name, std::string("cannot be read: ") + damage.what()});
-        }
-    }
+    std::vector<std::string> names;
+    for (const archives::ArchiveDemo& member : demos) names.push_back(member.name);
+    // Read while the chooser shows, on its worker thread, which has the archive to itself until
+    // the chooser ends: the demos may be large, or crafted to take long.
+    auto describe = [archive, demos](std::size_t place, std::stop_token stop) {
+        return demos::DescribeArchiveDemo(archive, demos[place], std::move(stop));
+    };
     platform::splash_hide();
     const std::size_t cut = demo_path.find_last_of(std::string("/") + platform::separator());
     const std::string archive_name =
         cut == std::string::npos ? demo_path : demo_path.substr(cut + 1);
-    const std::optional<std::size_t> chosen = dialogs_.ChooseDemo(archive_name, choices);
+    const std::optional<std::size_t> chosen = dialogs_.ChooseDemo(archive_name, names, describe);
     // Cancelled: nothing was staged, nothing changed.
     if (!chosen || *chosen >= demos.size()) platform::end_program(0);
     take(demos[*chosen]);

@@ -22,10 +22,12 @@ public:
     virtual std::string ChooseMod() = 0;
     // Loads the Options dialog and shows it modeless; from then on it owns the run.
     virtual void OpenOptions() = 0;
-    // Shows the demo chooser for the archive named `archive_name`, modally; returns the chosen
-    // demo's place in `demos`, or none when the user cancelled.
+    // Shows the demo chooser for the archive named `archive_name` with the demos `names`, modally,
+    // each described by `describe` (the windows call it on a worker thread); returns the chosen
+    // demo's place, or none when the user cancelled.
     virtual std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
-                                   const std::vector<dialogs::DemoChoice>& demos) = 0;
+                                                  const std::vector<std::string>& names,
+                                                  const dialogs::DescribeDemo& describe) = 0;
 };
 
 class Reelrun : public launchers::Session {

@@ -7,19 +7,78 @@
 //                                  staging a demo from a zip archive into DIR (inflated)
 //   reelrun_bench stagedz ARCHIVE MEMBER DIR
 //                                  staging a demo from a DZip archive into DIR (rebuilt)
+//   reelrun_bench chooser ARCHIVE  the demo chooser of an archive, up to its list being shown
+//   reelrun_bench chooserread ARCHIVE
+//                                  the same, up to every demo's details being in the list
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "archives/archive.h"
 #include "core/damaged_demo.h"
+#include "demos/demo_details.h"
 #include "demos/demo_reader.h"
 #include "demos/detect.h"
+#include "dialogs/demo_chooser.h"
 #include "launchers/quakeworld_demo.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
+
+namespace {
+
+// The chooser's window as far as the benchmark needs it: the list's items and the timer.
+class ListView : public platform::FormView {
+public:
+    std::vector<std::string> items;
+    int timer = 0;
+    void set_title(const std::string&) override {}
+    std::string text(int) const override { return ""; }
+    void set_text(int, const std::string&) override {}
+    void add_item(int, const std::string& item) override { items.push_back(item); }
+    void set_item(int, int index, const std::string& item) override {
+        items.at(static_cast<std::size_t>(index)) = item;
+    }
+    int selected(int) const override { return 0; }
+    void select(int, int) override {}
+    void set_colour(int, std::uint32_t) override {}
+    void set_underline(int) override {}
+    bool load_cursor(int, const std::string&) override { return false; }
+    void use_loaded_cursor(int) override {}
+    bool show_picture(int, const std::string&) override { return false; }
+    void set_timer(int milliseconds) override { timer = milliseconds; }
+    std::string choose_file(const std::string&, const std::string&, const std::string&, int,
+                            const std::string&) override {
+        return "";
+    }
+    void hide() override {}
+    void close() override {}
+    void bring_to_front() override {}
+};
+
+// As the program opens a pack: the archive and its list of demos read, the chooser's list filled
+// (what its first paint shows); with `every_detail`, then until every demo's details are in.
+std::string open_chooser(const std::string& file, bool every_detail) {
+    const auto archive = std::make_shared<const archives::Archive>(file);
+    const std::vector<archives::ArchiveDemo> demos = archive->demos();
+    std::vector<std::string> names;
+    for (const archives::ArchiveDemo& member : demos) names.push_back(member.name);
+    dialogs::DemoChooser chooser("pack", names, [&](std::size_t place, std::stop_token stop) {
+        return demos::DescribeArchiveDemo(archive, demos[place], std::move(stop));
+    });
+    ListView view;
+    chooser.on_load(view);
+    while (every_detail && view.timer != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(view.timer));
+        chooser.on_event(0, platform::Event::Timer);
+    }
+    return view.items.back();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -35,6 +94,8 @@ int main(int argc, char** argv) {
             result = demos::DetectDemoType(demos::DemoSource(file));
         } else if (what == "qwversion") {
             result = launchers::ScanQuakeWorldVersion(demos::DemoSource(file));
+        } else if (what == "chooser" || what == "chooserread") {
+            result = open_chooser(file, what == "chooserread");
         } else if (what == "stageqw" && argc >= 4) {
             // As a launch stages a QuakeWorld demo: the version read from the demo, a copy that
             // reaches the disk with the journal's checksum taken on the way, the patch (flushed)

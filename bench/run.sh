@@ -33,6 +33,12 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as
 # DZip row is left out without it.
 python3 bench/make_long_demo.py "$work/busy.dem" $size_mib
 gzip -6 -c "$work/busy.dem" > "$work/busy.dem.gz"
+# A pack of 20 Quake demos of 10 MiB each (the busy level), deflated as packs keep them, for the
+# demo chooser.
+python3 bench/make_long_demo.py "$work/busy10.dem" 10
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+    for n in range(20): z.write(sys.argv[2], "demos/run%02d.dem" % n)' "$work/pack.zip" "$work/busy10.dem"
 if [ -n "${DZIP:-}" ] && [ -x "$DZIP" ]; then
     (cd "$work" && "$DZIP" busy.dem -o busy.dz >/dev/null)
 fi
@@ -97,6 +103,8 @@ for mode in "${modes[@]}"; do
     if [ -f "$work/busy.dz" ]; then
         row "stage a Quake demo from a .dz: rebuilt, flushed, checked, with its checksum" "Reelrun: the same demo from a .dem.gz" "${bench[@]}" stagegz "$dir/busy.dem.gz" "$stage" -- "${bench[@]}" stagedz "$dir/busy.dz" busy.dem "$stage"
     fi
+    row "demo chooser of a pack of 20 demos of 10 MiB: the list shown" "unzip -p FILE > /dev/null (every member)" unzip -p "$work/pack.zip" -- "${bench[@]}" chooser "$dir/pack.zip"
+    row "demo chooser of the same pack: every demo's details read" "unzip -p FILE > /dev/null (every member)" unzip -p "$work/pack.zip" -- "${bench[@]}" chooserread "$dir/pack.zip"
     row "stage + scan + patch a QuakeWorld demo, flushed, with its checksums" "dd conv=fsync (a flushed copy)" dd if="$work/plain.qwd" of="$work/stage/copy.qwd" bs=1M conv=fsync -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
     echo
 done

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "demos/demo_reader.h"
+#include "demos/detect.h"
 
 namespace demos {
 
@@ -27,12 +28,13 @@ bool is_clock_time(double time) {
 // The demo's bytes, read forward.
 class Stream {
 public:
-    explicit Stream(const DemoSource& demo) : reader_(demo) {}
-    // False when the demo ends before `size` bytes.
+    Stream(const DemoSource& demo, std::stop_token stop) : reader_(demo), stop_(std::move(stop)) {}
+    // False when the demo ends before `size` bytes, or the reading was asked to stop.
     bool read(char* out, std::size_t size) {
         std::size_t held = 0;
         while (held < size) {
             if (at_ == end_) {
+                if (stop_.stop_requested()) return false;
                 at_ = 0;
                 end_ = reader_.read(buffer_, sizeof buffer_);
                 if (end_ == 0) return false;
@@ -74,6 +76,7 @@ public:
 
 private:
     DemoReader reader_;
+    std::stop_token stop_;
     char buffer_[64 * 1024];
     std::size_t at_ = 0, end_ = 0;
 };
@@ -387,11 +390,12 @@ std::string game_of(const std::string& type) {
 
 }  // namespace
 
-DemoDetails ReadDemoDetails(const DemoSource& source, const std::string& type) {
+DemoDetails ReadDemoDetails(const DemoSource& source, const std::string& type,
+                            std::stop_token stop) {
     DemoDetails details;
     details.game = game_of(type);
     if (details.game.empty() || type == "CIN") return details;
-    Stream demo(source);
+    Stream demo(source, std::move(stop));
     if (type == "Q1" || type == "H2") read_netquake(demo, details);
     if (type == "QW" || type == "HW") read_quakeworld(demo, details);
     if (type == "MVD") read_multiview(demo, details);
@@ -430,6 +434,18 @@ std::string DescribeDemo(const DemoDetails& details) {
     }
     if (details.seconds >= 0) line += ", " + MinutesAndSeconds(details.seconds);
     return line;
+}
+
+std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& archive,
+                                const archives::ArchiveDemo& member, std::stop_token stop) {
+    // A demo that cannot be read says why; chosen, it gets the message of a damaged demo.
+    if (!member.unreadable.empty()) return "cannot be read: " + member.unreadable;
+    try {
+        const DemoSource source(archive, member);
+        return DescribeDemo(ReadDemoDetails(source, DetectDemoType(source), std::move(stop)));
+    } catch (const std::exception& failure) {
+        return std::string("cannot be read: ") + failure.what();
+    }
 }
 
 }  // namespace demos

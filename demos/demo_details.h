@@ -3,6 +3,8 @@
 // the players where the format names them, and how long it plays.
 #pragma once
 
+#include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,17 @@ struct DemoDetails {
 // Reads the details of the demo of the demo type `type` (as DetectDemoType gives it). Reads the
 // whole demo in constant memory; a demo that cannot be read at all is a platform::Failure or
 // DamagedDemo, one whose messages are cut short or not understood gives what was found before.
-DemoDetails ReadDemoDetails(const DemoSource& demo, const std::string& type);
+// Once `stop` is requested the reading ends within the next 64 KiB, with what was found so far.
+DemoDetails ReadDemoDetails(const DemoSource& demo, const std::string& type,
+                            std::stop_token stop = {});
 
 // One line for a list: "Quake, e1m1 (the Slipgate Complex), Ranger, 1:05".
 std::string DescribeDemo(const DemoDetails& details);
+
+// The chooser's line for a demo of an archive: what it shows, or "cannot be read: " and why.
+// Never throws, so that a worker thread may call it; stops early as ReadDemoDetails does.
+std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& archive,
+                                const archives::ArchiveDemo& member, std::stop_token stop = {});
 
 // "m:ss" (or "h:mm:ss") of a length in seconds, rounded down.
 std::string MinutesAndSeconds(double seconds);

@@ -29,26 +29,71 @@ std::string DemoChooserPrompt(const std::string& archive_name, std::size_t count
     return archive_name + " holds " + std::to_string(count) + " demos. Choose the one to play:";
 }
 
-DemoChooser::DemoChooser(std::string archive_name, std::vector<DemoChoice> demos)
-    : archive_name_(std::move(archive_name)), demos_(std::move(demos)) {}
+DemoDescriber::DemoDescriber(std::size_t count, DescribeDemo describe)
+    : left_(count),
+      worker_([this, count, describe = std::move(describe)](std::stop_token stop) {
+          read_all(stop, count, describe);
+      }) {}
+
+void DemoDescriber::read_all(std::stop_token stop, std::size_t count,
+                             const DescribeDemo& describe) {
+    for (std::size_t place = 0; place < count && !stop.stop_requested(); ++place) {
+        std::string description = describe(place, stop);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        read_.emplace_back(place, std::move(description));
+    }
+}
+
+std::vector<std::pair<std::size_t, std::string>> DemoDescriber::take_read() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::pair<std::size_t, std::string>> taken;
+    taken.swap(read_);
+    left_ -= taken.size();
+    return taken;
+}
+
+bool DemoDescriber::finished() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return left_ == 0;
+}
+
+DemoChooser::DemoChooser(std::string archive_name, std::vector<std::string> names,
+                         DescribeDemo describe)
+    : archive_name_(std::move(archive_name)),
+      names_(std::move(names)),
+      describe_(std::move(describe)) {}
 
 const platform::Layout& DemoChooser::layout() const { return kLayout; }
 
 void DemoChooser::on_load(platform::FormView& view) {
     view_ = &view;
     view.set_title(kDemoChooserTitle);
-    view.set_text(Prompt, DemoChooserPrompt(archive_name_, demos_.size()));
-    for (const DemoChoice& demo : demos_) view.add_item(DemoList, DemoChoiceLine(demo));
-    if (!demos_.empty()) view.select(DemoList, 0);
+    view.set_text(Prompt, DemoChooserPrompt(archive_name_, names_.size()));
+    for (const std::string& name : names_) view.add_item(DemoList, DemoChoiceLine({name, kReadingDetails}));
+    if (!names_.empty()) view.select(DemoList, 0);
+    describer_ = std::make_unique<DemoDescriber>(names_.size(), describe_);
+    view.set_timer(kDetailsPollMilliseconds);
+}
+
+void DemoChooser::show_what_was_read() {
+    if (!describer_) return;
+    for (const auto& [place, description] : describer_->take_read())
+        view_->set_item(DemoList, static_cast<int>(place), DemoChoiceLine({names_[place], description}));
+    if (describer_->finished()) {
+        view_->set_timer(0);
+        describer_.reset();
+    }
 }
 
 void DemoChooser::on_event(int id, platform::Event event) {
+    if (done_) return;
+    if (event == platform::Event::Timer) return show_what_was_read();
     if (event == platform::Event::CloseBox) return finish(-1);
     if (event != platform::Event::Click) return;
     if (id == PlayButton || id == DemoList) {
         const int index = view_->selected(DemoList);
         // Play with nothing selected plays nothing, and the chooser stays.
-        if (index >= 0 && index < static_cast<int>(demos_.size())) finish(index);
+        if (index >= 0 && index < static_cast<int>(names_.size())) finish(index);
     } else if (id == CancelButton) {
         finish(-1);
     }
@@ -58,6 +103,10 @@ void DemoChooser::finish(int index) {
     if (done_) return;
     if (index >= 0) chosen_ = static_cast<std::size_t>(index);
     done_ = true;
+    // The reading stops before the chooser's answer is acted on: the archive is the program's
+    // again.
+    describer_.reset();
+    view_->set_timer(0);
     view_->close();
 }
 

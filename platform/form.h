@@ -69,6 +69,8 @@ public:
     // combo box selects the item of that text, quietly, as a program's choice is.
     virtual void set_text(int id, const std::string& text) = 0;
     virtual void add_item(int id, const std::string& item) = 0;
+    // Gives a list's item at `index` a new text; the selection stays where it was.
+    virtual void set_item(int id, int index, const std::string& item) = 0;
     // The 0-based index of a list's selected item, or -1 when none is.
     virtual int selected(int id) const = 0;
     virtual void select(int id, int index) = 0;

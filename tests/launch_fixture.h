@@ -32,12 +32,14 @@ public:
     std::string demo_answer;  // the first demo of this name
     std::optional<std::size_t> demo_answer_place;  // or the demo at this place
     std::vector<dialogs::DemoChoice> demos_offered;
-    std::optional<std::size_t> ChooseDemo(const std::string&,
-                                          const std::vector<dialogs::DemoChoice>& demos) override {
-        demos_offered = demos;
+    std::optional<std::size_t> ChooseDemo(const std::string&, const std::vector<std::string>& names,
+                                          const dialogs::DescribeDemo& describe) override {
+        demos_offered.clear();
+        for (std::size_t place = 0; place < names.size(); ++place)
+            demos_offered.push_back({names[place], describe(place, {})});
         if (demo_answer_place) return demo_answer_place;
-        for (std::size_t place = 0; place < demos.size(); ++place)
-            if (demos[place].member == demo_answer) return place;
+        for (std::size_t place = 0; place < names.size(); ++place)
+            if (names[place] == demo_answer) return place;
         return std::nullopt;
     }
 };

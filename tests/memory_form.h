@@ -64,6 +64,9 @@ public:
         }
     }
     void add_item(int id, const std::string& item) override { items[id].push_back(item); }
+    void set_item(int id, int index, const std::string& item) override {
+        items[id].at(static_cast<std::size_t>(index)) = item;
+    }
     int selected(int id) const override {
         auto it = selection.find(id);
         return it == selection.end() ? -1 : it->second;

@@ -411,19 +411,35 @@ void FormWindow::add_item(int id, const std::string& item) {
     HWND child = GetDlgItem(window_, id);
     SendMessageW(child, list ? LB_ADDSTRING : CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(wide(item).c_str()));
-    if (list) {
-        // Long lines scroll sideways rather than being cut.
-        HDC dc = GetDC(child);
-        HGDIOBJ old = SelectObject(dc, font_);
-        SIZE extent{};
-        const std::wstring text = wide(item);
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(child, dc);
-        const LRESULT wide_now = SendMessageW(child, LB_GETHORIZONTALEXTENT, 0, 0);
-        if (extent.cx + scale(8) > wide_now)
-            SendMessageW(child, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent.cx + scale(8)), 0);
-    }
+    if (list) widen_list_for(child, item);
+}
+
+void FormWindow::set_item(int id, int index, const std::string& item) {
+    HWND child = GetDlgItem(window_, id);
+    const LRESULT selected = SendMessageW(child, LB_GETCURSEL, 0, 0);
+    // Redrawn once, not item by item.
+    SendMessageW(child, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(child, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    SendMessageW(child, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(wide(item).c_str()));
+    if (selected != LB_ERR) SendMessageW(child, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    SendMessageW(child, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(child, nullptr, TRUE);
+    widen_list_for(child, item);
+}
+
+// Long lines scroll sideways rather than being cut.
+void FormWindow::widen_list_for(HWND list, const std::string& item) {
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, font_);
+    SIZE extent{};
+    const std::wstring text = wide(item);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    const LRESULT wide_now = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+    if (extent.cx + scale(8) > wide_now)
+        SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent.cx + scale(8)), 0);
 }
 
 int FormWindow::selected(int id) const {

@@ -29,6 +29,7 @@ public:
     std::string text(int id) const override;
     void set_text(int id, const std::string& text) override;
     void add_item(int id, const std::string& item) override;
+    void set_item(int id, int index, const std::string& item) override;
     int selected(int id) const override;
     void select(int id, int index) override;
     void set_colour(int id, std::uint32_t rgb) override;
@@ -60,6 +61,7 @@ private:
     int scaled_height(const platform::Control& c) const;
     void change_dpi(int dpi, const RECT& suggested);
     int scale(int pixels) const;
+    void widen_list_for(HWND list, const std::string& item);
     HBITMAP load_picture(const std::string& path) const;
     void draw_link(HWND link, HDC dc) const;
     const platform::Control* control(int id) const;

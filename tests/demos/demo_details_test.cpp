@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <stop_token>
+#include <thread>
 
 #include "demo_sources.h"
 #include "test_support.h"
@@ -126,6 +129,27 @@ TEST(DemoDetails, OfSeveralLevelsNameTheFirstAndAddUpTheirLengths) {
     EXPECT_NEAR(details.seconds, 60 + 30 + 10, 0.01);
     EXPECT_EQ(demos::DescribeDemo(details),
               "Quake, e1m1 (the Slipgate Complex) + 2 more levels, 1:40");
+}
+
+// A demo that would take minutes to read (64 GiB of empty frames in a zip, 64 MiB packed): asked
+// to stop, from another thread while it reads or before it starts, the reading ends with what it
+// found by then.
+TEST(DemoDetails, StopWhenAskedWhateverIsLeftToRead) {
+    TempDir dir;
+    write_file(dir.path() / "pack.zip", zip({zeros_after("endless.dem", "-1\n", 64 * 1024)}));
+    const demos::DemoSource demo = ArchiveDemoNamed((dir.path() / "pack.zip").string(), "endless.dem");
+    std::stop_source stop;
+    std::jthread asker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.request_stop();
+    });
+    const demos::DemoDetails details = demos::ReadDemoDetails(demo, "Q1", stop.get_token());
+    EXPECT_EQ(details.game, "Quake");
+    EXPECT_TRUE(details.map.empty());
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(demos::ReadDemoDetails(demo, "Q1", stopped.get_token()).game, "Quake");
 }
 
 }  // namespace

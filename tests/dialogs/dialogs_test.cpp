@@ -4,7 +4,6 @@
 
 #include "core/build_config.h"
 #include "dialogs/about_box.h"
-#include "dialogs/demo_chooser.h"
 #include "dialogs/mod_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/system_info.h"
@@ -694,68 +693,5 @@ TEST_F(Options, FindGamesThatFindsNothingSaysWhereItLooked) {
               std::vector<std::string>{std::string("message: ") + dialogs::kNoGamesFound});
     EXPECT_FALSE(dialog.OptionsChanged());
 }
-
-}  // namespace
-
-namespace {
-
-using dialogs::DemoChooser;
-
-class Chooser : public ::testing::Test {
-protected:
-    Chooser()
-        : chooser_("pack.zip", {{"a.dem", "Quake, e1m1, 1:05"},
-                                {"b/c.qwd", "QuakeWorld, dm3 (the Abandoned Base), Ranger, 20:00"},
-                                {"d.dm2", "Quake II"}}),
-          form_(chooser_) {}
-    DemoChooser chooser_;
-    MemoryForm form_;
-};
-
-TEST_F(Chooser, ListsEachDemoWithWhatItShowsAndSelectsTheFirst) {
-    form_.load();
-    EXPECT_EQ(form_.title, "Choose a demo");
-    EXPECT_EQ(form_.text(DemoChooser::Prompt), "pack.zip holds 3 demos. Choose the one to play:");
-    EXPECT_EQ(form_.items[DemoChooser::DemoList],
-              (std::vector<std::string>{
-                  "a.dem  \u2014  Quake, e1m1, 1:05",
-                  "b/c.qwd  \u2014  QuakeWorld, dm3 (the Abandoned Base), Ranger, 20:00",
-                  "d.dm2  \u2014  Quake II"}));
-    EXPECT_EQ(form_.selected(DemoChooser::DemoList), 0);
-    EXPECT_FALSE(chooser_.done());
-}
-
-struct ChooserCase {
-    const char* name;
-    int selected;
-    int control;
-    Event event;
-    bool done;
-    int chosen;  // the place in the list; -1 for none
-};
-
-void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
-
-class ChooserWaysOut : public Chooser, public ::testing::WithParamInterface<ChooserCase> {};
-
-TEST_P(ChooserWaysOut, GiveTheSelectedDemoOrNone) {
-    form_.load();
-    form_.select(DemoChooser::DemoList, GetParam().selected);
-    form_.send(GetParam().control, GetParam().event);
-    EXPECT_EQ(chooser_.done(), GetParam().done);
-    EXPECT_EQ(chooser_.chosen() ? static_cast<int>(*chooser_.chosen()) : -1, GetParam().chosen);
-    EXPECT_EQ(std::count(form_.calls.begin(), form_.calls.end(), "close"), GetParam().done ? 1 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ChooserWaysOut,
-    ::testing::Values(
-        ChooserCase{"PlayOrEnter", 1, DemoChooser::PlayButton, Event::Click, true, 1},
-        ChooserCase{"DoubleClick", 2, DemoChooser::DemoList, Event::Click, true, 2},
-        ChooserCase{"PlayWithNothingSelected", -1, DemoChooser::PlayButton, Event::Click, false, -1},
-        ChooserCase{"CancelOrEscape", 1, DemoChooser::CancelButton, Event::Click, true, -1},
-        ChooserCase{"CloseBox", 1, 0, Event::CloseBox, true, -1},
-        ChooserCase{"SelectingOnly", 2, DemoChooser::DemoList, Event::Change, false, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

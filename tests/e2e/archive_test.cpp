@@ -1,6 +1,9 @@
 // Demos in zip and DZip archives with the real reelrun.exe: one demo plays at once, the chooser
 // lists several with what each shows, and Escape or a damaged archive leave the game's folder as
 // it was.
+#include <algorithm>
+
+#include "dialogs/demo_chooser.h"
 #include "e2e_fixture.h"
 #include "quake_demo.h"
 #include "zip_builder.h"
@@ -24,6 +27,17 @@ protected:
     static std::string staged(const std::string& bytes) {
         return "file: id1/tempdemo.dem " + std::to_string(bytes.size()) + " " +
                std::to_string(testing_support::checksum(bytes)) + "\n";
+    }
+    // The list's items once no demo's details are being read.
+    static std::vector<std::string> read_items(HWND list) {
+        std::vector<std::string> items;
+        driver::wait_until([&] {
+            items = list_items(list);
+            return std::none_of(items.begin(), items.end(), [](const std::string& item) {
+                return item.ends_with(dialogs::kReadingDetails);
+            });
+        });
+        return items;
     }
     static std::vector<std::string> list_items(HWND list) {
         std::vector<std::string> items;
@@ -59,7 +73,7 @@ TEST_F(Archives, TheChooserListsEachDemoWithItsDetailsAndPlaysTheChosenOne) {
     EXPECT_EQ(driver::text_of(GetDlgItem(chooser, 101)),
               "Ранний пак.zip holds 3 demos. Choose the one to play:");
     HWND list = GetDlgItem(chooser, 102);
-    EXPECT_EQ(list_items(list),
+    EXPECT_EQ(read_items(list),
               (std::vector<std::string>{
                   "e1m1.dem  \u2014  Quake, e1m1 (the Slipgate Complex), Ranger, 1:05",
                   "dm3.dem  \u2014  Quake, dm3 (the Abandoned Base), Wizard and Ranger, 19:59",
@@ -78,6 +92,26 @@ TEST_F(Archives, EscapeInTheChooserLeavesTheGameAsItWas) {
     Program program(exe(), demo("pack.zip", zip({{"a.dem", e1m1_}, {"b.dem", dm3_}})));
     HWND chooser = driver::wait_for_titled(program, "Choose a demo");
     ASSERT_NE(chooser, nullptr);
+    driver::press_key(chooser, VK_ESCAPE);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_EQ(game_log(), "");
+    EXPECT_EQ(listing(game_), before_);
+}
+
+// A pack whose second demo would take minutes to read (64 GiB of empty frames, 64 MiB packed): the
+// chooser shows at once, the first demo's details come in while the second is read, and Escape
+// ends the program without waiting for that reading.
+TEST_F(Archives, TheChooserShowsWhileTheDemosAreReadAndEscapeStopsTheReading) {
+    Program program(exe(), demo("pack.zip", zip({{"e1m1.dem", e1m1_},
+                                                 testing_support::zeros_after("endless.dem", "-1\n",
+                                                                              64 * 1024)})));
+    HWND chooser = driver::wait_for_titled(program, "Choose a demo");
+    ASSERT_NE(chooser, nullptr);
+    HWND list = GetDlgItem(chooser, 102);
+    const std::string first = "e1m1.dem  \u2014  Quake, e1m1 (the Slipgate Complex), Ranger, 1:05";
+    EXPECT_TRUE(driver::wait_until([&] { return list_items(list).at(0) == first; }))
+        << list_items(list).at(0);
+    EXPECT_EQ(list_items(list).at(1), "endless.dem  \u2014  reading\u2026");
     driver::press_key(chooser, VK_ESCAPE);
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_EQ(game_log(), "");
@@ -120,7 +154,7 @@ TEST_F(Archives, ACoopRunsDzipArchiveOffersEachViewAndPlaysTheChosenOne) {
     EXPECT_EQ(driver::text_of(GetDlgItem(chooser, 101)),
               "coop-run.dz holds 2 demos. Choose the one to play:");
     HWND list = GetDlgItem(chooser, 102);
-    EXPECT_EQ(list_items(list),
+    EXPECT_EQ(read_items(list),
               (std::vector<std::string>{
                   "e1m1_p1.dem  \u2014  Quake, e1m1 (Reelrun test), Ranger, 0:02",
                   "e1m1_p2.dem  \u2014  Quake, reelrun (Reelrun test), Ranger, 0:02"}));

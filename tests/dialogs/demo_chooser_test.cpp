@@ -1,0 +1,158 @@
+// The demo chooser: the list shows at once, each demo's details come in from the worker thread as
+// they are read, and every way out stops the reading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogs/demo_chooser.h"
+#include "memory_form.h"
+
+namespace {
+
+using dialogs::DemoChooser;
+using platform::Event;
+using testing_support::MemoryForm;
+using namespace std::chrono_literals;
+
+// A reading that the test lets go place by place: each description waits until its place is
+// released, or the reading is asked to stop (or, should the chooser never stop it, ten seconds).
+class Gate {
+public:
+    void release(std::size_t count) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            released_ = count;
+        }
+        changed_.notify_all();
+    }
+    // Waits until a description is under way.
+    bool wait_until_reading() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return reading_; });
+    }
+    std::string describe(std::size_t place, std::stop_token stop) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        reading_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, stop, 10s, [&] { return released_ > place; });
+        if (stop.stop_requested()) {
+            ++stopped_;
+            return "stopped";
+        }
+        return released_ > place ? "details of " + std::to_string(place) : "never released";
+    }
+    int stopped() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return stopped_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::size_t released_ = 0;
+    bool reading_ = false;
+    int stopped_ = 0;
+};
+
+class Chooser : public ::testing::Test {
+protected:
+    Chooser()
+        : chooser_("pack.zip", {"a.dem", "b/c.qwd", "d.dm2"},
+                   [this](std::size_t place, std::stop_token stop) {
+                       return gate_.describe(place, std::move(stop));
+                   }),
+          form_(chooser_) {}
+
+    // The timer's ticks until the list's item at `place` says `line` (a wait for the worker, not a
+    // measure of its speed).
+    bool tick_until(std::size_t place, const std::string& line) {
+        for (int tick = 0; tick < 1000; ++tick) {
+            form_.send(0, Event::Timer);
+            if (form_.items[DemoChooser::DemoList].at(place) == line) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    Gate gate_;  // outlives the chooser, whose reading waits on it
+    DemoChooser chooser_;
+    MemoryForm form_;
+};
+
+TEST_F(Chooser, ListsEachDemoAtOnceAndFillsInWhatItShowsAsItIsRead) {
+    form_.load();
+    EXPECT_EQ(form_.title, "Choose a demo");
+    EXPECT_EQ(form_.text(DemoChooser::Prompt), "pack.zip holds 3 demos. Choose the one to play:");
+    EXPECT_EQ(form_.items[DemoChooser::DemoList],
+              (std::vector<std::string>{"a.dem  \u2014  reading\u2026",
+                                        "b/c.qwd  \u2014  reading\u2026",
+                                        "d.dm2  \u2014  reading\u2026"}));
+    EXPECT_EQ(form_.selected(DemoChooser::DemoList), 0);
+    EXPECT_EQ(form_.timer, dialogs::kDetailsPollMilliseconds);
+
+    gate_.release(1);
+    ASSERT_TRUE(tick_until(0, "a.dem  \u2014  details of 0"));
+    EXPECT_EQ(form_.items[DemoChooser::DemoList][1], "b/c.qwd  \u2014  reading\u2026");
+    EXPECT_EQ(form_.timer, dialogs::kDetailsPollMilliseconds);
+
+    form_.select(DemoChooser::DemoList, 2);
+    gate_.release(3);
+    ASSERT_TRUE(tick_until(2, "d.dm2  \u2014  details of 2"));
+    EXPECT_EQ(form_.items[DemoChooser::DemoList][1], "b/c.qwd  \u2014  details of 1");
+    EXPECT_EQ(form_.selected(DemoChooser::DemoList), 2);
+    // All read: the chooser stops looking.
+    EXPECT_EQ(form_.timer, 0);
+    EXPECT_EQ(gate_.stopped(), 0);
+    EXPECT_FALSE(chooser_.done());
+}
+
+struct ChooserCase {
+    const char* name;
+    int selected;
+    int control;
+    Event event;
+    bool done;
+    int chosen;  // the place in the list; -1 for none
+};
+
+void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
+
+class ChooserWaysOut : public Chooser, public ::testing::WithParamInterface<ChooserCase> {};
+
+// While the first demo is still being read: the way out does not wait for it, and stops it.
+TEST_P(ChooserWaysOut, GiveTheSelectedDemoOrNoneAndStopTheReading) {
+    form_.load();
+    ASSERT_TRUE(gate_.wait_until_reading());
+    form_.select(DemoChooser::DemoList, GetParam().selected);
+    form_.send(GetParam().control, GetParam().event);
+    EXPECT_EQ(chooser_.done(), GetParam().done);
+    EXPECT_EQ(chooser_.chosen() ? static_cast<int>(*chooser_.chosen()) : -1, GetParam().chosen);
+    EXPECT_EQ(std::count(form_.calls.begin(), form_.calls.end(), "close"), GetParam().done ? 1 : 0);
+    if (GetParam().done) {
+        EXPECT_EQ(gate_.stopped(), 1);
+        EXPECT_EQ(form_.timer, 0);
+        // Nothing comes in after the way out.
+        form_.send(0, Event::Timer);
+        EXPECT_EQ(form_.items[DemoChooser::DemoList][0], "a.dem  \u2014  reading\u2026");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ChooserWaysOut,
+    ::testing::Values(
+        ChooserCase{"PlayOrEnter", 1, DemoChooser::PlayButton, Event::Click, true, 1},
+        ChooserCase{"DoubleClick", 2, DemoChooser::DemoList, Event::Click, true, 2},
+        ChooserCase{"PlayWithNothingSelected", -1, DemoChooser::PlayButton, Event::Click, false, -1},
+        ChooserCase{"CancelOrEscape", 1, DemoChooser::CancelButton, Event::Click, true, -1},
+        ChooserCase{"CloseBox", 1, 0, Event::CloseBox, true, -1},
+        ChooserCase{"SelectingOnly", 2, DemoChooser::DemoList, Event::Change, false, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
