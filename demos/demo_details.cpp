@@ -442,7 +442,8 @@ std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& 
     if (!member.unreadable.empty()) return "cannot be read: " + member.unreadable;
     try {
         const DemoSource source(archive, member);
-        return DescribeDemo(ReadDemoDetails(source, DetectDemoType(source), std::move(stop)));
+        const std::string type = DetectDemoType(source, stop);
+        return DescribeDemo(ReadDemoDetails(source, type, std::move(stop)));
     } catch (const std::exception& failure) {
         return std::string("cannot be read: ") + failure.what();
     }

@@ -77,7 +77,8 @@ void ForEachSlash(const char* data, std::size_t size, std::string_view before, V
 
 }  // namespace
 
-std::string ScanForSignature(const DemoSource& demo, std::string_view extension) {
+std::string ScanForSignature(const DemoSource& demo, std::string_view extension,
+                             std::stop_token stop) {
     struct Row {
         std::size_t slash;  // where the signature's one '/' stands in it
         std::string_view bytes;
@@ -105,6 +106,7 @@ std::string ScanForSignature(const DemoSource& demo, std::string_view extension)
     std::unique_ptr<char[]> buffer(new char[carry + kDetectBlockSize]);
     std::size_t held = 0;
     for (;;) {
+        if (stop.stop_requested()) return "";
         std::size_t got = file.read(buffer.get() + held, kDetectBlockSize);
         if (got == 0) return "";
         held += got;
@@ -188,12 +190,12 @@ bool BeginsAsMultiviewDemo(const DemoSource& demo) {
     return false;
 }
 
-std::string DetectDemoType(const DemoSource& demo) {
+std::string DetectDemoType(const DemoSource& demo, std::stop_token stop) {
     const std::string extension = core::DemoExtension(demo.name());
     if (extension == "cin") return "CIN";
     if (extension == "mvd") return BeginsAsMultiviewDemo(demo) ? "MVD" : "";
     if (extension == "dem" || extension == "qwd" || extension == "dm2")
-        return ScanForSignature(demo, extension);
+        return ScanForSignature(demo, extension, std::move(stop));
     return "";
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,9 @@ inline constexpr std::size_t kDetectBlockSize = 128 * 1024;
 // The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN", "MVD"), or empty when the type
 // cannot be told. The demo's name (a file's path, a name in an archive) gives the extension. A
 // file that cannot be read is a platform::Failure; a compressed one whose data breaks off before
-// the answer, a DamagedDemo.
-std::string DetectDemoType(const DemoSource& demo);
+// the answer, a DamagedDemo. Once `stop` is requested the scan ends within its next block, with
+// no type.
+std::string DetectDemoType(const DemoSource& demo, std::stop_token stop = {});
 
 // True when the demo begins as a QuakeWorld multi-view demo: frames of a time byte and a type
 // byte, where the first frame that carries a message (after any that set sequence numbers) holds
@@ -30,6 +32,7 @@ bool BeginsAsMultiviewDemo(const DemoSource& demo);
 // The type code of the signature of `extension` ("dem", "qwd" or "dm2") that begins at the lowest
 // position of the demo (inflated when compressed), or empty. Streams the file in large blocks:
 // memory use does not grow with the file's size.
-std::string ScanForSignature(const DemoSource& demo, std::string_view extension);
+std::string ScanForSignature(const DemoSource& demo, std::string_view extension,
+                             std::stop_token stop = {});
 
 }  // namespace demos

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <stop_token>
 #include <thread>
 
@@ -131,25 +132,33 @@ TEST(DemoDetails, OfSeveralLevelsNameTheFirstAndAddUpTheirLengths) {
               "Quake, e1m1 (the Slipgate Complex) + 2 more levels, 1:40");
 }
 
-// A demo that would take minutes to read (64 GiB of empty frames in a zip, 64 MiB packed): asked
-// to stop, from another thread while it reads or before it starts, the reading ends with what it
-// found by then.
+// A demo that would take minutes to read (64 GiB of empty frames in a zip, 64 MiB packed, with no
+// signature for detection to find early): asked to stop, from another thread while it reads or
+// before it starts, detection and the details reader end with what they found by then.
 TEST(DemoDetails, StopWhenAskedWhateverIsLeftToRead) {
     TempDir dir;
     write_file(dir.path() / "pack.zip", zip({zeros_after("endless.dem", "-1\n", 64 * 1024)}));
-    const demos::DemoSource demo = ArchiveDemoNamed((dir.path() / "pack.zip").string(), "endless.dem");
-    std::stop_source stop;
-    std::jthread asker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stop.request_stop();
-    });
-    const demos::DemoDetails details = demos::ReadDemoDetails(demo, "Q1", stop.get_token());
+    const auto archive = std::make_shared<const archives::Archive>((dir.path() / "pack.zip").string());
+    const archives::ArchiveDemo& member = archive->demos().at(0);
+    auto stopped_after = [](std::chrono::milliseconds wait) {
+        auto stop = std::make_shared<std::stop_source>();
+        std::thread([stop, wait] {
+            std::this_thread::sleep_for(wait);
+            stop->request_stop();
+        }).detach();
+        return stop->get_token();
+    };
+    EXPECT_EQ(demos::DescribeArchiveDemo(archive, member, stopped_after(std::chrono::milliseconds(100))),
+              "not a demo Reelrun knows");
+    const demos::DemoDetails details = demos::ReadDemoDetails(
+        demos::DemoSource(archive, member), "Q1", stopped_after(std::chrono::milliseconds(100)));
     EXPECT_EQ(details.game, "Quake");
     EXPECT_TRUE(details.map.empty());
 
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_EQ(demos::ReadDemoDetails(demo, "Q1", stopped.get_token()).game, "Quake");
+    EXPECT_EQ(demos::ReadDemoDetails(demos::DemoSource(archive, member), "Q1", stopped.get_token()).game,
+              "Quake");
 }
 
 }  // namespace
