@@ -1,6 +1,8 @@
 // Command-line rules.
 #include "app/command_line.h"
 
+#include <algorithm>
+
 #include "core/lower_case.h"
 
 #include "platform/platform.h"
@@ -26,6 +28,44 @@ std::string DemoPath(const std::string& command_line) {
     // The "-mod" shortcut started without a demo dropped on it: no demo.
     if (command_line.size() < kSwitchLength) return "";
     return unquoted(command_line.substr(kSwitchLength));
+}
+
+namespace {
+
+// The command line's words after the switch: "..." is one word without its quotes, other words end
+// at blanks.
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+        } else if (text[at] == '"') {
+            const std::size_t end = text.find('"', at + 1);
+            words.push_back(text.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+            at = end == std::string::npos ? text.size() : end + 1;
+        } else {
+            const std::size_t end = text.find_first_of(" \t\"", at);
+            words.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+            at = end == std::string::npos ? text.size() : end;
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> DemoPaths(const std::string& command_line,
+                                   const std::function<bool(const std::string&)>& exists) {
+    const std::string path = DemoPath(command_line);
+    if (path.empty()) return {};
+    if (exists(path)) return {path};
+    const std::string rest =
+        HasModSwitch(command_line) ? command_line.substr(kSwitchLength) : command_line;
+    std::vector<std::string> words = words_of(rest);
+    std::erase(words, std::string());
+    if (words.size() < 2 || std::none_of(words.begin(), words.end(), exists)) return {path};
+    return words;
 }
 
 bool NamesStagedDemo(const std::string& command_line) {

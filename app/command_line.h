@@ -1,8 +1,10 @@
 // The rules for reading Reelrun's command line: an optional "-mod" switch and one separating
-// character, then the demo's path.
+// character, then the demo's path, or several paths (files dropped together on the program).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -13,6 +15,14 @@ bool HasModSwitch(const std::string& command_line);
 // of double quotes around it (Windows quotes a path with blanks when a file is dropped on the
 // program or opened by its file type). A switch with nothing after it names no demo: empty.
 std::string DemoPath(const std::string& command_line);
+
+// The demos to play in turn, in the command line's order. One path as DemoPath reads it when that
+// names a file (`exists`), or when the words of the command line name none: so a path with blanks
+// and without quotes stays one path. Otherwise the words, each a path: a quoted one as one word
+// (Windows quotes the paths with blanks of files dropped together), the others split at blanks.
+// Empty when the command line names no demo.
+std::vector<std::string> DemoPaths(const std::string& command_line,
+                                   const std::function<bool(const std::string&)>& exists);
 
 // True when the demo path's file name is one that Reelrun gives its staged copies: "tempdemo."
 // and a demo extension, in any letter case. A game folder's staged copy opened through a file

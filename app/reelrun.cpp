@@ -7,6 +7,7 @@
 #include "archives/archive.h"
 #include "core/build_config.h"
 #include "core/damaged_demo.h"
+#include "core/dir_name.h"
 #include "demos/demo_details.h"
 #include "demos/demo_reader.h"
 #include "demos/detect.h"
@@ -81,8 +82,10 @@ void Reelrun::recover_interrupted_runs() {
 void Reelrun::prepare_launch() {
     // The mod is asked for a demo only; "-mod" alone opens the Options dialog as a start
     // without a demo does.
-    if (app::HasModSwitch(command_line_) && !app::DemoPath(command_line_).empty())
-        game_dir = dialogs_.ChooseMod();
+    if (app::HasModSwitch(command_line_) && !app::DemoPath(command_line_).empty()) {
+        const std::string chosen = platform::environment_variable(kChosenModVariable);
+        game_dir = core::IsPlainDirName(chosen) ? chosen : dialogs_.ChooseMod();
+    }
     if (!game_dir.empty()) mod_argument = " -game " + game_dir;
     platform::splash_make_topmost();
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
@@ -123,10 +126,25 @@ void Reelrun::choose_demo_in_archive() {
     take(demos[*chosen]);
 }
 
+// Each demo plays in a start of the program of its own, one after the other: it stages, plays and
+// cleans up as a start for one demo does, with its own messages, so that a demo that cannot play
+// does not keep the next from playing. The mod, asked once, goes to each.
+void Reelrun::play_in_turn(const std::vector<std::string>& paths) {
+    platform::splash_hide();
+    if (!game_dir.empty()) platform::set_environment_variable(kChosenModVariable, game_dir);
+    const std::string mod_switch = app::HasModSwitch(command_line_) ? " -mod" : "";
+    for (const std::string& path : paths)
+        platform::run_and_wait(platform::program_dir(), platform::program_name(),
+                               mod_switch + " \"" + path + "\"");
+    platform::end_program(0);
+}
+
 void Reelrun::dispatch() {
     try {
         platform::splash_set_timer(0);
-        demo_path = app::DemoPath(command_line_);
+        const std::vector<std::string> paths = app::DemoPaths(command_line_, platform::file_exists);
+        if (paths.size() > 1) play_in_turn(paths);
+        demo_path = paths.empty() ? "" : paths.front();
         if (demo_path.empty()) {
             platform::splash_hide();
             demo_type = "NoDemo";

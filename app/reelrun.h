@@ -46,10 +46,16 @@ private:
     void detect_demo_type();
     // A zip archive given as the demo: the demo in it, or the one the user chooses among several.
     void choose_demo_in_archive();
+    // Several demos given together: each plays in turn.
+    [[noreturn]] void play_in_turn(const std::vector<std::string>& paths);
 
     std::string command_line_;
     Dialogs& dialogs_;
 };
+
+// The mod chosen for demos given together, which the start of the program that plays each of them
+// takes instead of asking again.
+inline constexpr const char* kChosenModVariable = "REELRUN_CHOSEN_MOD";
 
 // The texts of the dispatcher's messages.
 inline constexpr const char* kUndetectableMessage =

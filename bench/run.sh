@@ -3,6 +3,7 @@
 # the page cache: best of ten wall-clock times, baseline and Reelrun alternating, and peak memory (maximum resident set size).
 # Results go to standard output as the table of bench/README.md.
 #   bench/run.sh [native|wine]...   (default: both)
+#   ONLY=PATTERN bench/run.sh ...   only the rows whose name holds PATTERN
 set -euo pipefail
 cd "$(dirname "$0")/.."
 modes=("$@")
@@ -59,6 +60,7 @@ peak_kib() { { /usr/bin/time -f %M "$@" >/dev/null; } 2>&1 | tail -1; }
 
 row() {  # name, baseline name, baseline command..., --, measured command...
     local name=$1 base_name=$2; shift 2
+    [[ -z "${ONLY:-}" || "$name" == *"$ONLY"* ]] || return 0
     local base=() measured=()
     while [ "$1" != "--" ]; do base+=("$1"); shift; done
     shift

@@ -44,6 +44,8 @@ struct ProgramEnd {
 char separator();
 // The folder that holds the program file, without a trailing separator.
 std::string program_dir();
+// The program file's name, without its folder.
+std::string program_name();
 // Makes `dir` the current directory (and its drive the current drive, where there are drives).
 void set_current_dir(const std::string& dir);
 std::string current_dir();
@@ -175,6 +177,8 @@ std::string command_line();
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
 // Starts a program by its full path and does not wait for it.
 void start_program(const std::string& path);
+// Sets a variable of this process's environment, which the programs it starts inherit.
+void set_environment_variable(const std::string& name, const std::string& value);
 
 // ---- Registry and shell (shell.cpp)
 

@@ -51,6 +51,14 @@ std::string program_dir() {
     return path.substr(0, path.rfind('/'));
 }
 
+std::string program_name() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n < 0) throw_errno();
+    std::string path(buffer, static_cast<std::size_t>(n));
+    return path.substr(path.rfind('/') + 1);
+}
+
 void set_current_dir(const std::string& dir) {
     fault_point();
     if (::chdir(dir.c_str()) != 0) throw_errno_at(dir);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/fault_injection.h"
@@ -60,5 +61,9 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
 }
 
 void start_program(const std::string& path) { spawn(path, path, ""); }
+
+void set_environment_variable(const std::string& name, const std::string& value) {
+    if (::setenv(name.c_str(), value.c_str(), 1) != 0) throw_errno();
+}
 
 }  // namespace platform

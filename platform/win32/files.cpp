@@ -53,6 +53,14 @@ std::string program_dir() {
     return narrow(path.substr(0, path.rfind(L'\\')));
 }
 
+std::string program_name() {
+    std::wstring path = grown_path([](wchar_t* buffer, DWORD size) {
+        DWORD n = GetModuleFileNameW(nullptr, buffer, size);
+        return n == size ? size : n;  // cut short: grow
+    });
+    return narrow(path.substr(path.rfind(L'\\') + 1));
+}
+
 void set_current_dir(const std::string& dir) {
     fault_point();
     // A full path names its drive too, so this also makes that drive the current one.

@@ -224,4 +224,9 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
 
 void start_program(const std::string& path) { start(path, "\"" + path + "\"", false); }
 
+void set_environment_variable(const std::string& name, const std::string& value) {
+    if (!SetEnvironmentVariableW(win32::wide(name).c_str(), win32::wide(value).c_str()))
+        throw_last_error();
+}
+
 }  // namespace platform

@@ -1,6 +1,10 @@
 // The command-line rules: the -mod switch, quotes, and the staged-demo test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
 #include "platform/platform.h"
 
@@ -77,6 +81,47 @@ INSTANTIATE_TEST_SUITE_P(
         StagedCase{"OrdinaryDemo", "C:\\demos\\mydemo.dem", false},
         StagedCase{"SwitchAlone", "-mod", false},
         StagedCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Demos given together: each path in turn; one path with blanks and without quotes stays one.
+struct DemoPathsCase {
+    const char* name;
+    std::string command_line;
+    std::vector<std::string> paths;
+};
+
+void PrintTo(const DemoPathsCase& c, std::ostream* out) { *out << c.name; }
+
+class DemoPathsTable : public ::testing::TestWithParam<DemoPathsCase> {};
+
+TEST_P(DemoPathsTable, GiveEachDemoInTurn) {
+    const std::vector<std::string> files = {"C:\\a.dem", "C:\\b.qwd", "C:\\my demos\\c d.dem",
+                                            "C:\\x y.dem"};
+    auto exists = [&](const std::string& path) {
+        return std::find(files.begin(), files.end(), path) != files.end();
+    };
+    EXPECT_EQ(app::DemoPaths(GetParam().command_line, exists), GetParam().paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DemoPathsTable,
+    ::testing::Values(
+        DemoPathsCase{"None", "", {}},
+        DemoPathsCase{"ModSwitchAlone", "-mod", {}},
+        DemoPathsCase{"One", "C:\\a.dem", {"C:\\a.dem"}},
+        DemoPathsCase{"OneMissing", "C:\\gone.dem", {"C:\\gone.dem"}},
+        DemoPathsCase{"OneWithBlanksUnquoted", "C:\\my demos\\c d.dem", {"C:\\my demos\\c d.dem"}},
+        DemoPathsCase{"OneMissingWithBlanks", "C:\\no such\\demo.dem", {"C:\\no such\\demo.dem"}},
+        DemoPathsCase{"Two", "C:\\a.dem C:\\b.qwd", {"C:\\a.dem", "C:\\b.qwd"}},
+        DemoPathsCase{"TwoQuoted", "\"C:\\my demos\\c d.dem\" \"C:\\a.dem\"",
+                      {"C:\\my demos\\c d.dem", "C:\\a.dem"}},
+        DemoPathsCase{"QuotedAndNot", "C:\\b.qwd \"C:\\x y.dem\" C:\\a.dem",
+                      {"C:\\b.qwd", "C:\\x y.dem", "C:\\a.dem"}},
+        // A missing one among others is still given, for its message.
+        DemoPathsCase{"OneOfThemMissing", "C:\\a.dem C:\\gone.dem", {"C:\\a.dem", "C:\\gone.dem"}},
+        DemoPathsCase{"WithTheModSwitch", "-mod C:\\a.dem \"C:\\x y.dem\"",
+                      {"C:\\a.dem", "C:\\x y.dem"}},
+        DemoPathsCase{"ExtraBlanks", "  C:\\a.dem   C:\\b.qwd ", {"C:\\a.dem", "C:\\b.qwd"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

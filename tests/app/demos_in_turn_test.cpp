@@ -1,0 +1,122 @@
+// Several demos given together (files dropped together on the program): the native program plays
+// each in turn, in the order given, each staged byte for byte and the game's folder as before
+// after each; one that cannot play gets its message and the next plays; the mod is asked once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "native_program.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+class DemosInTurn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(APP_DIR, root_.path() / "reelrun", fs::copy_options::recursive);
+        ::setenv("REELRUN_FAKE_GAME_LOG", log_.c_str(), 1);
+        ::setenv("REELRUN_DISPATCH_DELAY_MS", "0", 1);
+        quake_ = install("Quake1", "quake", "quake", "id1");
+        write_file(quake_ / "id1" / "pak0.pak", "PACK game");
+        quake2_ = install("Quake2", "quake2", "quake2", "baseq2");
+    }
+    void TearDown() override { ::unsetenv("REELRUN_DISPATCH_DELAY_MS"); }
+
+    fs::path install(const std::string& key, const std::string& folder, const std::string& exe,
+                     const std::string& data_folder) {
+        const fs::path game = root_.path() / folder;
+        fs::create_directories(game / data_folder);
+        fs::copy_file(FAKE_GAME_PATH, game / exe);
+        std::ofstream(root_.path() / "reelrun" / "reelrun.ini", std::ios::app)
+            << (settings_started_ ? "" : "[Reelrun]\n") << key << "=" << (game / exe).string() << "\n";
+        settings_started_ = true;
+        return game;
+    }
+    std::string demo(const std::string& name, const std::string& bytes) const {
+        const fs::path path = root_.path() / "my demos" / name;
+        write_file(path, bytes);
+        return path.string();
+    }
+    // The demos' staged copies in the order the games found them.
+    std::vector<std::string> staged() const {
+        std::vector<std::string> found;
+        std::istringstream lines(read_file(log_));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("/tempdemo.") != std::string::npos && line.rfind("file: ", 0) == 0)
+                found.push_back(line.substr(6));
+        return found;
+    }
+    static std::string staged_as(const std::string& name, const std::string& bytes) {
+        return name + " " + std::to_string(bytes.size()) + " " + std::to_string(checksum(bytes));
+    }
+
+    TempDir root_;
+    fs::path log_ = root_.path() / "game.log";
+    fs::path quake_, quake2_;
+    bool settings_started_ = false;
+    const std::string quake_demo_ = "xx progs/player.mdl";
+    const std::string quake2_demo_ = "\x40\0\0\0\x0c\x22\0\0\0\x01\0\0\0\x01\0world/"s;
+};
+
+TEST_F(DemosInTurn, EachPlaysInTheOrderGivenWithItsGame) {
+    const auto quake_before = listing(quake_), quake2_before = listing(quake2_);
+    const fs::path output = root_.path() / "output.txt";
+    Program program(root_.path() / "reelrun" / "reelrun",
+                    {demo("first run.dem", quake_demo_), demo("second.dm2", quake2_demo_),
+                     demo("third.dem", quake_demo_ + "!")},
+                    output);
+    EXPECT_EQ(program.wait_for_exit(60s), 0) << read_file(output);
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_),
+                                                  staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_),
+                                                  staged_as("id1/tempdemo.dem", quake_demo_ + "!")}))
+        << read_file(log_);
+    EXPECT_EQ(listing(quake_), quake_before);
+    EXPECT_EQ(listing(quake2_), quake2_before);
+}
+
+// A demo that cannot play says so, as alone, and the next one plays all the same.
+TEST_F(DemosInTurn, ADemoThatCannotPlayDoesNotStopTheNext) {
+    const fs::path output = root_.path() / "output.txt";
+    Program program(root_.path() / "reelrun" / "reelrun",
+                    {demo("a.dem", quake_demo_), demo("noise.dem", "nothing a game wrote"),
+                     root_.path().string() + "/gone.dem", demo("b.dm2", quake2_demo_)},
+                    output);
+    EXPECT_EQ(program.wait_for_exit(60s), 0) << read_file(output);
+    const std::string said = read_file(output);
+    EXPECT_NE(said.find("Cannot detect demo type."), std::string::npos) << said;
+    EXPECT_NE(said.find("Reelrun cannot find the demo " + root_.path().string() + "/gone.dem"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_),
+                                                  staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
+        << read_file(log_);
+}
+
+// "-mod" with demos given together: the mod is asked once and each Quake demo plays in it.
+TEST_F(DemosInTurn, TheModIsAskedOnceForAll) {
+    fs::create_directories(quake_ / "mymod");
+    const fs::path output = root_.path() / "output.txt", answer = root_.path() / "answer.txt";
+    write_file(answer, "mymod\n");
+    Program program(root_.path() / "reelrun" / "reelrun",
+                    {"-mod", demo("a.dem", quake_demo_), demo("b.dem", quake_demo_ + "!")}, output,
+                    answer);
+    EXPECT_EQ(program.wait_for_exit(60s), 0) << read_file(output);
+    const std::string said = read_file(output), log = read_file(log_);
+    std::size_t asked = 0;
+    for (std::size_t at = said.find("What mod directory"); at != std::string::npos;
+         at = said.find("What mod directory", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 1u) << said;
+    std::size_t played_in_the_mod = 0;
+    for (std::size_t at = log.find("argv: -game mymod +exec dem_play.cfg"); at != std::string::npos;
+         at = log.find("argv: -game mymod +exec dem_play.cfg", at + 1))
+        ++played_in_the_mod;
+    EXPECT_EQ(played_in_the_mod, 2u) << log;
+}
+
+}  // namespace
