@@ -37,6 +37,20 @@ std::optional<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive
     return number - 1;
 }
 
+// The next demo on the console; a line read then answers ("skip", "stop"), as does the end of the
+// input: play.
+dialogs::NextDemo ConsoleDialogs::AskBetweenDemos(const std::string& file_name,
+                                                  std::size_t following,
+                                                  const dialogs::DescribeDemo& describe) {
+    std::cerr << "Reelrun: next: " << dialogs::DemoChoiceLine({file_name, describe(0, {})}) << ". "
+              << dialogs::FollowingText(following) << std::endl;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return dialogs::NextDemo::Play;
+    if (answer == "skip") return dialogs::NextDemo::Skip;
+    if (answer == "stop") return dialogs::NextDemo::Stop;
+    return dialogs::NextDemo::Play;
+}
+
 void ConsoleDialogs::OpenOptions() {
     std::cerr << "Reelrun: the Options dialog is only in the Windows program; edit "
                  "reelrun.ini beside this program instead.\n";

@@ -36,6 +36,17 @@ std::optional<std::size_t> FormDialogs::ChooseDemo(const std::string& archive_na
     return chooser.chosen();
 }
 
+dialogs::NextDemo FormDialogs::AskBetweenDemos(const std::string& file_name,
+                                               std::size_t following,
+                                               const dialogs::DescribeDemo& describe) {
+    auto logic = std::make_unique<dialogs::BetweenDemos>(file_name, following, describe);
+    const dialogs::BetweenDemos& window = *logic;
+    platform::open_form(std::move(logic), platform::FormRole::Main);
+    if (!platform::handle_messages_until([&] { return window.done(); }))
+        return dialogs::NextDemo::Stop;
+    return window.answer();
+}
+
 void FormDialogs::OpenOptions() {
     platform::open_form(std::make_unique<dialogs::OptionsDialog>(*program, [this] { OpenAbout(); }),
                         platform::FormRole::Main);

@@ -133,9 +133,21 @@ void Reelrun::play_in_turn(const std::vector<std::string>& paths) {
     platform::splash_hide();
     if (!game_dir.empty()) platform::set_environment_variable(kChosenModVariable, game_dir);
     const std::string mod_switch = app::HasModSwitch(command_line_) ? " -mod" : "";
-    for (const std::string& path : paths)
+    for (std::size_t place = 0; place < paths.size(); ++place) {
+        const std::string& path = paths[place];
+        if (place > 0) {
+            const std::string file_name = path.substr(path.find_last_of("\\/") + 1);
+            const dialogs::NextDemo next = dialogs_.AskBetweenDemos(
+                file_name, paths.size() - place - 1,
+                [path](std::size_t, std::stop_token stop) {
+                    return demos::DescribeDemoFile(path, std::move(stop));
+                });
+            if (next == dialogs::NextDemo::Stop) break;
+            if (next == dialogs::NextDemo::Skip) continue;
+        }
         platform::run_and_wait(platform::program_dir(), platform::program_name(),
                                mod_switch + " \"" + path + "\"");
+    }
     platform::end_program(0);
 }
 

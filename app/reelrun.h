@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launchers/session.h"
+#include "dialogs/between_demos.h"
 #include "dialogs/demo_chooser.h"
 
 namespace app {
@@ -28,6 +29,10 @@ public:
     virtual std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
                                                   const std::vector<std::string>& names,
                                                   const dialogs::DescribeDemo& describe) = 0;
+    // Between two demos of a row: shows the next one's file name, what it shows (`describe`, on a
+    // worker thread) and how many follow it; the user's answer, or Play after the wait.
+    virtual dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t following,
+                                              const dialogs::DescribeDemo& describe) = 0;
 };
 
 class Reelrun : public launchers::Session {

@@ -449,4 +449,15 @@ std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& 
     }
 }
 
+std::string DescribeDemoFile(const std::string& path, std::stop_token stop) {
+    if (archives::IsDemoArchive(path)) return "an archive: choose its demo when it comes";
+    try {
+        const DemoSource source(path);
+        const std::string type = DetectDemoType(source, stop);
+        return DescribeDemo(ReadDemoDetails(source, type, std::move(stop)));
+    } catch (const std::exception& failure) {
+        return std::string("cannot be read: ") + failure.what();
+    }
+}
+
 }  // namespace demos

@@ -39,6 +39,9 @@ std::string DescribeDemo(const DemoDetails& details);
 std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& archive,
                                 const archives::ArchiveDemo& member, std::stop_token stop = {});
 
+// The same for a demo file; an archive says that it holds demos to choose from.
+std::string DescribeDemoFile(const std::string& path, std::stop_token stop = {});
+
 // "m:ss" (or "h:mm:ss") of a length in seconds, rounded down.
 std::string MinutesAndSeconds(double seconds);
 

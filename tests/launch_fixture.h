@@ -32,6 +32,10 @@ public:
     std::string demo_answer;  // the first demo of this name
     std::optional<std::size_t> demo_answer_place;  // or the demo at this place
     std::vector<dialogs::DemoChoice> demos_offered;
+    dialogs::NextDemo AskBetweenDemos(const std::string&, std::size_t,
+                                      const dialogs::DescribeDemo&) override {
+        return dialogs::NextDemo::Play;
+    }
     std::optional<std::size_t> ChooseDemo(const std::string&, const std::vector<std::string>& names,
                                           const dialogs::DescribeDemo& describe) override {
         demos_offered.clear();

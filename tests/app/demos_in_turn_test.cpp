@@ -119,4 +119,41 @@ TEST_F(DemosInTurn, TheModIsAskedOnceForAll) {
     EXPECT_EQ(played_in_the_mod, 2u) << log;
 }
 
+// Between two demos the program says which comes next; "skip" passes over it, "stop" ends the row
+// (the console's answers to the window between two demos).
+struct AnswerCase {
+    const char* name;
+    std::string answers;
+    std::vector<int> played;  // of the three demos, by place
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class BetweenDemos : public DemosInTurn, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(BetweenDemos, TheAnswerPlaysSkipsOrStops) {
+    const std::string demos[] = {quake_demo_, quake_demo_ + "1", quake_demo_ + "22"};
+    const fs::path output = root_.path() / "output.txt", answers = root_.path() / "answers.txt";
+    write_file(answers, GetParam().answers);
+    const auto before = listing(quake_);
+    Program program(root_.path() / "reelrun" / "reelrun",
+                    {demo("a.dem", demos[0]), demo("b.dem", demos[1]), demo("c.dem", demos[2])},
+                    output, answers);
+    EXPECT_EQ(program.wait_for_exit(60s), 0) << read_file(output);
+    std::vector<std::string> expected;
+    for (int place : GetParam().played) expected.push_back(staged_as("id1/tempdemo.dem", demos[place]));
+    EXPECT_EQ(staged(), expected) << read_file(output);
+    const std::string said = read_file(output);
+    EXPECT_NE(said.find("next: b.dem  \u2014  Quake. 1 more after this one."), std::string::npos)
+        << said;
+    EXPECT_EQ(listing(quake_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BetweenDemos,
+    ::testing::Values(AnswerCase{"PlayNow", "\n\n", {0, 1, 2}},
+                      AnswerCase{"SkipTheSecond", "skip\n\n", {0, 2}},
+                      AnswerCase{"StopAfterTheFirst", "stop\n", {0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

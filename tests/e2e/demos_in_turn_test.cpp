@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/between_demos.h"
 #include "e2e_fixture.h"
 
 namespace e2e {
@@ -68,6 +69,40 @@ TEST_F(DemosInTurn, EachPlaysInTheOrderGivenAndOneThatCannotSaysSo) {
         << game_log();
     EXPECT_EQ(listing(quake_), quake_before);
     EXPECT_EQ(listing(quake2_), quake2_before);
+}
+
+// Between two demos the window says which comes next and how many follow; Stop (Escape) ends the
+// row there, Play now plays the next at once.
+TEST_F(DemosInTurn, TheWindowBetweenTwoDemosStopsTheRowOrPlaysTheNextAtOnce) {
+    const auto before = listing(quake_);
+    for (const bool stop : {true, false}) {
+        clear_game_log();
+        Program program(exe(), demo("a.dem", quake_demo_) + " " + demo("b.dem", quake_demo_ + "1") +
+                                   " " + demo("c.dem", quake_demo_ + "22"));
+        HWND between = program.wait_for_window("ReelrunForm");
+        ASSERT_NE(between, nullptr) << game_log();
+        EXPECT_EQ(driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::FileName)), "b.dem");
+        EXPECT_EQ(driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::Following)),
+                  "1 more after this one.");
+        EXPECT_TRUE(driver::wait_until([&] {
+            return driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::Details)) == "Quake";
+        }));
+        if (stop) {
+            SetForegroundWindow(between);
+            driver::press_key(between, VK_ESCAPE);
+        } else {
+            Program::press(between, dialogs::BetweenDemos::PlayButton);
+        }
+        // Played on: the window before the last demo plays it by itself after its wait.
+        EXPECT_EQ(program.wait_for_exit(), 0);
+        std::vector<std::string> expected{staged_as("id1/tempdemo.dem", quake_demo_)};
+        if (!stop) {
+            expected.push_back(staged_as("id1/tempdemo.dem", quake_demo_ + "1"));
+            expected.push_back(staged_as("id1/tempdemo.dem", quake_demo_ + "22"));
+        }
+        EXPECT_EQ(staged(), expected) << game_log();
+        EXPECT_EQ(listing(quake_), before);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The window between two demos: its layout and handlers.
+#include "dialogs/between_demos.h"
+
+namespace dialogs {
+
+namespace {
+
+using platform::Control;
+using platform::Kind;
+
+constexpr Control kControls[] = {
+    {BetweenDemos::Heading, Kind::Label, "Next:", 12, 12, 336, 17},
+    {BetweenDemos::FileName, Kind::Label, "", 12, 32, 336, 17},
+    {BetweenDemos::Details, Kind::Label, "", 12, 52, 336, 17},
+    {BetweenDemos::Following, Kind::Label, "", 12, 72, 336, 17},
+    {BetweenDemos::PlayButton, Kind::Button, "Play now", 111, 100, 75, 23, nullptr,
+     platform::kDefaultButton},
+    {BetweenDemos::SkipButton, Kind::Button, "Skip", 192, 100, 75, 23},
+    {BetweenDemos::StopButton, Kind::Button, "Stop", 273, 100, 75, 23, nullptr,
+     platform::kCancelButton},
+};
+
+constexpr platform::Layout kLayout{platform::Frame::Dialog, 360, 135, kControls};
+
+// The timer's tick: often enough to show the details soon after they are read.
+constexpr int kTickMs = 100;
+
+}  // namespace
+
+std::string FollowingText(std::size_t following) {
+    if (following == 0) return "The last one.";
+    return std::to_string(following) + " more after this one.";
+}
+
+BetweenDemos::BetweenDemos(std::string file_name, std::size_t following, DescribeDemo describe)
+    : file_name_(std::move(file_name)), following_(following), describe_(std::move(describe)) {}
+
+const platform::Layout& BetweenDemos::layout() const { return kLayout; }
+
+void BetweenDemos::on_load(platform::FormView& view) {
+    view_ = &view;
+    view.set_title(kBetweenDemosTitle);
+    view.set_text(FileName, file_name_);
+    view.set_text(Details, kReadingDetails);
+    view.set_text(Following, FollowingText(following_));
+    describer_ = std::make_unique<DemoDescriber>(1, describe_);
+    view.set_timer(kTickMs);
+}
+
+void BetweenDemos::on_event(int id, platform::Event event) {
+    if (done_) return;
+    switch (event) {
+        case platform::Event::Timer:
+            if (describer_)
+                for (const auto& [place, description] : describer_->take_read())
+                    view_->set_text(Details, description);
+            waited_ms_ += kTickMs;
+            if (waited_ms_ >= kBetweenDemosWaitMs) finish(NextDemo::Play);
+            return;
+        case platform::Event::CloseBox:
+            return finish(NextDemo::Stop);
+        case platform::Event::Click:
+            if (id == PlayButton) finish(NextDemo::Play);
+            if (id == SkipButton) finish(NextDemo::Skip);
+            if (id == StopButton) finish(NextDemo::Stop);
+            return;
+        default:
+            return;
+    }
+}
+
+void BetweenDemos::finish(NextDemo answer) {
+    answer_ = answer;
+    done_ = true;
+    describer_.reset();
+    view_->set_timer(0);
+    view_->close();
+}
+
+}  // namespace dialogs
