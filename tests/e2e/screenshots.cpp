@@ -1,11 +1,12 @@
 // Saves a picture of each of Reelrun's windows (splash, Options, Choose Mod, About, the demo
-// chooser) as BMP files
+// chooser, the window between two demos) as BMP files
 // into the folder given on the command line, each name followed by the optional suffix (such as
 // "-150" for the pictures at 150 %); tools/screenshots.sh turns them into PNG files.
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include "dialogs/between_demos.h"
 #include "driver.h"
 #include "quake_demo.h"
 #include "zip_builder.h"
@@ -142,6 +143,28 @@ int main(int argc, char** argv) {
         Program chooser(exe, pack);
         ok &= shoot(titled(chooser, "Choose a demo"), dir, "choose-demo");
         std::remove(pack.c_str());
+    }
+    {
+        // Two demos given together; the first, under the name of a staged copy, ends at once
+        // without a word, so the window before the second shows without a game set up.
+        using e2e::quake_demo;
+        const fs::path folder = fs::temp_directory_path() / "reelrun-row";
+        fs::create_directories(folder);
+        const std::string first = (folder / "tempdemo.dem").string();
+        const std::string second = (folder / "e1m2_nm_047.dem").string();
+        const std::string bytes = quake_demo("e1m2", "Castle of the Damned", {"Ranger"}, 475);
+        if (FILE* f = std::fopen(first.c_str(), "wb")) std::fclose(f);
+        if (FILE* f = std::fopen(second.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        Program row(exe, "\"" + first + "\" \"" + second + "\"");
+        HWND between = row.wait_for_window("ReelrunForm");
+        ok &= shoot(between, dir, "between-demos");
+        if (between != nullptr) Program::press(between, dialogs::BetweenDemos::StopButton);
+        row.wait_for_exit();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
     std::remove(demo.c_str());
     return ok ? 0 : 1;
