@@ -1,6 +1,7 @@
 // The window between two demos of a row: what it shows, and each way on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -52,7 +53,8 @@ TEST_F(Between, PlaysTheNextByItselfOnceTheWaitIsOver) {
     }
     EXPECT_TRUE(window_.done());
     EXPECT_EQ(window_.answer(), NextDemo::Play);
-    EXPECT_EQ(ticks * form_.timer, 0);  // the timer is stopped once done
+    EXPECT_EQ(form_.timer, 0);  // stopped once done
+    // Not before the wait is over: at the timer's pace, that many ticks.
     EXPECT_GE(ticks, dialogs::kBetweenDemosWaitMs / 100);
 }
 
