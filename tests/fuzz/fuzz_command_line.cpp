@@ -1,8 +1,10 @@
 // The command-line rules, against what they promise: the demo path is the command line less the
 // "-mod" switch and the character after it, less one pair of surrounding quotes; the staged-demo
-// test looks at the path's file name alone.
+// test looks at the path's file name alone. Demos given together: with no file there, the one path;
+// with every word a file, the words, none empty and none holding a quote or a blank it was split at.
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -33,5 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (path != without_quotes(after_switch)) __builtin_trap();
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
     if (app::NamesStagedDemo(command_line) != is_staged_name(name)) __builtin_trap();
+
+    const std::vector<std::string> none = app::DemoPaths(command_line, [](const std::string&) { return false; });
+    if (path.empty() ? !none.empty() : none != std::vector<std::string>{path}) __builtin_trap();
+    const std::vector<std::string> each =
+        app::DemoPaths(command_line, [&](const std::string& word) { return word != path; });
+    for (const std::string& word : each)
+        if (each.size() > 1 && (word.empty() || word.find('"') != std::string::npos))
+            __builtin_trap();
     return 0;
 }
