@@ -63,6 +63,17 @@ void stage_support_pak(Launch& launch, const std::string& folder, int first) {
                    ". Reelrun needs one of them free while the demo plays.");
 }
 
+// The folder of the mod the player chose (ending with a separator), where it is there; empty
+// without a mod, or when the "mod" is the base folder itself.
+std::string chosen_mod_folder(launchers::Session& app, Game game, const std::string& base) {
+    if (app.game_dir.empty() || core::LowerCase(app.game_dir) == base) return "";
+    const char sep = platform::separator();
+    std::string folder = app.install(game).Dir;
+    if (!folder.ends_with(sep)) folder += sep;
+    folder += app.game_dir + sep;
+    return platform::directory_exists(folder) ? folder : "";
+}
+
 }  // namespace
 
 void PlayQuake(launchers::Session& app) {
@@ -73,21 +84,15 @@ void PlayQuake(launchers::Session& app) {
     // A mod's folder comes ahead of id1 on the game's search path, so its own quake.rc (loose or
     // in one of its paks) would run instead, and its "startdemos" line, coming after the staged
     // script, would stop the loop that quits the game. The support pak goes there as well.
-    if (!app.game_dir.empty() && core::LowerCase(app.game_dir) != "id1") {
-        const char sep = platform::separator();
-        std::string mod_folder = app.install(Game::Q).Dir;
-        if (!mod_folder.ends_with(sep)) mod_folder += sep;
-        mod_folder += app.game_dir + sep;
-        if (platform::directory_exists(mod_folder)) {
-            stage_support_pak(launch, mod_folder, 0);
-            // DarkPlaces reads a folder's own files before its paks: a loose quake.rc of the mod's
-            // waits aside meanwhile, and the same start-up script without a loop takes its place.
-            const std::string own_script = platform::find_file_name(mod_folder + "quake.rc");
-            if (!own_script.empty()) {
-                const std::string script = mod_folder + own_script;
-                launch.changes().copy(launch.support("rr-file2.bak"), script);
-                launch.also_remove(script);
-            }
+    if (const std::string mod_folder = chosen_mod_folder(app, Game::Q, "id1"); !mod_folder.empty()) {
+        stage_support_pak(launch, mod_folder, 0);
+        // DarkPlaces reads a folder's own files before its paks: a loose quake.rc of the mod's
+        // waits aside meanwhile, and the same start-up script without a loop takes its place.
+        const std::string own_script = platform::find_file_name(mod_folder + "quake.rc");
+        if (!own_script.empty()) {
+            const std::string script = mod_folder + own_script;
+            launch.changes().copy(launch.support("rr-file2.bak"), script);
+            launch.also_remove(script);
         }
     }
     launch.enter(Game::Q);
@@ -107,6 +112,16 @@ void PlayHexen2(launchers::Session& app) {
     const std::string rc = launch.staged("hexen.rc"), bak = launch.staged("hexen.bak");
     launch.changes().copy(launch.support("rr-file2.bak"), rc, bak);
     launch.also_remove(rc);
+    // A mod's folder comes first on the game's search path, so a hexen.rc of the mod's (loose or
+    // in its paks) would run instead, and its demo loop would keep the game from quitting: the
+    // same script goes there, a loose one of the mod's waiting as hexen.bak.
+    const std::string base = mission_pack ? "portals" : "data1";
+    if (const std::string mod_folder = chosen_mod_folder(app, Game::H2, base); !mod_folder.empty()) {
+        const std::string own_script = platform::find_file_name(mod_folder + "hexen.rc");
+        const std::string mod_rc = mod_folder + (own_script.empty() ? "hexen.rc" : own_script);
+        launch.changes().copy(launch.support("rr-file2.bak"), mod_rc, mod_folder + "hexen.bak");
+        launch.also_remove(mod_rc);
+    }
     launch.enter(Game::H2);
     launch.play(Game::H2, app.mod_argument + " +exec dem_play.cfg -nojoy -noipx");
     launch.finish();

@@ -563,6 +563,40 @@ TEST_F(HexenII, ModChosenWithTheSwitchReachesTheGame) {
         << result.game_log;
 }
 
+// A Hexen II mod's own hexen.rc, loose or in its pak, would run before Reelrun's in data1: the
+// script goes into the mod's folder too, a loose one of the mod's waiting aside, and the game
+// quits at the demo's end.
+class HexenIIMods : public LaunchFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HexenIIMods, QuitAtTheDemosEndWhateverStartUpScriptTheModHas) {
+    use_shipped_support_files({"dem-cfg.txt", "rr-file2.bak"});
+    const fs::path game = install("Hexen2", "game", "h2.exe", {"data1", "mymod"});
+    write_game_pak(game / "data1", "hexen.rc");
+    const std::string mods_file = GetParam();
+    if (mods_file == "pak0.pak") write_game_pak(game / "mymod", "hexen.rc");
+    if (mods_file == "hexen.rc") write_file(game / "mymod" / "hexen.rc", kGameQuakeRc);
+    const auto before = listing(game);
+    RunResult result = run("-mod " + demo("a.dem", "models/paladin.mdl").string());
+    EXPECT_EQ(result.status, 0) << result.message();
+    const std::string script = read_file(program_ / "rr-file2.bak");
+    EXPECT_NE(result.game_log.find("file: mymod/hexen.rc " + std::to_string(script.size()) + " " +
+                                   std::to_string(checksum(script)) + "\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("quake plays: data1/tempdemo.dem found\nquake at the end: quit\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayInAMod, HexenIIMods,
+                         ::testing::Values("nothing", "hexen.rc", "pak0.pak"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '.');
+                             return name;
+                         });
+
 // The scripts as shipped, staged by the launchers and followed by the stand-in by each game's rules.
 class ShippedQuake2Scripts : public LaunchFixture {
 protected:
