@@ -41,10 +41,6 @@ constexpr int kPakSlots = 9;
     launch.finish();
 }
 
-}  // namespace
-
-namespace {
-
 // Stages Quake's support pak, whose quake.rc starts no demo loop of the game's own, into the
 // lowest of the slots pak<first>.pak to pak9.pak in `folder` (ending with a separator) that no
 // file takes in any letter case: the game loads a folder's paks up to the first one missing, the
