@@ -2,6 +2,9 @@
 #include "app/reelrun.h"
 
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 #include "app/command_line.h"
 #include "archives/archive.h"
@@ -20,6 +23,10 @@ namespace app {
 namespace {
 
 constexpr int kDispatchDelayMs = 1000;
+// How long a start tries to hand its demos over or hold the queue, while the holder of a moment
+// ago is giving it up.
+constexpr int kQueueAttempts = 250;
+constexpr std::chrono::milliseconds kQueueRetry{20};
 
 struct LaunchRow {
     const char* type;
@@ -37,6 +44,20 @@ constexpr std::array<LaunchRow, 8> kLaunchTable{{
     {"SIN", launchers::PlaySin},
     {"MVD", launchers::PlayMultiviewDemo},
 }};
+
+// The queue of one copy of the program: its folder, however its path is spelled, names it, so
+// that each copy plays with its own settings.
+std::string QueueName(const std::string& program_dir) {
+    const std::string identity = platform::folder_identity(program_dir).value_or(program_dir);
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const unsigned char c : identity) hash = (hash ^ c) * 1099511628211u;
+    static const char digits[] = "0123456789abcdef";
+    std::string name = "reelrun-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += digits[hash >> shift & 0xF];
+    return name;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
 }  // namespace
 
@@ -91,6 +112,30 @@ void Reelrun::prepare_launch() {
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
     // otherwise start it on its own staged copy.
     if (app::NamesStagedDemo(command_line_)) platform::end_program(0);
+    join_queue();
+}
+
+void Reelrun::join_queue() {
+    if (platform::environment_variable(kQueuedDemoVariable) == "1") return;
+    const std::vector<std::string> paths = app::DemoPaths(command_line_, platform::file_exists);
+    if (paths.empty()) return;
+    // Full paths: the holder plays them from its own current folder. Each entry is the mod, a
+    // line end, the path (a mod's name is one folder's, without line ends).
+    std::vector<std::string> entries;
+    for (const std::string& path : paths)
+        entries.push_back(game_dir + '\n' + platform::absolute_path(path));
+    const std::string name = QueueName(program_dir());
+    try {
+        for (int attempt = 0; attempt < kQueueAttempts; ++attempt) {
+            queue_ = platform::DemoQueue::try_claim(name);
+            if (queue_) return;
+            if (platform::hand_to_queue(name, entries)) platform::end_program(0);
+            std::this_thread::sleep_for(kQueueRetry);
+        }
+    } catch (const platform::Failure&) {
+        // No queue to be had here: this start plays its own demos, and a game that is playing
+        // gets the message that it is busy.
+    }
 }
 
 void Reelrun::detect_demo_type() { demo_type = demos::DetectDemoType(*demo); }
@@ -126,36 +171,64 @@ void Reelrun::choose_demo_in_archive() {
     take(demos[*chosen]);
 }
 
-// Each demo plays in a start of the program of its own, one after the other: it stages, plays and
-// cleans up as a start for one demo does, with its own messages, so that a demo that cannot play
-// does not keep the next from playing. The mod, asked once, goes to each.
-void Reelrun::play_in_turn(const std::vector<std::string>& paths) {
+// Each demo after the first plays in a start of the program of its own, one after the other: it
+// stages, plays and cleans up as a start for one demo does, with its own messages, so that a demo
+// that cannot play does not keep the next from playing.
+void Reelrun::play_in_turn(int first_status) {
     platform::splash_hide();
-    if (!game_dir.empty()) platform::set_environment_variable(kChosenModVariable, game_dir);
-    const std::string mod_switch = app::HasModSwitch(command_line_) ? " -mod" : "";
-    for (std::size_t place = 0; place < paths.size(); ++place) {
-        const std::string& path = paths[place];
-        if (place > 0) {
-            const std::string file_name = path.substr(path.find_last_of("\\/") + 1);
-            const dialogs::NextDemo next = dialogs_.AskBetweenDemos(
-                file_name, paths.size() - place - 1,
-                [path](std::size_t, std::stop_token stop) {
-                    return demos::DescribeDemoFile(path, std::move(stop));
-                });
-            if (next == dialogs::NextDemo::Stop) break;
-            if (next == dialogs::NextDemo::Skip) continue;
+    platform::set_environment_variable(kQueuedDemoVariable, "1");
+    int status = first_status;
+    for (;;) {
+        if (queue_) {
+            for (const std::string& entry : queue_->take()) {
+                const std::size_t cut = entry.find('\n');
+                if (cut != std::string::npos)
+                    waiting_.push_back({entry.substr(0, cut), entry.substr(cut + 1)});
+            }
         }
+        if (waiting_.empty()) {
+            if (!queue_ || queue_->close_if_empty()) break;
+            continue;
+        }
+        const QueuedDemo next = waiting_.front();
+        waiting_.pop_front();
+        const dialogs::NextDemo answer = dialogs_.AskBetweenDemos(
+            FileName(next.path), waiting_.size(), [path = next.path](std::size_t, std::stop_token stop) {
+                return demos::DescribeDemoFile(path, std::move(stop));
+            });
+        if (answer == dialogs::NextDemo::Stop) {
+            waiting_.clear();
+            if (queue_) queue_->take();
+            continue;
+        }
+        if (answer == dialogs::NextDemo::Skip) continue;
+        // The mod, asked once by the start that was given the demo, goes with it.
+        platform::set_environment_variable(kChosenModVariable, next.mod);
         platform::run_and_wait(platform::program_dir(), platform::program_name(),
-                               mod_switch + " \"" + path + "\"");
+                               (next.mod.empty() ? "" : " -mod") + std::string(" \"") + next.path +
+                                   "\"");
+        status = 0;
     }
-    platform::end_program(0);
+    platform::end_program(status);
 }
 
 void Reelrun::dispatch() {
     try {
+        play_first_demo();
+        if (demo_path.empty()) return;  // the Options window owns the run
+        if (queue_ || !waiting_.empty()) play_in_turn(0);
+    } catch (const platform::ProgramEnd& end) {
+        if (!queue_ && waiting_.empty()) throw;
+        play_in_turn(end.status);
+    }
+}
+
+void Reelrun::play_first_demo() {
+    try {
         platform::splash_set_timer(0);
         const std::vector<std::string> paths = app::DemoPaths(command_line_, platform::file_exists);
-        if (paths.size() > 1) play_in_turn(paths);
+        for (std::size_t place = 1; place < paths.size(); ++place)
+            waiting_.push_back({game_dir, platform::absolute_path(paths[place])});
         demo_path = paths.empty() ? "" : paths.front();
         if (demo_path.empty()) {
             platform::splash_hide();

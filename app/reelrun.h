@@ -3,6 +3,8 @@
 // shows it is drawn by the platform.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "launchers/session.h"
 #include "dialogs/between_demos.h"
 #include "dialogs/demo_chooser.h"
+#include "platform/platform.h"
 
 namespace app {
 
@@ -46,21 +49,37 @@ public:
     void dispatch();
 
 private:
+    // A demo the queue holds: the mod chosen for it and its full path.
+    struct QueuedDemo {
+        std::string mod;
+        std::string path;
+    };
+
     void recover_interrupted_runs();
     void prepare_launch();
+    // With demos to play, the user's queue: this start holds it (and plays what later starts hand
+    // to it), or hands its demos to the start that holds it and ends.
+    void join_queue();
+    // The first demo, played by this start as a start for one demo plays it.
+    void play_first_demo();
     void detect_demo_type();
     // A zip archive given as the demo: the demo in it, or the one the user chooses among several.
     void choose_demo_in_archive();
-    // Several demos given together: each plays in turn.
-    [[noreturn]] void play_in_turn(const std::vector<std::string>& paths);
+    // After the first demo: each demo given with it and each one handed over plays in turn, until
+    // none is left. `first_status` is the first demo's ending.
+    [[noreturn]] void play_in_turn(int first_status);
 
     std::string command_line_;
     Dialogs& dialogs_;
+    std::unique_ptr<platform::DemoQueue> queue_;
+    std::deque<QueuedDemo> waiting_;
 };
 
 // The mod chosen for demos given together, which the start of the program that plays each of them
 // takes instead of asking again.
 inline constexpr const char* kChosenModVariable = "REELRUN_CHOSEN_MOD";
+// Set for the starts of the program that play a demo of the queue: each plays its demo alone.
+inline constexpr const char* kQueuedDemoVariable = "REELRUN_QUEUED_DEMO";
 
 // The texts of the dispatcher's messages.
 inline constexpr const char* kUndetectableMessage =

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,8 @@ std::string program_name();
 // Makes `dir` the current directory (and its drive the current drive, where there are drives).
 void set_current_dir(const std::string& dir);
 std::string current_dir();
+// `path` as a full path: a relative one is taken from the current directory.
+std::string absolute_path(const std::string& path);
 
 // ---- Whole files (files.cpp)
 
@@ -179,6 +182,39 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
 void start_program(const std::string& path);
 // Sets a variable of this process's environment, which the programs it starts inherit.
 void set_environment_variable(const std::string& name, const std::string& value);
+
+// ---- The user's demo queue (demo_queue.cpp)
+
+// Where the starts of the program meet: the first to claim a queue's name plays the demos that
+// later starts of the same user hand to it, and they end at once. The name is the user's own: a
+// queue of another account is neither claimed nor handed to.
+class DemoQueue {
+public:
+    // The queue `name` for this process, or nothing while another process holds it. From the
+    // moment this returns, starts that hand over their demos find it. Where no queue can be had
+    // (no private folder for it; on Windows a name another account took) a Failure.
+    static std::unique_ptr<DemoQueue> try_claim(const std::string& name);
+    ~DemoQueue();
+    DemoQueue(const DemoQueue&) = delete;
+    DemoQueue& operator=(const DemoQueue&) = delete;
+
+    // The entries handed over so far and not yet taken, in the order the starts handed them.
+    std::vector<std::string> take();
+    // Gives the queue up when nothing waits in it: starts from then on find no queue and claim
+    // it themselves. False, with the queue kept, when entries came meanwhile.
+    bool close_if_empty();
+
+    struct State;
+
+private:
+    explicit DemoQueue(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Hands `entries` (texts without a null character) to the process that holds the queue `name`;
+// true once it took them. False when no process of this user holds it, or when it was being
+// given up: the caller then tries to claim it.
+bool hand_to_queue(const std::string& name, const std::vector<std::string>& entries);
 
 // ---- Registry and shell (shell.cpp)
 

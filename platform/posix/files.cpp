@@ -70,6 +70,10 @@ std::string current_dir() {
     return buffer;
 }
 
+std::string absolute_path(const std::string& path) {
+    return path.starts_with('/') ? path : current_dir() + "/" + path;
+}
+
 void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied) {
     fault_point();
     Descriptor in(open_or_throw(from, O_RDONLY));

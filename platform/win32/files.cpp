@@ -10,6 +10,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
+#include "platform/win32/account.h"
 #include "platform/win32/claims.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
@@ -71,6 +72,13 @@ std::string current_dir() {
     return narrow(grown_path([](wchar_t* buffer, DWORD size) {
         // Too small a buffer gives the size needed, terminating zero included.
         return GetCurrentDirectoryW(size, buffer);
+    }));
+}
+
+std::string absolute_path(const std::string& path) {
+    const std::wstring relative = win32::wide(path);
+    return narrow(grown_path([&](wchar_t* buffer, DWORD size) {
+        return GetFullPathNameW(relative.c_str(), size, buffer, nullptr);
     }));
 }
 
@@ -323,22 +331,9 @@ std::optional<std::string> folder_identity(const std::string& folder) {
 
 namespace {
 
-// The account this process runs as.
-std::vector<BYTE> own_account() {
-    HANDLE token = nullptr;
-    std::vector<BYTE> user;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return user;
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    user.resize(size);
-    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
-    CloseHandle(token);
-    return user;
-}
-
 bool is_trusted_owner(PSID owner) {
-    static const std::vector<BYTE> own = own_account();
-    if (!own.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(own.data())->User.Sid))
+    static const std::vector<BYTE> own = win32::account_of(GetCurrentProcess());
+    if (!own.empty() && EqualSid(owner, win32::account_sid(own)))
         return true;
     if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid))
         return true;

@@ -3,6 +3,13 @@
 // after each; one that cannot play gets its message and the next plays; the mod is asked once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +28,22 @@ protected:
         fs::copy(APP_DIR, root_.path() / "reelrun", fs::copy_options::recursive);
         ::setenv("REELRUN_FAKE_GAME_LOG", log_.c_str(), 1);
         ::setenv("REELRUN_DISPATCH_DELAY_MS", "0", 1);
+        // The user's runtime folder, where the program's queue lives.
+        fs::create_directories(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all);
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) users_runtime_ = runtime;
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         quake_ = install("Quake1", "quake", "quake", "id1");
         write_file(quake_ / "id1" / "pak0.pak", "PACK game");
         quake2_ = install("Quake2", "quake2", "quake2", "baseq2");
     }
-    void TearDown() override { ::unsetenv("REELRUN_DISPATCH_DELAY_MS"); }
+    void TearDown() override {
+        ::unsetenv("REELRUN_DISPATCH_DELAY_MS");
+        if (users_runtime_.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", users_runtime_.c_str(), 1);
+    }
 
     fs::path install(const std::string& key, const std::string& folder, const std::string& exe,
                      const std::string& data_folder) {
@@ -56,6 +74,8 @@ protected:
     }
 
     TempDir root_;
+    fs::path runtime_ = root_.path() / "runtime";
+    std::string users_runtime_;
     fs::path log_ = root_.path() / "game.log";
     fs::path quake_, quake2_;
     bool settings_started_ = false;
@@ -157,3 +177,140 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// One queue per user: a start while a demo plays hands its demos to the start that plays and ends
+// at once, without a word; they play in the order they were handed over, each with its game.
+class OneQueue : public DemosInTurn {
+protected:
+    void SetUp() override {
+        DemosInTurn::SetUp();
+        ::setenv("REELRUN_FAKE_GAME_UNTIL", release_.c_str(), 1);
+    }
+    void TearDown() override {
+        end_game();
+        ::unsetenv("REELRUN_FAKE_GAME_UNTIL");
+        DemosInTurn::TearDown();
+    }
+    // Ends every game that plays, and every one started from now on at once.
+    void end_game() const { write_file(release_, ""); }
+    std::size_t games_started() const {
+        const std::string log = read_file(log_);
+        std::size_t count = 0;
+        for (std::size_t at = log.find("waiting\n"); at != std::string::npos; at = log.find("waiting\n", at + 1))
+            ++count;
+        return count;
+    }
+    fs::path output(const std::string& name) const { return root_.path() / name; }
+
+    const fs::path reelrun_ = root_.path() / "reelrun" / "reelrun";
+    const fs::path release_ = root_.path() / "end-the-game";
+};
+
+TEST_F(OneQueue, ASecondStartHandsItsDemoToTheOneThatPlaysAndEndsAtOnce) {
+    const auto quake_before = listing(quake_), quake2_before = listing(quake2_);
+    Program first(reelrun_, {demo("a.dem", quake_demo_)}, output("first.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
+    Program second(reelrun_, {demo("b.dm2", quake2_demo_)}, output("second.txt"));
+    EXPECT_EQ(second.wait_for_exit(30s), 0);
+    EXPECT_EQ(read_file(output("second.txt")), "");
+    // Quake II waits its turn instead of playing beside Quake.
+    EXPECT_EQ(games_started(), 1u) << read_file(log_);
+    end_game();
+    EXPECT_EQ(first.wait_for_exit(60s), 0) << read_file(output("first.txt"));
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_),
+                                                  staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
+        << read_file(log_);
+    EXPECT_NE(read_file(output("first.txt")).find("next: b.dm2"), std::string::npos)
+        << read_file(output("first.txt"));
+    EXPECT_EQ(listing(quake_), quake_before);
+    EXPECT_EQ(listing(quake2_), quake2_before);
+}
+
+// As Explorer starts one program per selected file, within milliseconds: one of them plays, the
+// others hand their demos over, and each demo plays once.
+TEST_F(OneQueue, EightStartsAtOncePlayEachDemoOnce) {
+    const auto before = listing(quake_);
+    std::vector<std::string> demos, expected;
+    std::vector<std::unique_ptr<Program>> starts;
+    for (int i = 0; i < 8; ++i) {
+        demos.push_back(quake_demo_ + std::string(static_cast<std::size_t>(i), '!'));
+        expected.push_back(staged_as("id1/tempdemo.dem", demos.back()));
+    }
+    for (int i = 0; i < 8; ++i)
+        starts.push_back(std::make_unique<Program>(
+            reelrun_, std::vector{demo("d" + std::to_string(i) + ".dem", demos[i])},
+            output("start" + std::to_string(i) + ".txt")));
+    // Seven end at once; the one that plays waits for its game.
+    std::vector<int> statuses(8, -1);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (int i = 0; i < 8; ++i)
+                if (statuses[i] < 0) statuses[i] = starts[i]->wait_for_exit(0s);
+            return std::count(statuses.begin(), statuses.end(), 0) == 7;
+        },
+        60s));
+    // None played beside the other: they ended while the game of the one that plays waits.
+    EXPECT_TRUE(wait_until([&] { return games_started() == 1; }, 30s)) << read_file(log_);
+    end_game();
+    for (int i = 0; i < 8; ++i)
+        if (statuses[i] < 0) EXPECT_EQ(starts[i]->wait_for_exit(120s), 0);
+    std::vector<std::string> played = staged();
+    std::sort(played.begin(), played.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(played, expected) << read_file(log_);
+    EXPECT_EQ(listing(quake_), before);
+}
+
+// The player killed while its first demo plays: what it staged stays behind with its journal, and
+// the next start puts the folder right, plays its own demo and nothing of the killed queue.
+TEST_F(OneQueue, AKillInTheMiddleOfAQueueLeavesNothingAfterTheNextStart) {
+    const auto before = listing(quake_);
+    Program player(reelrun_, {demo("a.dem", quake_demo_), demo("b.dem", quake_demo_ + "b")},
+                   output("player.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("player.txt"));
+    player.kill();
+    end_game();
+    ASSERT_TRUE(wait_for_text(log_, "cwd: ", 30s));
+    EXPECT_NE(listing(quake_), before);
+    fs::remove(log_);
+    Program next(reelrun_, {demo("c.dem", quake_demo_ + "c")}, output("next.txt"));
+    EXPECT_EQ(next.wait_for_exit(60s), 0) << read_file(output("next.txt"));
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_ + "c")}))
+        << read_file(log_);
+    EXPECT_EQ(listing(quake_), before);
+}
+
+// The queue is the user's own: a game folder that another account's program holds still gets the
+// message that a demo of it is playing.
+TEST_F(OneQueue, AnotherUsersBusyGameStillGetsItsMessage) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hold the claim as another user";
+    const auto before = listing(quake_);
+    // The folder's claim is a lock on a file named by the folder's identity (device and inode),
+    // which here an account of nobody's holds.
+    struct stat folder {};
+    ASSERT_EQ(::stat(quake_.c_str(), &folder), 0);
+    const std::string lock = "/tmp/reelrun-folder-" + std::to_string(folder.st_dev) + "-" +
+                             std::to_string(folder.st_ino) + ".lock";
+    fs::remove(lock);  // of a folder gone before, whose inode this one took
+    Program holder("/usr/bin/setpriv",
+                   {"--reuid=65534", "--regid=65534", "--clear-groups", "flock", "-o", lock, "sleep", "30"},
+                   output("holder.txt"));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const int fd = ::open(lock.c_str(), O_RDONLY);
+            if (fd < 0) return false;
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+            return held;
+        },
+        30s))
+        << read_file(output("holder.txt"));
+    Program start(reelrun_, {demo("a.dem", quake_demo_)}, output("start.txt"));
+    EXPECT_EQ(start.wait_for_exit(30s), 1);
+    EXPECT_NE(read_file(output("start.txt")).find("A demo of this game is already playing."),
+              std::string::npos)
+        << read_file(output("start.txt"));
+    EXPECT_EQ(games_started(), 0u);
+    EXPECT_EQ(listing(quake_), before);
+    holder.kill();
+}

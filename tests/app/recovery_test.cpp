@@ -57,8 +57,13 @@ protected:
         release_ = root_.path() / "end-the-game";
         ::setenv("REELRUN_FAKE_GAME_UNTIL", release_.c_str(), 1);
         ::setenv("REELRUN_DISPATCH_DELAY_MS", "0", 1);
+        // Without the user's runtime folder there is no queue to hand a demo to: a second start
+        // meets the game that plays, as a start of another user or another copy does.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) runtime_dir_ = runtime;
+        ::unsetenv("XDG_RUNTIME_DIR");
     }
     void TearDown() override {
+        if (!runtime_dir_.empty()) ::setenv("XDG_RUNTIME_DIR", runtime_dir_.c_str(), 1);
         end_game();
         ::unsetenv("REELRUN_FAKE_GAME_UNTIL");
         ::unsetenv("REELRUN_DISPATCH_DELAY_MS");
@@ -116,6 +121,7 @@ protected:
     TempDir root_;
     fs::path log_;
     fs::path release_;
+    std::string runtime_dir_;
 };
 
 class CutOff : public Recovery, public ::testing::WithParamInterface<GameCase> {};

@@ -39,13 +39,28 @@ protected:
         });
         return items;
     }
+    // The chooser replaces a line when its details come in, so a line can change between asking
+    // its length and reading it: such a read is made again.
     static std::vector<std::string> list_items(HWND list) {
         std::vector<std::string> items;
         const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
-            std::wstring item(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-            item.resize(static_cast<std::size_t>(
-                SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+            std::wstring item;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+                if (length == LB_ERR) continue;
+                // Room to spare: a line that grows meanwhile is not written past the buffer.
+                item.assign(std::max<std::size_t>(static_cast<std::size_t>(length) + 1, 4096), L'\0');
+                const LRESULT read =
+                    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+                // A line replaced during the read comes back cut short, padded with nulls.
+                if (read != LB_ERR && read < static_cast<LRESULT>(item.size()) &&
+                    item.find(L'\0') == static_cast<std::size_t>(read) &&
+                    read == SendMessageW(list, LB_GETTEXTLEN, i, 0)) {
+                    item.resize(static_cast<std::size_t>(read));
+                    break;
+                }
+            }
             items.push_back(driver::utf8(item));
         }
         return items;

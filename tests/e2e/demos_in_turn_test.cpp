@@ -1,6 +1,8 @@
 // Demos dropped together on the real reelrun.exe: each plays in turn with its game, in the order
 // given, the folders as before after each; one that cannot play gets its message box and, once
 // that is closed, the next one plays.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,78 @@ TEST_F(DemosInTurn, TheWindowBetweenTwoDemosStopsTheRowOrPlaysTheNextAtOnce) {
         EXPECT_EQ(staged(), expected) << game_log();
         EXPECT_EQ(listing(quake_), before);
     }
+}
+
+// One queue per user: a start while a demo plays hands its demos to the start that plays and ends
+// at once, with no window of its own; they play in the order they were handed over.
+class OneQueue : public DemosInTurn {
+protected:
+    void SetUp() override {
+        DemosInTurn::SetUp();
+        games_play_until_told();
+    }
+    std::size_t games_started() const {
+        const std::string log = game_log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("waiting\n"); at != std::string::npos; at = log.find("waiting\n", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(OneQueue, ASecondStartHandsItsDemoToTheOneThatPlaysAndEndsAtOnce) {
+    const auto quake_before = listing(quake_), quake2_before = listing(quake2_);
+    Program first(exe(), demo("a.dem", quake_demo_));
+    ASSERT_TRUE(driver::wait_until([&] { return games_started() == 1; })) << game_log();
+    Program second(exe(), demo("b.dm2", quake2_demo_));
+    bool window_seen = true;
+    EXPECT_EQ(second.wait_for_exit_watching(window_seen), 0);
+    EXPECT_FALSE(window_seen);
+    // Quake II waits its turn instead of playing beside Quake.
+    EXPECT_EQ(games_started(), 1u) << game_log();
+    end_game();
+    HWND between = first.wait_for_window("ReelrunForm");
+    ASSERT_NE(between, nullptr) << game_log();
+    EXPECT_EQ(driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::FileName)), "b.dm2");
+    Program::press(between, dialogs::BetweenDemos::PlayButton);
+    EXPECT_EQ(first.wait_for_exit(), 0);
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_),
+                                                  staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
+        << game_log();
+    EXPECT_EQ(listing(quake_), quake_before);
+    EXPECT_EQ(listing(quake2_), quake2_before);
+}
+
+// As Explorer starts one program per selected file, within milliseconds: one of them plays, the
+// others hand their demos over, and each demo plays once.
+TEST_F(OneQueue, EightStartsAtOncePlayEachDemoOnce) {
+    const auto before = listing(quake_);
+    std::vector<std::string> expected;
+    std::vector<std::unique_ptr<Program>> starts;
+    for (int i = 0; i < 8; ++i) {
+        const std::string bytes = quake_demo_ + std::string(static_cast<std::size_t>(i), '!');
+        expected.push_back(staged_as("id1/tempdemo.dem", bytes));
+        starts.push_back(std::make_unique<Program>(exe(), demo("d" + std::to_string(i) + ".dem", bytes)));
+    }
+    // Seven end at once; the one that plays waits for its game.
+    std::vector<int> statuses(8, -1);
+    ASSERT_TRUE(driver::wait_until(
+        [&] {
+            for (int i = 0; i < 8; ++i)
+                if (statuses[i] < 0) statuses[i] = starts[i]->wait_for_exit(std::chrono::milliseconds(0));
+            return std::count(statuses.begin(), statuses.end(), 0) == 7;
+        },
+        std::chrono::seconds(60)));
+    // None played beside the other: they ended while the game of the one that plays waits.
+    EXPECT_TRUE(driver::wait_until([&] { return games_started() == 1; })) << game_log();
+    end_game();
+    for (int i = 0; i < 8; ++i)
+        if (statuses[i] < 0) EXPECT_EQ(starts[i]->wait_for_exit(std::chrono::seconds(120)), 0);
+    std::vector<std::string> played = staged();
+    std::sort(played.begin(), played.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(played, expected) << game_log();
+    EXPECT_EQ(listing(quake_), before);
 }
 
 }  // namespace

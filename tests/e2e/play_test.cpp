@@ -421,15 +421,18 @@ TEST_F(PlayQuakeWorld, ClaimFileDeniedIsReportedAsTheSystemsError) {
     EXPECT_EQ(game_log(), "");
 }
 
-// A second instance asked to play a demo of a game that is playing now changes nothing and says so.
-TEST_F(PlayQuakeWorld, SecondDemoOfAPlayingGameWaitsItsTurn) {
+// Another copy of Reelrun (its own settings, its own queue) asked to play a demo of a game that is
+// playing now changes nothing and says so.
+TEST_F(PlayQuakeWorld, AnotherCopysDemoOfAPlayingGameGetsTheBusyMessage) {
     fs::path hw = install("HW", "hw", "hwcl.exe", {"data1"});
     const auto before = listing(hw);
+    const fs::path other_copy = root_.path() / "portable";
+    fs::copy(app_.path(), other_copy, fs::copy_options::recursive);
     games_play_until_told();
     Program first(exe(), demo("a.qwd", "models/"));
     ASSERT_TRUE(driver::wait_until([&] { return game_log().find("waiting\n") != npos; }));
     const auto while_playing = listing(hw);
-    Program second(exe(), demo("b.qwd", "models/ another"));
+    Program second((other_copy / "reelrun.exe").string(), demo("b.qwd", "models/ another"));
     HWND box = second.wait_for_message_box();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Program::message_text(box),

@@ -1,0 +1,231 @@
+// The demo queue on Linux: a lock file that one process at a time holds and a socket beside it, in
+// the user's own runtime folder ($XDG_RUNTIME_DIR/reelrun), so that no other account reaches
+// either. A start hands over its entries, each ended by a null character, closes its side for
+// writing and waits for one byte: the holder sends it once the entries are in the queue.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/platform.h"
+#include "platform/posix/system_error.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kTaken = 'Y';
+// What one start may hand over, and how long a start or the holder waits for the other.
+constexpr std::size_t kMaxHandedBytes = 1 << 20;
+constexpr int kPatienceMs = 5000;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The user's private folder for queues: made when missing, and refused unless it is a folder of
+// this user's that no one else may enter.
+std::string queue_folder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/')
+        throw Failure(ENOENT, "XDG_RUNTIME_DIR does not name the user's runtime folder");
+    const std::string folder = std::string(runtime) + "/reelrun";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw_errno_at(folder);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) throw_errno_at(folder);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        throw Failure(EPERM, folder + " is not a private folder of this user");
+    return folder;
+}
+
+sockaddr_un socket_address(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        throw Failure(ENAMETOOLONG, path + ": the path is too long for a socket");
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+// Waits until `fd` can be read (or written); false after `milliseconds`.
+bool ready(int fd, short events, int milliseconds) {
+    pollfd poll_fd{fd, events, 0};
+    int result = 0;
+    while ((result = ::poll(&poll_fd, 1, milliseconds)) < 0 && errno == EINTR) {
+    }
+    return result > 0;
+}
+
+bool peer_is_this_user(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+std::vector<std::string> split_entries(const std::string& bytes) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        if (end > start) entries.push_back(bytes.substr(start, end - start));
+    return entries;
+}
+
+}  // namespace
+
+struct DemoQueue::State {
+    Descriptor lock;
+    Descriptor listener;
+    std::string socket_path;
+    int wake[2] = {-1, -1};
+    std::mutex mutex;
+    std::vector<std::string> waiting;
+    bool closed = false;
+    std::thread accepting;
+
+    void accept_loop();
+    void serve(int connection);
+    void shut();
+};
+
+void DemoQueue::State::accept_loop() {
+    for (;;) {
+        pollfd fds[2] = {{listener.get(), POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        Descriptor connection(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (connection.get() >= 0 && peer_is_this_user(connection.get())) serve(connection.get());
+    }
+}
+
+void DemoQueue::State::serve(int connection) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        if (!ready(connection, POLLIN, kPatienceMs)) return;
+        const ssize_t count = ::read(connection, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return;
+        if (count == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+        if (bytes.size() > kMaxHandedBytes) return;
+    }
+    const std::lock_guard guard(mutex);
+    // A queue being given up takes nothing: the start, without its answer, claims the queue.
+    if (closed) return;
+    const std::vector<std::string> entries = split_entries(bytes);
+    if (::send(connection, &kTaken, 1, MSG_NOSIGNAL) == 1)
+        waiting.insert(waiting.end(), entries.begin(), entries.end());
+}
+
+void DemoQueue::State::shut() {
+    {
+        const std::lock_guard guard(mutex);
+        closed = true;
+    }
+    if (accepting.joinable()) {
+        const char stop = 0;
+        while (::write(wake[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        accepting.join();
+    }
+    for (int fd : wake)
+        if (fd >= 0) ::close(fd);
+    wake[0] = wake[1] = -1;
+    // The socket goes while the lock is still held, so it cannot be the next holder's.
+    if (listener.get() >= 0) ::unlink(socket_path.c_str());
+    listener = Descriptor();
+    lock = Descriptor();
+}
+
+std::unique_ptr<DemoQueue> DemoQueue::try_claim(const std::string& name) {
+    const std::string folder = queue_folder();
+    auto state = std::make_unique<State>();
+    const std::string lock_path = folder + "/" + name + ".lock";
+    state->lock = Descriptor(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (state->lock.get() < 0) throw_errno_at(lock_path);
+    if (::flock(state->lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return nullptr;
+        throw_errno_at(lock_path);
+    }
+    // A holder that was killed left its socket: the lock says it is gone.
+    state->socket_path = folder + "/" + name + ".socket";
+    const sockaddr_un address = socket_address(state->socket_path);
+    ::unlink(state->socket_path.c_str());
+    state->listener = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (state->listener.get() < 0) throw_errno();
+    if (::bind(state->listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(state->listener.get(), 64) != 0 || ::pipe2(state->wake, O_CLOEXEC) != 0)
+        throw_errno_at(state->socket_path);
+    State* running = state.get();
+    state->accepting = std::thread([running] { running->accept_loop(); });
+    return std::unique_ptr<DemoQueue>(new DemoQueue(std::move(state)));
+}
+
+DemoQueue::DemoQueue(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+DemoQueue::~DemoQueue() { state_->shut(); }
+
+std::vector<std::string> DemoQueue::take() {
+    const std::lock_guard guard(state_->mutex);
+    return std::exchange(state_->waiting, {});
+}
+
+bool DemoQueue::close_if_empty() {
+    {
+        const std::lock_guard guard(state_->mutex);
+        if (!state_->waiting.empty()) return false;
+        state_->closed = true;
+    }
+    state_->shut();
+    return true;
+}
+
+bool hand_to_queue(const std::string& name, const std::vector<std::string>& entries) {
+    const sockaddr_un address = socket_address(queue_folder() + "/" + name + ".socket");
+    Descriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (connection.get() < 0) throw_errno();
+    if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    if (!peer_is_this_user(connection.get())) return false;
+    std::string bytes;
+    for (const std::string& entry : entries) bytes += entry + '\0';
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        if (!ready(connection.get(), POLLOUT, kPatienceMs)) return false;
+        const ssize_t count =
+            ::send(connection.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        sent += static_cast<std::size_t>(count);
+    }
+    ::shutdown(connection.get(), SHUT_WR);
+    char answer = 0;
+    if (!ready(connection.get(), POLLIN, kPatienceMs)) return false;
+    return ::read(connection.get(), &answer, 1) == 1 && answer == kTaken;
+}
+
+}  // namespace platform
