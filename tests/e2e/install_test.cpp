@@ -255,6 +255,8 @@ TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
         EXPECT_EQ(user_value(classes + type.prog_id + "\\DefaultIcon"), exe + ",0");
         EXPECT_EQ(user_value(classes + type.prog_id + "\\shell\\open\\command"),
                   "\"" + exe + "\" \"%1\"");
+        // Open stays in Explorer's menu for a selection of up to 100 demos.
+        EXPECT_EQ(user_value(classes + type.prog_id + "\\shell\\open", "MultiSelectModel"), "Player");
     }
     // Quake and Hexen II demos also play in a mod, from the file's context menu, whichever
     // program opens them.
@@ -287,6 +289,7 @@ TEST_F(Installer, CompressedFilesAndArchivesAreOnlyOfferedUnderOpenWith) {
         EXPECT_FALSE(user_value(key).has_value());
         EXPECT_TRUE(user_value(key + "\\OpenWithProgids", prog_id));
         EXPECT_EQ(user_value(prog_key + "\\shell\\open\\command"), "\"" + exe + "\" \"%1\"");
+        EXPECT_EQ(user_value(prog_key + "\\shell\\open", "MultiSelectModel"), "Player");
         run_uninstaller();
         EXPECT_FALSE(user_key_exists(key));
         EXPECT_FALSE(user_key_exists(prog_key));

@@ -63,6 +63,9 @@ game locations (reelrun.ini) stay in that folder, for a later install."
     WriteRegStr HKCU "Software\Classes\${PROGID}" "" "${FRIENDLY}"
     WriteRegStr HKCU "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\reelrun.exe,0"
     WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\reelrun.exe" "%1"'
+    ; Explorer shows a command-line verb for up to 15 selected files unless it is a player's:
+    ; then for up to 100. It starts one program per file, and those hand their demos to one queue.
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open" "MultiSelectModel" "Player"
     WriteRegNone HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}"
     ; The user's own classes first: HKCR shows them merged on Windows, not always elsewhere.
     ReadRegStr $0 HKCU "Software\Classes\${EXT}" ""
@@ -82,6 +85,9 @@ game locations (reelrun.ini) stay in that folder, for a later install."
     WriteRegStr HKCU "Software\Classes\${PROGID}" "" "${FRIENDLY}"
     WriteRegStr HKCU "Software\Classes\${PROGID}\DefaultIcon" "" "$INSTDIR\reelrun.exe,0"
     WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open\command" "" '"$INSTDIR\reelrun.exe" "%1"'
+    ; Explorer shows a command-line verb for up to 15 selected files unless it is a player's:
+    ; then for up to 100. It starts one program per file, and those hand their demos to one queue.
+    WriteRegStr HKCU "Software\Classes\${PROGID}\shell\open" "MultiSelectModel" "Player"
     WriteRegNone HKCU "Software\Classes\${EXT}\OpenWithProgids" "${PROGID}"
 !macroend
 
