@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 #include "core/dir_name.h"
 #include "dialogs/mod_dialog.h"
@@ -21,20 +23,26 @@ std::string ConsoleDialogs::ChooseMod() {
     return answer;
 }
 
-std::optional<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_name,
-                                                      const std::vector<std::string>& names,
-                                                      const dialogs::DescribeDemo& describe) {
+std::vector<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_name,
+                                                    const std::vector<std::string>& names,
+                                                    const dialogs::DescribeDemo& describe) {
     std::cerr << "Reelrun: " << dialogs::DemoChooserPrompt(archive_name, names.size()) << '\n';
     // Each line as soon as its demo is read.
     for (std::size_t i = 0; i < names.size(); ++i)
         std::cerr << "  " << i + 1 << ". " << dialogs::DemoChoiceLine({names[i], describe(i, {})})
                   << std::endl;
-    std::cerr << "Number (empty to cancel): ";
+    std::cerr << "Numbers, separated by blanks (empty to cancel): ";
     std::string answer;
-    if (!std::getline(std::cin, answer) || answer.empty()) return std::nullopt;
-    const std::size_t number = std::strtoul(answer.c_str(), nullptr, 10);
-    if (number < 1 || number > names.size()) return std::nullopt;
-    return number - 1;
+    if (!std::getline(std::cin, answer)) return {};
+    // The chosen demos play in the list's order, each once; a number outside the list cancels.
+    std::set<std::size_t> chosen;
+    std::istringstream numbers(answer);
+    for (std::size_t number = 0; numbers >> number;) {
+        if (number < 1 || number > names.size()) return {};
+        chosen.insert(number - 1);
+    }
+    if (!numbers.eof()) return {};
+    return {chosen.begin(), chosen.end()};
 }
 
 // The next demo on the console; a line read then answers ("skip", "stop"), as does the end of the

@@ -26,9 +26,9 @@ std::string FormDialogs::ChooseMod() {
     return chooser.game_dir();
 }
 
-std::optional<std::size_t> FormDialogs::ChooseDemo(const std::string& archive_name,
-                                                   const std::vector<std::string>& names,
-                                                   const dialogs::DescribeDemo& describe) {
+std::vector<std::size_t> FormDialogs::ChooseDemo(const std::string& archive_name,
+                                                 const std::vector<std::string>& names,
+                                                 const dialogs::DescribeDemo& describe) {
     auto logic = std::make_unique<dialogs::DemoChooser>(archive_name, names, describe);
     const dialogs::DemoChooser& chooser = *logic;
     platform::open_form(std::move(logic), platform::FormRole::Main);

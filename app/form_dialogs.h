@@ -12,9 +12,9 @@ public:
     Reelrun* program = nullptr;
 
     std::string ChooseMod() override;
-    std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
-                                          const std::vector<std::string>& names,
-                                          const dialogs::DescribeDemo& describe) override;
+    std::vector<std::size_t> ChooseDemo(const std::string& archive_name,
+                                        const std::vector<std::string>& names,
+                                        const dialogs::DescribeDemo& describe) override;
     dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t following,
                                       const dialogs::DescribeDemo& describe) override;
     void OpenOptions() override;

@@ -154,6 +154,13 @@ void Reelrun::choose_demo_in_archive() {
         demo.emplace(archive, chosen);
     };
     if (demos.size() == 1) return take(demos.front());
+    // A demo of the pack chosen before, when the queue plays it.
+    if (platform::environment_variable(kQueuedDemoVariable) == "1") {
+        const std::string member = platform::environment_variable(kChosenMemberVariable);
+        if (!member.empty() && member.find_first_not_of("0123456789") == std::string::npos &&
+            member.size() < 10 && std::stoul(member) < demos.size())
+            return take(demos[std::stoul(member)]);
+    }
     std::vector<std::string> names;
     for (const archives::ArchiveDemo& member : demos) names.push_back(member.name);
     // Read while the chooser shows, on its worker thread, which has the archive to itself until
@@ -165,10 +172,15 @@ void Reelrun::choose_demo_in_archive() {
     const std::size_t cut = demo_path.find_last_of(std::string("/") + platform::separator());
     const std::string archive_name =
         cut == std::string::npos ? demo_path : demo_path.substr(cut + 1);
-    const std::optional<std::size_t> chosen = dialogs_.ChooseDemo(archive_name, names, describe);
+    std::vector<std::size_t> chosen = dialogs_.ChooseDemo(archive_name, names, describe);
+    std::erase_if(chosen, [&](std::size_t place) { return place >= demos.size(); });
     // Cancelled: nothing was staged, nothing changed.
-    if (!chosen || *chosen >= demos.size()) platform::end_program(0);
-    take(demos[*chosen]);
+    if (chosen.empty()) platform::end_program(0);
+    // The others chosen with the first play right after it, in the list's order.
+    const std::string full_path = platform::absolute_path(demo_path);
+    for (auto place = chosen.rbegin(); place + 1 != chosen.rend(); ++place)
+        waiting_.push_front({game_dir, full_path, *place, demos[*place].name});
+    take(demos[chosen.front()]);
 }
 
 // Each demo after the first plays in a start of the program of its own, one after the other: it
@@ -193,8 +205,10 @@ void Reelrun::play_in_turn(int first_status) {
         const QueuedDemo next = waiting_.front();
         waiting_.pop_front();
         const dialogs::NextDemo answer = dialogs_.AskBetweenDemos(
-            FileName(next.path), waiting_.size(), [path = next.path](std::size_t, std::stop_token stop) {
-                return demos::DescribeDemoFile(path, std::move(stop));
+            next.member ? next.member_name : FileName(next.path), waiting_.size(),
+            [next](std::size_t, std::stop_token stop) {
+                return next.member ? demos::DescribeArchiveMember(next.path, *next.member, std::move(stop))
+                                   : demos::DescribeDemoFile(next.path, std::move(stop));
             });
         if (answer == dialogs::NextDemo::Stop) {
             waiting_.clear();
@@ -204,6 +218,8 @@ void Reelrun::play_in_turn(int first_status) {
         if (answer == dialogs::NextDemo::Skip) continue;
         // The mod, asked once by the start that was given the demo, goes with it.
         platform::set_environment_variable(kChosenModVariable, next.mod);
+        platform::set_environment_variable(kChosenMemberVariable,
+                                           next.member ? std::to_string(*next.member) : "");
         platform::run_and_wait(platform::program_dir(), platform::program_name(),
                                (next.mod.empty() ? "" : " -mod") + std::string(" \"") + next.path +
                                    "\"");

@@ -28,10 +28,10 @@ public:
     virtual void OpenOptions() = 0;
     // Shows the demo chooser for the archive named `archive_name` with the demos `names`, modally,
     // each described by `describe` (the windows call it on a worker thread); returns the chosen
-    // demo's place, or none when the user cancelled.
-    virtual std::optional<std::size_t> ChooseDemo(const std::string& archive_name,
-                                                  const std::vector<std::string>& names,
-                                                  const dialogs::DescribeDemo& describe) = 0;
+    // demos' places in the list's order, or none when the user cancelled.
+    virtual std::vector<std::size_t> ChooseDemo(const std::string& archive_name,
+                                                const std::vector<std::string>& names,
+                                                const dialogs::DescribeDemo& describe) = 0;
     // Between two demos of a row: shows the next one's file name, what it shows (`describe`, on a
     // worker thread) and how many follow it; the user's answer, or Play after the wait.
     virtual dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t following,
@@ -49,10 +49,13 @@ public:
     void dispatch();
 
 private:
-    // A demo the queue holds: the mod chosen for it and its full path.
+    // A demo the queue holds: the mod chosen for it, its full path and, for a demo chosen in a
+    // pack, its place among the pack's demos.
     struct QueuedDemo {
         std::string mod;
         std::string path;
+        std::optional<std::size_t> member;
+        std::string member_name;
     };
 
     void recover_interrupted_runs();
@@ -80,6 +83,8 @@ private:
 inline constexpr const char* kChosenModVariable = "REELRUN_CHOSEN_MOD";
 // Set for the starts of the program that play a demo of the queue: each plays its demo alone.
 inline constexpr const char* kQueuedDemoVariable = "REELRUN_QUEUED_DEMO";
+// The place of the demo chosen in a pack, which such a start plays without asking again.
+inline constexpr const char* kChosenMemberVariable = "REELRUN_CHOSEN_MEMBER";
 
 // The texts of the dispatcher's messages.
 inline constexpr const char* kUndetectableMessage =

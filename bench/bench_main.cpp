@@ -43,6 +43,7 @@ public:
         items.at(static_cast<std::size_t>(index)) = item;
     }
     int selected(int) const override { return 0; }
+    std::vector<int> selected_items(int) const override { return {0}; }
     void select(int, int) override {}
     void set_colour(int, std::uint32_t) override {}
     void set_underline(int) override {}

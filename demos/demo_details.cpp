@@ -460,4 +460,15 @@ std::string DescribeDemoFile(const std::string& path, std::stop_token stop) {
     }
 }
 
+std::string DescribeArchiveMember(const std::string& path, std::size_t place,
+                                  std::stop_token stop) {
+    try {
+        const auto archive = std::make_shared<const archives::Archive>(path);
+        if (place >= archive->demos().size()) return "cannot be read: the archive has changed";
+        return DescribeArchiveDemo(archive, archive->demos()[place], std::move(stop));
+    } catch (const std::exception& failure) {
+        return std::string("cannot be read: ") + failure.what();
+    }
+}
+
 }  // namespace demos

@@ -41,6 +41,9 @@ std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& 
 
 // The same for a demo file; an archive says that it holds demos to choose from.
 std::string DescribeDemoFile(const std::string& path, std::stop_token stop = {});
+// The same for the demo at `place` among the demos of the archive at `path`.
+std::string DescribeArchiveMember(const std::string& path, std::size_t place,
+                                  std::stop_token stop = {});
 
 // "m:ss" (or "h:mm:ss") of a length in seconds, rounded down.
 std::string MinutesAndSeconds(double seconds);

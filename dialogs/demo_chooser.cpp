@@ -10,7 +10,7 @@ using platform::Kind;
 
 constexpr Control kControls[] = {
     {DemoChooser::Prompt, Kind::Label, "", 12, 12, 536, 17},
-    {DemoChooser::DemoList, Kind::List, "", 12, 34, 536, 170},
+    {DemoChooser::DemoList, Kind::List, "", 12, 34, 536, 170, nullptr, platform::kMultiSelect},
     {DemoChooser::PlayButton, Kind::Button, "Play", 392, 214, 75, 23, nullptr,
      platform::kDefaultButton},
     {DemoChooser::CancelButton, Kind::Button, "Cancel", 473, 214, 75, 23, nullptr,
@@ -88,20 +88,21 @@ void DemoChooser::show_what_was_read() {
 void DemoChooser::on_event(int id, platform::Event event) {
     if (done_) return;
     if (event == platform::Event::Timer) return show_what_was_read();
-    if (event == platform::Event::CloseBox) return finish(-1);
+    if (event == platform::Event::CloseBox) return finish({});
     if (event != platform::Event::Click) return;
     if (id == PlayButton || id == DemoList) {
-        const int index = view_->selected(DemoList);
+        std::vector<int> places = view_->selected_items(DemoList);
+        std::erase_if(places, [&](int place) { return place < 0 || place >= static_cast<int>(names_.size()); });
         // Play with nothing selected plays nothing, and the chooser stays.
-        if (index >= 0 && index < static_cast<int>(names_.size())) finish(index);
+        if (!places.empty()) finish(places);
     } else if (id == CancelButton) {
-        finish(-1);
+        finish({});
     }
 }
 
-void DemoChooser::finish(int index) {
+void DemoChooser::finish(const std::vector<int>& places) {
     if (done_) return;
-    if (index >= 0) chosen_ = static_cast<std::size_t>(index);
+    for (int place : places) chosen_.push_back(static_cast<std::size_t>(place));
     done_ = true;
     // The reading stops before the chooser's answer is acted on: the archive is the program's
     // again.

@@ -1,8 +1,9 @@
 // The demo chooser: lists the demos a downloaded archive holds, each with what it shows (game, map,
 // players, length), in the archive's order. The list shows at once; what each demo shows is read
-// on a worker thread and filled in as it comes. Play (Enter, or a double-click on a demo) gives the
-// selected one, by its place (two members may share a name); Cancel, Escape and the close box
-// give none. Either way the reading stops.
+// on a worker thread and filled in as it comes. Shift and Ctrl select several demos (Ctrl+A all).
+// Play (Enter, or a double-click on a demo) gives the selected ones, by their places (two members
+// may share a name), in the list's order; Cancel, Escape and the close box give none. Either way
+// the reading stops.
 #pragma once
 
 #include <cstddef>
@@ -59,12 +60,12 @@ public:
     void on_event(int id, platform::Event event) override;
 
     bool done() const { return done_; }
-    // The chosen demo's place in the list; none when the chooser was cancelled.
-    std::optional<std::size_t> chosen() const { return chosen_; }
+    // The chosen demos' places in the list, in its order; none when the chooser was cancelled.
+    const std::vector<std::size_t>& chosen() const { return chosen_; }
 
 private:
     void show_what_was_read();
-    void finish(int index);
+    void finish(const std::vector<int>& places);
 
     std::string archive_name_;
     std::vector<std::string> names_;
@@ -72,7 +73,7 @@ private:
     std::unique_ptr<DemoDescriber> describer_;
     platform::FormView* view_ = nullptr;
     bool done_ = false;
-    std::optional<std::size_t> chosen_;
+    std::vector<std::size_t> chosen_;
 };
 
 inline constexpr const char* kDemoChooserTitle = "Choose a demo";

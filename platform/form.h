@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,7 @@ enum Flag : unsigned {
     kWrap = 4,           // a label that wraps its text
     kNoTabStop = 8,
     kListOnly = 16,  // a combo box whose text is always one of its items: no typing
+    kMultiSelect = 32,  // a list where Shift and Ctrl select several items, Ctrl+A all of them
 };
 
 // One control: its id, kind, text and place in pixels at 96 dpi from the client area's top left.
@@ -71,8 +73,11 @@ public:
     virtual void add_item(int id, const std::string& item) = 0;
     // Gives a list's item at `index` a new text; the selection stays where it was.
     virtual void set_item(int id, int index, const std::string& item) = 0;
-    // The 0-based index of a list's selected item, or -1 when none is.
+    // The 0-based index of a list's selected item (the first of several), or -1 when none is.
     virtual int selected(int id) const = 0;
+    // The indexes of a list's selected items, in the list's order; none when none is.
+    virtual std::vector<int> selected_items(int id) const = 0;
+    // Selects the item at `index` alone.
     virtual void select(int id, int index) = 0;
     virtual void set_colour(int id, std::uint32_t rgb) = 0;
     virtual void set_underline(int id) = 0;

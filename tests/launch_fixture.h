@@ -36,15 +36,15 @@ public:
                                       const dialogs::DescribeDemo&) override {
         return dialogs::NextDemo::Play;
     }
-    std::optional<std::size_t> ChooseDemo(const std::string&, const std::vector<std::string>& names,
-                                          const dialogs::DescribeDemo& describe) override {
+    std::vector<std::size_t> ChooseDemo(const std::string&, const std::vector<std::string>& names,
+                                        const dialogs::DescribeDemo& describe) override {
         demos_offered.clear();
         for (std::size_t place = 0; place < names.size(); ++place)
             demos_offered.push_back({names[place], describe(place, {})});
-        if (demo_answer_place) return demo_answer_place;
+        if (demo_answer_place) return {*demo_answer_place};
         for (std::size_t place = 0; place < names.size(); ++place)
-            if (names[place] == demo_answer) return place;
-        return std::nullopt;
+            if (names[place] == demo_answer) return {place};
+        return {};
     }
 };
 

@@ -2,6 +2,7 @@
 // events a real window sends, and records what the logic asked of it.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ public:
     std::string title;
     std::map<int, std::string> texts;
     std::map<int, std::vector<std::string>> items;
-    std::map<int, int> selection;  // a list's selected item
+    std::map<int, std::vector<int>> selection;  // a list's selected items, as the user picked them
     std::map<int, std::uint32_t> colours;
     std::vector<std::string> calls;  // "hide", "close", "front", "underline <id>", ...
     std::vector<std::string> pictures;
@@ -68,10 +69,19 @@ public:
         items[id].at(static_cast<std::size_t>(index)) = item;
     }
     int selected(int id) const override {
-        auto it = selection.find(id);
-        return it == selection.end() ? -1 : it->second;
+        const std::vector<int> items = selected_items(id);
+        return items.empty() ? -1 : items.front();
     }
-    void select(int id, int index) override { selection[id] = index; }
+    std::vector<int> selected_items(int id) const override {
+        auto it = selection.find(id);
+        if (it == selection.end()) return {};
+        std::vector<int> items = it->second;
+        std::sort(items.begin(), items.end());
+        return items;
+    }
+    void select(int id, int index) override {
+        selection[id] = index < 0 ? std::vector<int>{} : std::vector<int>{index};
+    }
     void set_colour(int id, std::uint32_t rgb) override { colours[id] = rgb; }
     void set_underline(int id) override { calls.push_back("underline " + std::to_string(id)); }
     bool load_cursor(int id, const std::string& path) override {

@@ -177,7 +177,8 @@ void FormWindow::create_controls() {
             case platform::Kind::List:
                 window_class = L"LISTBOX";
                 ex_style |= WS_EX_CLIENTEDGE;
-                style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+                style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                         ((c.flags & platform::kMultiSelect) ? LBS_EXTENDEDSEL : 0);
                 break;
             case platform::Kind::Combo:
                 window_class = L"COMBOBOX";
@@ -191,7 +192,8 @@ void FormWindow::create_controls() {
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                      GetModuleHandleW(nullptr), nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        if (c.kind == platform::Kind::Edit || c.kind == platform::Kind::Link)
+        if (c.kind == platform::Kind::Edit || c.kind == platform::Kind::Link ||
+            (c.kind == platform::Kind::List && (c.flags & platform::kMultiSelect)))
             SetWindowSubclass(child, control_procedure, 0, reinterpret_cast<DWORD_PTR>(this));
         if (c.tooltip != nullptr) {
             std::wstring tip = wide(c.tooltip);
@@ -232,7 +234,17 @@ LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARA
     auto* form = reinterpret_cast<FormWindow*>(data);
     const int id = GetDlgCtrlID(control);
     switch (message) {
+        case WM_KEYDOWN:
+            // A list box selects all with Ctrl+A only where the program makes it.
+            if (form->control(id)->kind == platform::Kind::List && wparam == 'A' &&
+                GetKeyState(VK_CONTROL) < 0) {
+                SendMessageW(control, LB_SETSEL, TRUE, -1);
+                form->send(id, platform::Event::Change);
+                return 0;
+            }
+            break;
         case WM_LBUTTONDOWN: {
+            if (form->control(id)->kind == platform::Kind::List) break;
             LRESULT result = DefSubclassProc(control, message, wparam, lparam);
             if (form->control(id)->kind == platform::Kind::Edit) {
                 form->send(id, platform::Event::Click);
@@ -416,13 +428,21 @@ void FormWindow::add_item(int id, const std::string& item) {
 
 void FormWindow::set_item(int id, int index, const std::string& item) {
     HWND child = GetDlgItem(window_, id);
+    const bool several = is_multi_select(id);
     const LRESULT selected = SendMessageW(child, LB_GETCURSEL, 0, 0);
+    const LRESULT caret = SendMessageW(child, LB_GETCARETINDEX, 0, 0);
+    const LRESULT was_selected = SendMessageW(child, LB_GETSEL, static_cast<WPARAM>(index), 0);
     // Redrawn once, not item by item.
     SendMessageW(child, WM_SETREDRAW, FALSE, 0);
     SendMessageW(child, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
     SendMessageW(child, LB_INSERTSTRING, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(wide(item).c_str()));
-    if (selected != LB_ERR) SendMessageW(child, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    if (several) {
+        if (was_selected > 0) SendMessageW(child, LB_SETSEL, TRUE, index);
+        if (caret != LB_ERR) SendMessageW(child, LB_SETCARETINDEX, static_cast<WPARAM>(caret), FALSE);
+    } else if (selected != LB_ERR) {
+        SendMessageW(child, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    }
     SendMessageW(child, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(child, nullptr, TRUE);
     widen_list_for(child, item);
@@ -442,13 +462,45 @@ void FormWindow::widen_list_for(HWND list, const std::string& item) {
         SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent.cx + scale(8)), 0);
 }
 
+bool FormWindow::is_multi_select(int id) const {
+    const platform::Control* c = control(id);
+    return c != nullptr && c->kind == platform::Kind::List && (c->flags & platform::kMultiSelect);
+}
+
 int FormWindow::selected(int id) const {
+    if (is_multi_select(id)) {
+        const std::vector<int> items = selected_items(id);
+        return items.empty() ? -1 : items.front();
+    }
     const LRESULT index = SendMessageW(GetDlgItem(window_, id), LB_GETCURSEL, 0, 0);
     return index == LB_ERR ? -1 : static_cast<int>(index);
 }
 
+std::vector<int> FormWindow::selected_items(int id) const {
+    if (!is_multi_select(id)) {
+        const int index = selected(id);
+        return index < 0 ? std::vector<int>{} : std::vector<int>{index};
+    }
+    HWND list = GetDlgItem(window_, id);
+    const LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+    if (count <= 0) return {};
+    std::vector<int> items(static_cast<std::size_t>(count));
+    const LRESULT got = SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(count),
+                                     reinterpret_cast<LPARAM>(items.data()));
+    items.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return items;
+}
+
 void FormWindow::select(int id, int index) {
-    SendMessageW(GetDlgItem(window_, id), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    HWND list = GetDlgItem(window_, id);
+    if (!is_multi_select(id)) {
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        return;
+    }
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    if (index < 0) return;
+    SendMessageW(list, LB_SETSEL, TRUE, index);
+    SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
 }
 
 void FormWindow::set_colour(int id, std::uint32_t rgb) {

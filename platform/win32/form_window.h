@@ -31,6 +31,7 @@ public:
     void add_item(int id, const std::string& item) override;
     void set_item(int id, int index, const std::string& item) override;
     int selected(int id) const override;
+    std::vector<int> selected_items(int id) const override;
     void select(int id, int index) override;
     void set_colour(int id, std::uint32_t rgb) override;
     void set_underline(int id) override;
@@ -65,6 +66,8 @@ private:
     HBITMAP load_picture(const std::string& path) const;
     void draw_link(HWND link, HDC dc) const;
     const platform::Control* control(int id) const;
+    // A list where several items can be selected.
+    bool is_multi_select(int id) const;
     void send(int id, platform::Event event);
 
     std::unique_ptr<platform::FormLogic> logic_;

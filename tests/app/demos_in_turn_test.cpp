@@ -15,6 +15,7 @@
 
 #include "native_program.h"
 #include "test_support.h"
+#include "zip_builder.h"
 
 namespace {
 
@@ -137,6 +138,31 @@ TEST_F(DemosInTurn, TheModIsAskedOnceForAll) {
          at = log.find("argv: -game mymod +exec dem_play.cfg", at + 1))
         ++played_in_the_mod;
     EXPECT_EQ(played_in_the_mod, 2u) << log;
+}
+
+// Several demos chosen in a pack play in turn, in the pack's order, whatever order they were
+// picked in; then the demo given after the pack.
+TEST_F(DemosInTurn, SeveralDemosChosenInAPackPlayInTurn) {
+    const std::string demos[] = {quake_demo_ + "0", quake_demo_ + "1", quake_demo_ + "2",
+                                 quake_demo_ + "3"};
+    const fs::path output = root_.path() / "output.txt", answer = root_.path() / "answer.txt";
+    write_file(answer, "4 1 3\n");
+    const fs::path pack = root_.path() / "my demos" / "pack.zip";
+    write_file(pack, zip({{"e1m1.dem", demos[0]}, {"e1m2.dem", demos[1]}, {"e1m3.dem", demos[2]},
+                          {"e1m4.dem", demos[3]}}));
+    const auto before = listing(quake_);
+    Program program(root_.path() / "reelrun" / "reelrun",
+                    {pack.string(), demo("after.dm2", quake2_demo_)}, output, answer);
+    EXPECT_EQ(program.wait_for_exit(60s), 0) << read_file(output);
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", demos[0]),
+                                                  staged_as("id1/tempdemo.dem", demos[2]),
+                                                  staged_as("id1/tempdemo.dem", demos[3]),
+                                                  staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
+        << read_file(output);
+    const std::string said = read_file(output);
+    EXPECT_NE(said.find("next: e1m3.dem  \u2014  Quake. 2 more after this one."), std::string::npos)
+        << said;
+    EXPECT_EQ(listing(quake_), before);
 }
 
 // Between two demos the program says which comes next; "skip" passes over it, "stop" ends the row

@@ -115,11 +115,11 @@ TEST_F(Chooser, ListsEachDemoAtOnceAndFillsInWhatItShowsAsItIsRead) {
 
 struct ChooserCase {
     const char* name;
-    int selected;
+    std::vector<int> selected;  // as the user picked them
     int control;
     Event event;
     bool done;
-    int chosen;  // the place in the list; -1 for none
+    std::vector<std::size_t> chosen;  // the places in the list
 };
 
 void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
@@ -130,10 +130,10 @@ class ChooserWaysOut : public Chooser, public ::testing::WithParamInterface<Choo
 TEST_P(ChooserWaysOut, GiveTheSelectedDemoOrNoneAndStopTheReading) {
     form_.load();
     ASSERT_TRUE(gate_.wait_until_reading());
-    form_.select(DemoChooser::DemoList, GetParam().selected);
+    form_.selection[DemoChooser::DemoList] = GetParam().selected;
     form_.send(GetParam().control, GetParam().event);
     EXPECT_EQ(chooser_.done(), GetParam().done);
-    EXPECT_EQ(chooser_.chosen() ? static_cast<int>(*chooser_.chosen()) : -1, GetParam().chosen);
+    EXPECT_EQ(chooser_.chosen(), GetParam().chosen);
     EXPECT_EQ(std::count(form_.calls.begin(), form_.calls.end(), "close"), GetParam().done ? 1 : 0);
     if (GetParam().done) {
         EXPECT_EQ(gate_.stopped(), 1);
@@ -147,12 +147,15 @@ TEST_P(ChooserWaysOut, GiveTheSelectedDemoOrNoneAndStopTheReading) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ChooserWaysOut,
     ::testing::Values(
-        ChooserCase{"PlayOrEnter", 1, DemoChooser::PlayButton, Event::Click, true, 1},
-        ChooserCase{"DoubleClick", 2, DemoChooser::DemoList, Event::Click, true, 2},
-        ChooserCase{"PlayWithNothingSelected", -1, DemoChooser::PlayButton, Event::Click, false, -1},
-        ChooserCase{"CancelOrEscape", 1, DemoChooser::CancelButton, Event::Click, true, -1},
-        ChooserCase{"CloseBox", 1, 0, Event::CloseBox, true, -1},
-        ChooserCase{"SelectingOnly", 2, DemoChooser::DemoList, Event::Change, false, -1}),
+        ChooserCase{"PlayOrEnter", {1}, DemoChooser::PlayButton, Event::Click, true, {1}},
+        ChooserCase{"DoubleClick", {2}, DemoChooser::DemoList, Event::Click, true, {2}},
+        ChooserCase{"PlayWithNothingSelected", {}, DemoChooser::PlayButton, Event::Click, false, {}},
+        ChooserCase{"PlaySeveralInTheListsOrder", {2, 0}, DemoChooser::PlayButton, Event::Click,
+                    true, {0, 2}},
+        ChooserCase{"CancelOrEscape", {1}, DemoChooser::CancelButton, Event::Click, true, {}},
+        ChooserCase{"CancelWithSeveral", {0, 1}, DemoChooser::CancelButton, Event::Click, true, {}},
+        ChooserCase{"CloseBox", {1}, 0, Event::CloseBox, true, {}},
+        ChooserCase{"SelectingOnly", {2}, DemoChooser::DemoList, Event::Change, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

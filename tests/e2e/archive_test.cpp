@@ -3,6 +3,7 @@
 // it was.
 #include <algorithm>
 
+#include "dialogs/between_demos.h"
 #include "dialogs/demo_chooser.h"
 #include "e2e_fixture.h"
 #include "quake_demo.h"
@@ -38,6 +39,12 @@ protected:
             });
         });
         return items;
+    }
+    // As a click on an item does in a list of several choices.
+    static void select_only(HWND list, int index) {
+        SendMessageW(list, LB_SETSEL, FALSE, -1);
+        SendMessageW(list, LB_SETSEL, TRUE, index);
+        SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
     }
     // The chooser replaces a line when its details come in, so a line can change between asking
     // its length and reading it: such a read is made again.
@@ -93,8 +100,10 @@ TEST_F(Archives, TheChooserListsEachDemoWithItsDetailsAndPlaysTheChosenOne) {
                   "e1m1.dem  \u2014  Quake, e1m1 (the Slipgate Complex), Ranger, 1:05",
                   "dm3.dem  \u2014  Quake, dm3 (the Abandoned Base), Wizard and Ranger, 19:59",
                   "start.dem  \u2014  Quake, start (Introduction), Shambler, 0:00"}));
-    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
-    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    // The first demo is selected, alone.
+    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageW(list, LB_GETSEL, 0, 0), 0);
+    select_only(list, 1);
     SetForegroundWindow(chooser);
     SetFocus(list);
     driver::press_key(chooser, VK_RETURN);
@@ -159,6 +168,42 @@ TEST_F(Archives, AnArchiveWithoutADemoSaysSo) {
     EXPECT_EQ(game_log(), "");
 }
 
+// Ctrl+A selects every demo of the pack, and Enter plays them in turn, in the pack's order, with
+// the window between two demos before each next one.
+TEST_F(Archives, EveryDemoChosenWithCtrlAPlaysInTurn) {
+    Program program(exe(), demo("pack.zip", zip({{"e1m1.dem", e1m1_}, {"dm3.dem", dm3_},
+                                                 {"start.dem", start_}})));
+    HWND chooser = driver::wait_for_titled(program, "Choose a demo");
+    ASSERT_NE(chooser, nullptr);
+    HWND list = GetDlgItem(chooser, 102);
+    read_items(list);
+    SetForegroundWindow(chooser);
+    ASSERT_TRUE(driver::wait_until([&] { return GetForegroundWindow() == chooser; }));
+    INPUT keys[4] = {};
+    for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = keys[2].ki.wVk = 'A';
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, keys, sizeof(INPUT));
+    ASSERT_TRUE(driver::wait_until([&] { return SendMessageW(list, LB_GETSELCOUNT, 0, 0) == 3; }));
+    driver::press_key(chooser, VK_RETURN);
+    for (const char* next : {"dm3.dem", "start.dem"}) {
+        HWND between = nullptr;
+        ASSERT_TRUE(driver::wait_until([&] {
+            between = program.wait_for_window("ReelrunForm");
+            return between != nullptr &&
+                   driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::FileName)) == next;
+        })) << game_log();
+        Program::press(between, dialogs::BetweenDemos::PlayButton);
+    }
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    const std::string log = game_log();
+    EXPECT_LT(log.find(staged(e1m1_)), log.find(staged(dm3_))) << log;
+    EXPECT_LT(log.find(staged(dm3_)), log.find(staged(start_))) << log;
+    EXPECT_NE(log.find(staged(start_)), std::string::npos) << log;
+    EXPECT_EQ(listing(game_), before_);
+}
+
 // A co-op run as DZip packed it (tests/fixtures/dzip): both players' views are offered, the text
 // beside them is not, and the chosen view is rebuilt and staged byte for byte.
 TEST_F(Archives, ACoopRunsDzipArchiveOffersEachViewAndPlaysTheChosenOne) {
@@ -173,7 +218,7 @@ TEST_F(Archives, ACoopRunsDzipArchiveOffersEachViewAndPlaysTheChosenOne) {
               (std::vector<std::string>{
                   "e1m1_p1.dem  \u2014  Quake, e1m1 (Reelrun test), Ranger, 0:02",
                   "e1m1_p2.dem  \u2014  Quake, reelrun (Reelrun test), Ranger, 0:02"}));
-    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    select_only(list, 1);
     SetForegroundWindow(chooser);
     SetFocus(list);
     driver::press_key(chooser, VK_RETURN);
