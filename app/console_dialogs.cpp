@@ -29,7 +29,7 @@ std::vector<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_n
     std::cerr << "Reelrun: " << dialogs::DemoChooserPrompt(archive_name, names.size()) << '\n';
     // Each line as soon as its demo is read.
     for (std::size_t i = 0; i < names.size(); ++i)
-        std::cerr << "  " << i + 1 << ". " << dialogs::DemoChoiceLine({names[i], describe(i, {})})
+        std::cerr << "  " << i + 1 << ". " << dialogs::DemoChoiceLine({names[i], core::SummaryLine(describe(i, {}))})
                   << std::endl;
     std::cerr << "Numbers, separated by blanks (empty to cancel): ";
     std::string answer;
@@ -50,7 +50,7 @@ std::vector<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_n
 dialogs::NextDemo ConsoleDialogs::AskBetweenDemos(const std::string& file_name,
                                                   std::size_t following,
                                                   const dialogs::DescribeDemo& describe) {
-    std::cerr << "Reelrun: next: " << dialogs::DemoChoiceLine({file_name, describe(0, {})}) << ". "
+    std::cerr << "Reelrun: next: " << dialogs::DemoChoiceLine({file_name, core::SummaryLine(describe(0, {}))}) << ". "
               << dialogs::FollowingText(following) << std::endl;
     std::string answer;
     if (!std::getline(std::cin, answer)) return dialogs::NextDemo::Play;

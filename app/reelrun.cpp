@@ -111,7 +111,8 @@ void Reelrun::prepare_launch() {
     platform::splash_make_topmost();
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
     // otherwise start it on its own staged copy.
-    if (app::NamesStagedDemo(command_line_)) platform::end_program(0);
+    const std::vector<std::string> paths = app::DemoPaths(command_line_, platform::file_exists);
+    if (paths.size() == 1 && app::NamesStagedDemo(paths.front())) platform::end_program(0);
     join_queue();
 }
 
@@ -246,6 +247,8 @@ void Reelrun::play_first_demo() {
         for (std::size_t place = 1; place < paths.size(); ++place)
             waiting_.push_back({game_dir, platform::absolute_path(paths[place])});
         demo_path = paths.empty() ? "" : paths.front();
+        // A staged copy among demos given together ends as it does alone, without a word.
+        if (app::NamesStagedDemo(demo_path)) platform::end_program(0);
         if (demo_path.empty()) {
             platform::splash_hide();
             demo_type = "NoDemo";

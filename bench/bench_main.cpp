@@ -45,6 +45,9 @@ public:
     int selected(int) const override { return 0; }
     std::vector<int> selected_items(int) const override { return {0}; }
     void select(int, int) override {}
+    void select_items(int, const std::vector<int>&) override {}
+    int clicked_column(int) const override { return 0; }
+    void mark_sorted_column(int, int, bool) override {}
     void set_colour(int, std::uint32_t) override {}
     void set_underline(int) override {}
     bool load_cursor(int, const std::string&) override { return false; }

@@ -415,59 +415,68 @@ std::string MinutesAndSeconds(double seconds) {
     return text;
 }
 
-std::string DescribeDemo(const DemoDetails& details) {
-    std::string line = details.game.empty() ? "not a demo Reelrun knows" : details.game;
+core::DemoSummary SummariseDemo(const DemoDetails& details) {
+    core::DemoSummary summary;
+    summary.game = details.game.empty() ? "not a demo Reelrun knows" : details.game;
     if (!details.map.empty()) {
-        line += ", " + details.map;
+        summary.map = details.map;
         if (!details.title.empty() && details.title != details.map)
-            line += " (" + details.title + ")";
+            summary.map += " (" + details.title + ")";
         if (details.more_levels > 0)
-            line += " + " + std::to_string(details.more_levels) +
-                    (details.more_levels == 1 ? " more level" : " more levels");
+            summary.map += " + " + std::to_string(details.more_levels) +
+                           (details.more_levels == 1 ? " more level" : " more levels");
     }
-    if (!details.players.empty()) {
-        line += ", ";
-        for (std::size_t i = 0; i < details.players.size(); ++i) {
-            if (i > 0) line += i + 1 == details.players.size() ? " and " : ", ";
-            line += details.players[i];
-        }
+    for (std::size_t i = 0; i < details.players.size(); ++i) {
+        if (i > 0) summary.players += i + 1 == details.players.size() ? " and " : ", ";
+        summary.players += details.players[i];
     }
-    if (details.seconds >= 0) line += ", " + MinutesAndSeconds(details.seconds);
-    return line;
+    if (details.seconds >= 0) summary.length = MinutesAndSeconds(details.seconds);
+    summary.seconds = details.seconds;
+    return summary;
 }
 
-std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& archive,
-                                const archives::ArchiveDemo& member, std::stop_token stop) {
+std::string DescribeDemo(const DemoDetails& details) { return core::SummaryLine(SummariseDemo(details)); }
+
+namespace {
+
+core::DemoSummary CannotBeRead(const std::string& why) { return {"cannot be read: " + why}; }
+
+// Detects the demo and reads its details; a failure says why.
+core::DemoSummary Summarise(const DemoSource& source, std::stop_token stop) {
+    const std::string type = DetectDemoType(source, stop);
+    return SummariseDemo(ReadDemoDetails(source, type, std::move(stop)));
+}
+
+}  // namespace
+
+core::DemoSummary DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& archive,
+                                      const archives::ArchiveDemo& member, std::stop_token stop) {
     // A demo that cannot be read says why; chosen, it gets the message of a damaged demo.
-    if (!member.unreadable.empty()) return "cannot be read: " + member.unreadable;
+    if (!member.unreadable.empty()) return CannotBeRead(member.unreadable);
     try {
-        const DemoSource source(archive, member);
-        const std::string type = DetectDemoType(source, stop);
-        return DescribeDemo(ReadDemoDetails(source, type, std::move(stop)));
+        return Summarise(DemoSource(archive, member), std::move(stop));
     } catch (const std::exception& failure) {
-        return std::string("cannot be read: ") + failure.what();
+        return CannotBeRead(failure.what());
     }
 }
 
-std::string DescribeDemoFile(const std::string& path, std::stop_token stop) {
-    if (archives::IsDemoArchive(path)) return "an archive: choose its demo when it comes";
+core::DemoSummary DescribeDemoFile(const std::string& path, std::stop_token stop) {
+    if (archives::IsDemoArchive(path)) return {"an archive: choose its demo when it comes"};
     try {
-        const DemoSource source(path);
-        const std::string type = DetectDemoType(source, stop);
-        return DescribeDemo(ReadDemoDetails(source, type, std::move(stop)));
+        return Summarise(DemoSource(path), std::move(stop));
     } catch (const std::exception& failure) {
-        return std::string("cannot be read: ") + failure.what();
+        return CannotBeRead(failure.what());
     }
 }
 
-std::string DescribeArchiveMember(const std::string& path, std::size_t place,
-                                  std::stop_token stop) {
+core::DemoSummary DescribeArchiveMember(const std::string& path, std::size_t place,
+                                        std::stop_token stop) {
     try {
         const auto archive = std::make_shared<const archives::Archive>(path);
-        if (place >= archive->demos().size()) return "cannot be read: the archive has changed";
+        if (place >= archive->demos().size()) return CannotBeRead("the archive has changed");
         return DescribeArchiveDemo(archive, archive->demos()[place], std::move(stop));
     } catch (const std::exception& failure) {
-        return std::string("cannot be read: ") + failure.what();
+        return CannotBeRead(failure.what());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/damaged_demo.h"
+#include "core/demo_summary.h"
 #include "demos/demo_source.h"
 
 namespace demos {
@@ -31,19 +32,22 @@ struct DemoDetails {
 DemoDetails ReadDemoDetails(const DemoSource& demo, const std::string& type,
                             std::stop_token stop = {});
 
-// One line for a list: "Quake, e1m1 (the Slipgate Complex), Ranger, 1:05".
+// What a list shows of the details, by column.
+core::DemoSummary SummariseDemo(const DemoDetails& details);
+// The same in one line: "Quake, e1m1 (the Slipgate Complex), Ranger, 1:05".
 std::string DescribeDemo(const DemoDetails& details);
 
-// The chooser's line for a demo of an archive: what it shows, or "cannot be read: " and why.
-// Never throws, so that a worker thread may call it; stops early as ReadDemoDetails does.
-std::string DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& archive,
-                                const archives::ArchiveDemo& member, std::stop_token stop = {});
+// The chooser's summary of a demo of an archive: what it shows, or "cannot be read: " and why as
+// its game. Never throws, so that a worker thread may call it; stops early as ReadDemoDetails does.
+core::DemoSummary DescribeArchiveDemo(const std::shared_ptr<const archives::Archive>& archive,
+                                      const archives::ArchiveDemo& member,
+                                      std::stop_token stop = {});
 
 // The same for a demo file; an archive says that it holds demos to choose from.
-std::string DescribeDemoFile(const std::string& path, std::stop_token stop = {});
+core::DemoSummary DescribeDemoFile(const std::string& path, std::stop_token stop = {});
 // The same for the demo at `place` among the demos of the archive at `path`.
-std::string DescribeArchiveMember(const std::string& path, std::size_t place,
-                                  std::stop_token stop = {});
+core::DemoSummary DescribeArchiveMember(const std::string& path, std::size_t place,
+                                        std::stop_token stop = {});
 
 // "m:ss" (or "h:mm:ss") of a length in seconds, rounded down.
 std::string MinutesAndSeconds(double seconds);

@@ -53,7 +53,7 @@ void BetweenDemos::on_event(int id, platform::Event event) {
         case platform::Event::Timer:
             if (describer_)
                 for (const auto& [place, description] : describer_->take_read())
-                    view_->set_text(Details, description);
+                    view_->set_text(Details, core::SummaryLine(description));
             waited_ms_ += kTickMs;
             if (waited_ms_ >= kBetweenDemosWaitMs) finish(NextDemo::Play);
             return;

@@ -15,7 +15,9 @@ namespace platform {
 // ---- The window, as a table
 
 // A divider is the etched horizontal line between parts of a window, at its control's top.
-// A list shows items one below the other, one of them selected.
+// A list shows items one below the other, one of them selected; a list with columns shows each
+// item as a row of cells under the columns' headers (an item's text holds its cells, separated by
+// tabs), and a click on a header is the logic's to act on.
 enum class Kind { Label, Link, Edit, Button, Group, Combo, Image, Divider, List };
 
 enum Flag : unsigned {
@@ -27,6 +29,12 @@ enum Flag : unsigned {
     kMultiSelect = 32,  // a list where Shift and Ctrl select several items, Ctrl+A all of them
 };
 
+// A list's column: its header and its width in pixels at 96 dpi.
+struct Column {
+    const char* title;
+    int width;
+};
+
 // One control: its id, kind, text and place in pixels at 96 dpi from the client area's top left.
 struct Control {
     int id;
@@ -35,6 +43,7 @@ struct Control {
     int left, top, width, height;
     const char* tooltip = nullptr;
     unsigned flags = 0;
+    std::span<const Column> columns = {};  // a list's, when it has columns
 };
 
 enum class Frame {
@@ -60,6 +69,7 @@ enum class Event {
     Enter,      // Enter with no default button to press (the logic decides)
     CloseBox,   // the user closed the window from its frame (close box, window menu, Alt+F4)
     Timer,
+    ColumnClick,  // a list's column header was clicked: clicked_column says which
 };
 
 class FormView {
@@ -79,6 +89,12 @@ public:
     virtual std::vector<int> selected_items(int id) const = 0;
     // Selects the item at `index` alone.
     virtual void select(int id, int index) = 0;
+    // Selects the items at `indexes` (of a list where several can be), and only those.
+    virtual void select_items(int id, const std::vector<int>& indexes) = 0;
+    // The 0-based column whose header was clicked last.
+    virtual int clicked_column(int id) const = 0;
+    // Marks the column the list is in the order of, rising or falling; -1 marks none.
+    virtual void mark_sorted_column(int id, int column, bool rising) = 0;
     virtual void set_colour(int id, std::uint32_t rgb) = 0;
     virtual void set_underline(int id) = 0;
     // Loads a cursor file for the control; false when it cannot be loaded.

@@ -40,7 +40,7 @@ public:
                                         const dialogs::DescribeDemo& describe) override {
         demos_offered.clear();
         for (std::size_t place = 0; place < names.size(); ++place)
-            demos_offered.push_back({names[place], describe(place, {})});
+            demos_offered.push_back({names[place], core::SummaryLine(describe(place, {}))});
         if (demo_answer_place) return {*demo_answer_place};
         for (std::size_t place = 0; place < names.size(); ++place)
             if (names[place] == demo_answer) return {place};

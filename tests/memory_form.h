@@ -26,6 +26,10 @@ public:
         logic_.on_event(id, platform::Event::Change);
     }
     void click(int id) { logic_.on_event(id, platform::Event::Click); }
+    void click_header(int id, int column) {
+        clicked_columns[id] = column;
+        logic_.on_event(id, platform::Event::ColumnClick);
+    }
     void send(int id, platform::Event event) { logic_.on_event(id, event); }
 
     // What the window holds and was asked.
@@ -33,6 +37,8 @@ public:
     std::map<int, std::string> texts;
     std::map<int, std::vector<std::string>> items;
     std::map<int, std::vector<int>> selection;  // a list's selected items, as the user picked them
+    std::map<int, int> clicked_columns;
+    std::map<int, std::pair<int, bool>> sort_marks;  // a list's marked column, and whether rising
     std::map<int, std::uint32_t> colours;
     std::vector<std::string> calls;  // "hide", "close", "front", "underline <id>", ...
     std::vector<std::string> pictures;
@@ -81,6 +87,14 @@ public:
     }
     void select(int id, int index) override {
         selection[id] = index < 0 ? std::vector<int>{} : std::vector<int>{index};
+    }
+    void select_items(int id, const std::vector<int>& indexes) override { selection[id] = indexes; }
+    int clicked_column(int id) const override {
+        auto it = clicked_columns.find(id);
+        return it == clicked_columns.end() ? -1 : it->second;
+    }
+    void mark_sorted_column(int id, int column, bool rising) override {
+        sort_marks[id] = {column, rising};
     }
     void set_colour(int id, std::uint32_t rgb) override { colours[id] = rgb; }
     void set_underline(int id) override { calls.push_back("underline " + std::to_string(id)); }

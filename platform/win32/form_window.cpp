@@ -131,6 +131,8 @@ void FormWindow::change_dpi(int dpi, const RECT& suggested) {
         const bool underlined = c.id == underlined_id_ && underlined_ != nullptr;
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(underlined ? underlined_ : font_),
                      TRUE);
+        for (std::size_t column = 0; column < c.columns.size(); ++column)
+            SendMessageW(child, LVM_SETCOLUMNWIDTH, column, scale(c.columns[column].width));
     }
     DeleteObject(old_font);
     if (old_underlined != nullptr) DeleteObject(old_underlined);
@@ -175,6 +177,13 @@ void FormWindow::create_controls() {
                 style |= BS_GROUPBOX;
                 break;
             case platform::Kind::List:
+                if (!c.columns.empty()) {
+                    window_class = WC_LISTVIEWW;
+                    ex_style |= WS_EX_CLIENTEDGE;
+                    style |= WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
+                             ((c.flags & platform::kMultiSelect) ? 0 : LVS_SINGLESEL);
+                    break;
+                }
                 window_class = L"LISTBOX";
                 ex_style |= WS_EX_CLIENTEDGE;
                 style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
@@ -192,6 +201,7 @@ void FormWindow::create_controls() {
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                                      GetModuleHandleW(nullptr), nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        if (!c.columns.empty()) add_columns(child, c);
         if (c.kind == platform::Kind::Edit || c.kind == platform::Kind::Link ||
             (c.kind == platform::Kind::List && (c.flags & platform::kMultiSelect)))
             SetWindowSubclass(child, control_procedure, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -210,6 +220,50 @@ void FormWindow::create_controls() {
                 SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
             }
         }
+    }
+}
+
+void FormWindow::add_columns(HWND list, const platform::Control& c) {
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    for (std::size_t column = 0; column < c.columns.size(); ++column) {
+        std::wstring title = wide(c.columns[column].title);
+        LVCOLUMNW header{};
+        header.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        header.pszText = title.data();
+        header.cx = scale(c.columns[column].width);
+        header.iSubItem = static_cast<int>(column);
+        SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&header));
+    }
+}
+
+bool FormWindow::has_columns(int id) const {
+    const platform::Control* c = control(id);
+    return c != nullptr && c->kind == platform::Kind::List && !c->columns.empty();
+}
+
+void FormWindow::set_row(HWND list, int index, const std::string& item) {
+    std::size_t start = 0;
+    for (int column = 0;; ++column) {
+        const std::size_t tab = item.find('\t', start);
+        std::wstring cell = wide(item.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        LVITEMW row{};
+        row.iSubItem = column;
+        row.pszText = cell.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+}
+
+void FormWindow::select_all(int id) {
+    HWND list = GetDlgItem(window_, id);
+    if (has_columns(id)) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    } else {
+        SendMessageW(list, LB_SETSEL, TRUE, -1);
     }
 }
 
@@ -238,7 +292,7 @@ LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARA
             // A list box selects all with Ctrl+A only where the program makes it.
             if (form->control(id)->kind == platform::Kind::List && wparam == 'A' &&
                 GetKeyState(VK_CONTROL) < 0) {
-                SendMessageW(control, LB_SETSEL, TRUE, -1);
+                form->select_all(id);
                 form->send(id, platform::Event::Change);
                 return 0;
             }
@@ -297,6 +351,24 @@ LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARA
 
 LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
+        case WM_NOTIFY: {
+            const auto* notice = reinterpret_cast<const NMHDR*>(lparam);
+            const int id = static_cast<int>(notice->idFrom);
+            if (!has_columns(id)) break;
+            if (notice->code == LVN_COLUMNCLICK) {
+                clicked_column_ = reinterpret_cast<const NMLISTVIEW*>(lparam)->iSubItem;
+                send(id, platform::Event::ColumnClick);
+            } else if (notice->code == NM_DBLCLK) {
+                if (reinterpret_cast<const NMITEMACTIVATE*>(lparam)->iItem >= 0)
+                    send(id, platform::Event::Click);
+            } else if (notice->code == LVN_ITEMCHANGED) {
+                const auto* change = reinterpret_cast<const NMLISTVIEW*>(lparam);
+                if ((change->uChanged & LVIF_STATE) &&
+                    ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
+                    send(id, platform::Event::Change);
+            }
+            return 0;
+        }
         case WM_COMMAND: {
             const int id = LOWORD(wparam), code = HIWORD(wparam);
             if (control(id) != nullptr && control(id)->kind == platform::Kind::List) {
@@ -418,6 +490,17 @@ void FormWindow::set_text(int id, const std::string& text) {
 }
 
 void FormWindow::add_item(int id, const std::string& item) {
+    if (has_columns(id)) {
+        HWND list = GetDlgItem(window_, id);
+        LVITEMW row{};
+        row.mask = LVIF_TEXT;
+        row.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        std::wstring first;
+        row.pszText = first.data();
+        const LRESULT index = SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
+        if (index >= 0) set_row(list, static_cast<int>(index), item);
+        return;
+    }
     const platform::Control* c = control(id);
     const bool list = c != nullptr && c->kind == platform::Kind::List;
     HWND child = GetDlgItem(window_, id);
@@ -428,6 +511,7 @@ void FormWindow::add_item(int id, const std::string& item) {
 
 void FormWindow::set_item(int id, int index, const std::string& item) {
     HWND child = GetDlgItem(window_, id);
+    if (has_columns(id)) return set_row(child, index, item);
     const bool several = is_multi_select(id);
     const LRESULT selected = SendMessageW(child, LB_GETCURSEL, 0, 0);
     const LRESULT caret = SendMessageW(child, LB_GETCARETINDEX, 0, 0);
@@ -468,7 +552,7 @@ bool FormWindow::is_multi_select(int id) const {
 }
 
 int FormWindow::selected(int id) const {
-    if (is_multi_select(id)) {
+    if (is_multi_select(id) || has_columns(id)) {
         const std::vector<int> items = selected_items(id);
         return items.empty() ? -1 : items.front();
     }
@@ -477,6 +561,14 @@ int FormWindow::selected(int id) const {
 }
 
 std::vector<int> FormWindow::selected_items(int id) const {
+    if (has_columns(id)) {
+        HWND list = GetDlgItem(window_, id);
+        std::vector<int> items;
+        for (LRESULT at = -1; (at = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(at),
+                                                 LVNI_SELECTED)) >= 0;)
+            items.push_back(static_cast<int>(at));
+        return items;
+    }
     if (!is_multi_select(id)) {
         const int index = selected(id);
         return index < 0 ? std::vector<int>{} : std::vector<int>{index};
@@ -493,6 +585,7 @@ std::vector<int> FormWindow::selected_items(int id) const {
 
 void FormWindow::select(int id, int index) {
     HWND list = GetDlgItem(window_, id);
+    if (has_columns(id)) return select_items(id, index < 0 ? std::vector<int>{} : std::vector<int>{index});
     if (!is_multi_select(id)) {
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
         return;
@@ -501,6 +594,40 @@ void FormWindow::select(int id, int index) {
     if (index < 0) return;
     SendMessageW(list, LB_SETSEL, TRUE, index);
     SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+}
+
+void FormWindow::select_items(int id, const std::vector<int>& indexes) {
+    HWND list = GetDlgItem(window_, id);
+    if (!has_columns(id)) {
+        SendMessageW(list, LB_SETSEL, FALSE, -1);
+        for (int index : indexes) SendMessageW(list, LB_SETSEL, TRUE, index);
+        return;
+    }
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        // The first one has the focus, and is scrolled into view.
+        state.state = LVIS_SELECTED | (i == 0 ? LVIS_FOCUSED : 0);
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(indexes[i]),
+                     reinterpret_cast<LPARAM>(&state));
+    }
+    if (!indexes.empty()) SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(indexes.front()), FALSE);
+}
+
+int FormWindow::clicked_column(int) const { return clicked_column_; }
+
+void FormWindow::mark_sorted_column(int id, int column, bool rising) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(window_, id), LVM_GETHEADER, 0, 0));
+    const LRESULT count = SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (i == column) item.fmt |= rising ? HDF_SORTUP : HDF_SORTDOWN;
+        SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
 }
 
 void FormWindow::set_colour(int id, std::uint32_t rgb) {

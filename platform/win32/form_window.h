@@ -33,6 +33,9 @@ public:
     int selected(int id) const override;
     std::vector<int> selected_items(int id) const override;
     void select(int id, int index) override;
+    void select_items(int id, const std::vector<int>& indexes) override;
+    int clicked_column(int id) const override;
+    void mark_sorted_column(int id, int column, bool rising) override;
     void set_colour(int id, std::uint32_t rgb) override;
     void set_underline(int id) override;
     bool load_cursor(int id, const std::string& path) override;
@@ -68,6 +71,12 @@ private:
     const platform::Control* control(int id) const;
     // A list where several items can be selected.
     bool is_multi_select(int id) const;
+    // A list shown as rows of cells under column headers (a list view).
+    bool has_columns(int id) const;
+    void add_columns(HWND list, const platform::Control& c);
+    // Puts an item's cells, separated by tabs, into the row at `index`.
+    void set_row(HWND list, int index, const std::string& item);
+    void select_all(int id);
     void send(int id, platform::Event event);
 
     std::unique_ptr<platform::FormLogic> logic_;
@@ -77,6 +86,7 @@ private:
     HFONT font_ = nullptr;
     HFONT underlined_ = nullptr;
     int underlined_id_ = 0;
+    int clicked_column_ = -1;  // of the list header clicked last
     HCURSOR loaded_cursor_ = nullptr;
     bool use_loaded_cursor_ = false;
     std::uint32_t link_colour_ = 0;

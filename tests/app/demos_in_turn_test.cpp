@@ -118,6 +118,20 @@ TEST_F(DemosInTurn, ADemoThatCannotPlayDoesNotStopTheNext) {
         << read_file(log_);
 }
 
+// A game's staged copy among demos given together (a file association of the game's folder) is
+// passed over without a word, first or not, as it is alone.
+TEST_F(DemosInTurn, AStagedCopyIsPassedOverWithoutAWord) {
+    const fs::path output = root_.path() / "output.txt";
+    Program program(root_.path() / "reelrun" / "reelrun",
+                    {demo("tempdemo.dem", "being played"), demo("b.dm2", quake2_demo_),
+                     demo("TempDemo.DEM", "being played")},
+                    output);
+    EXPECT_EQ(program.wait_for_exit(60s), 0) << read_file(output);
+    EXPECT_EQ(read_file(output).find("Cannot detect"), std::string::npos) << read_file(output);
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
+        << read_file(log_);
+}
+
 // "-mod" with demos given together: the mod is asked once and each Quake demo plays in it.
 TEST_F(DemosInTurn, TheModIsAskedOnceForAll) {
     fs::create_directories(quake_ / "mymod");

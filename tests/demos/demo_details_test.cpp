@@ -148,7 +148,8 @@ TEST(DemoDetails, StopWhenAskedWhateverIsLeftToRead) {
         }).detach();
         return stop->get_token();
     };
-    EXPECT_EQ(demos::DescribeArchiveDemo(archive, member, stopped_after(std::chrono::milliseconds(100))),
+    EXPECT_EQ(demos::DescribeArchiveDemo(archive, member, stopped_after(std::chrono::milliseconds(100)))
+                  .game,
               "not a demo Reelrun knows");
     const demos::DemoDetails details = demos::ReadDemoDetails(
         demos::DemoSource(archive, member), "Q1", stopped_after(std::chrono::milliseconds(100)));

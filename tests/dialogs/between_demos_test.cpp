@@ -21,7 +21,9 @@ class Between : public ::testing::Test {
 protected:
     Between()
         : window_("second run.dem", 2,
-                  [](std::size_t, std::stop_token) { return std::string("Quake, e1m2, 0:30"); }),
+                  [](std::size_t, std::stop_token) {
+                      return core::DemoSummary{"Quake", "e1m2", "", "0:30", 30};
+                  }),
           form_(window_) {}
     BetweenDemos window_;
     MemoryForm form_;

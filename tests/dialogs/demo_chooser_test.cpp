@@ -37,17 +37,23 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, 10s, [&] { return reading_; });
     }
-    std::string describe(std::size_t place, std::stop_token stop) {
+    core::DemoSummary describe(std::size_t place, std::stop_token stop) {
         std::unique_lock<std::mutex> lock(mutex_);
         reading_ = true;
         changed_.notify_all();
         changed_.wait_for(lock, stop, 10s, [&] { return released_ > place; });
         if (stop.stop_requested()) {
             ++stopped_;
-            return "stopped";
+            return {"stopped"};
         }
-        return released_ > place ? "details of " + std::to_string(place) : "never released";
+        return released_ > place ? kSummaries[place] : core::DemoSummary{"never released"};
     }
+    // What the three demos show.
+    inline static const core::DemoSummary kSummaries[] = {
+        {"Quake", "e1m10", "Ranger", "1:05", 65},
+        {"QuakeWorld", "dm3", "Wizard and Ranger", "19:59", 1199},
+        {"Quake II", "e1m2", "Bandit", "0:30", 30},
+    };
     int stopped() {
         const std::lock_guard<std::mutex> lock(mutex_);
         return stopped_;
@@ -91,21 +97,20 @@ TEST_F(Chooser, ListsEachDemoAtOnceAndFillsInWhatItShowsAsItIsRead) {
     EXPECT_EQ(form_.title, "Choose a demo");
     EXPECT_EQ(form_.text(DemoChooser::Prompt), "pack.zip holds 3 demos. Choose the one to play:");
     EXPECT_EQ(form_.items[DemoChooser::DemoList],
-              (std::vector<std::string>{"a.dem  \u2014  reading\u2026",
-                                        "b/c.qwd  \u2014  reading\u2026",
-                                        "d.dm2  \u2014  reading\u2026"}));
+              (std::vector<std::string>{"a.dem\treading\u2026\t\t\t", "b/c.qwd\treading\u2026\t\t\t",
+                                        "d.dm2\treading\u2026\t\t\t"}));
     EXPECT_EQ(form_.selected(DemoChooser::DemoList), 0);
     EXPECT_EQ(form_.timer, dialogs::kDetailsPollMilliseconds);
 
     gate_.release(1);
-    ASSERT_TRUE(tick_until(0, "a.dem  \u2014  details of 0"));
-    EXPECT_EQ(form_.items[DemoChooser::DemoList][1], "b/c.qwd  \u2014  reading\u2026");
+    ASSERT_TRUE(tick_until(0, "a.dem\tQuake\te1m10\tRanger\t1:05"));
+    EXPECT_EQ(form_.items[DemoChooser::DemoList][1], "b/c.qwd\treading\u2026\t\t\t");
     EXPECT_EQ(form_.timer, dialogs::kDetailsPollMilliseconds);
 
     form_.select(DemoChooser::DemoList, 2);
     gate_.release(3);
-    ASSERT_TRUE(tick_until(2, "d.dm2  \u2014  details of 2"));
-    EXPECT_EQ(form_.items[DemoChooser::DemoList][1], "b/c.qwd  \u2014  details of 1");
+    ASSERT_TRUE(tick_until(2, "d.dm2\tQuake II\te1m2\tBandit\t0:30"));
+    EXPECT_EQ(form_.items[DemoChooser::DemoList][1], "b/c.qwd\tQuakeWorld\tdm3\tWizard and Ranger\t19:59");
     EXPECT_EQ(form_.selected(DemoChooser::DemoList), 2);
     // All read: the chooser stops looking.
     EXPECT_EQ(form_.timer, 0);
@@ -140,7 +145,7 @@ TEST_P(ChooserWaysOut, GiveTheSelectedDemoOrNoneAndStopTheReading) {
         EXPECT_EQ(form_.timer, 0);
         // Nothing comes in after the way out.
         form_.send(0, Event::Timer);
-        EXPECT_EQ(form_.items[DemoChooser::DemoList][0], "a.dem  \u2014  reading\u2026");
+        EXPECT_EQ(form_.items[DemoChooser::DemoList][0], "a.dem\treading\u2026\t\t\t");
     }
 }
 
@@ -157,5 +162,69 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"CloseBox", {1}, 0, Event::CloseBox, true, {}},
         ChooserCase{"SelectingOnly", {2}, DemoChooser::DemoList, Event::Change, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A click on a column's header orders the list by it, a second click the other way round; the
+// selection goes with its demos, and Play gives them in the order shown.
+struct SortCase {
+    const char* name;
+    std::vector<int> clicks;          // the headers clicked, in turn
+    std::vector<std::size_t> shown;   // the places on the rows, top down
+    bool rising;
+};
+
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
+
+class ChooserSorting : public Chooser, public ::testing::WithParamInterface<SortCase> {
+protected:
+    std::vector<std::size_t> places_shown() {
+        const std::string names[] = {"a.dem", "b/c.qwd", "d.dm2"};
+        std::vector<std::size_t> places;
+        for (const std::string& item : form_.items[DemoChooser::DemoList])
+            for (std::size_t place = 0; place < 3; ++place)
+                if (item.starts_with(names[place] + "\t")) places.push_back(place);
+        return places;
+    }
+};
+
+TEST_P(ChooserSorting, OrdersByTheClickedColumnKeepingTheSelection) {
+    form_.load();
+    gate_.release(3);
+    ASSERT_TRUE(tick_until(2, "d.dm2\tQuake II\te1m2\tBandit\t0:30"));
+    form_.select_items(DemoChooser::DemoList, {0, 1});  // a.dem and b/c.qwd
+    for (int column : GetParam().clicks) form_.click_header(DemoChooser::DemoList, column);
+    const std::vector<std::size_t> shown = places_shown();
+    EXPECT_EQ(shown, GetParam().shown);
+    EXPECT_EQ(form_.sort_marks[DemoChooser::DemoList],
+              std::make_pair(GetParam().clicks.back(), GetParam().rising));
+    std::vector<std::size_t> expected_choice;
+    for (std::size_t place : shown)
+        if (place != 2) expected_choice.push_back(place);
+    form_.click(DemoChooser::PlayButton);
+    EXPECT_EQ(chooser_.chosen(), expected_choice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ChooserSorting,
+    ::testing::Values(
+        SortCase{"File", {dialogs::FileColumn}, {0, 1, 2}, true},
+        SortCase{"FileFalling", {dialogs::FileColumn, dialogs::FileColumn}, {2, 1, 0}, false},
+        SortCase{"Game", {dialogs::GameColumn}, {0, 2, 1}, true},
+        SortCase{"MapDigitsByValue", {dialogs::MapColumn}, {1, 2, 0}, true},
+        SortCase{"Players", {dialogs::PlayersColumn}, {2, 0, 1}, true},
+        SortCase{"Length", {dialogs::LengthColumn}, {2, 0, 1}, true},
+        SortCase{"LengthFalling", {dialogs::LengthColumn, dialogs::LengthColumn}, {1, 0, 2}, false},
+        SortCase{"AnotherColumnRisesAgain", {dialogs::LengthColumn, dialogs::MapColumn}, {1, 2, 0},
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ordered before its details are read, each demo's details still land on its own row.
+TEST_F(Chooser, DetailsReadAfterTheOrderChangedLandOnTheirRows) {
+    form_.load();
+    form_.click_header(DemoChooser::DemoList, dialogs::FileColumn);
+    form_.click_header(DemoChooser::DemoList, dialogs::FileColumn);
+    gate_.release(3);
+    ASSERT_TRUE(tick_until(0, "d.dm2\tQuake II\te1m2\tBandit\t0:30"));
+    EXPECT_EQ(form_.items[DemoChooser::DemoList][2], "a.dem\tQuake\te1m10\tRanger\t1:05");
+}
 
 }  // namespace

@@ -29,49 +29,44 @@ protected:
         return "file: id1/tempdemo.dem " + std::to_string(bytes.size()) + " " +
                std::to_string(testing_support::checksum(bytes)) + "\n";
     }
-    // The list's items once no demo's details are being read.
+    // The list's rows once no demo's details are being read.
     static std::vector<std::string> read_items(HWND list) {
         std::vector<std::string> items;
         driver::wait_until([&] {
-            items = list_items(list);
+            items = driver::list_view_rows(list);
             return std::none_of(items.begin(), items.end(), [](const std::string& item) {
-                return item.ends_with(dialogs::kReadingDetails);
+                return item.find(dialogs::kReadingDetails) != std::string::npos;
             });
         });
         return items;
     }
-    // As a click on an item does in a list of several choices.
-    static void select_only(HWND list, int index) {
-        SendMessageW(list, LB_SETSEL, FALSE, -1);
-        SendMessageW(list, LB_SETSEL, TRUE, index);
-        SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+    // The chooser's list once every demo's details are in; nullptr when no chooser came.
+    static HWND read_chooser_list(const Program& program) {
+        HWND chooser = driver::wait_for_titled(program, "Choose a demo");
+        if (chooser == nullptr) return nullptr;
+        HWND list = GetDlgItem(chooser, 102);
+        read_items(list);
+        return list;
     }
-    // The chooser replaces a line when its details come in, so a line can change between asking
-    // its length and reading it: such a read is made again.
-    static std::vector<std::string> list_items(HWND list) {
-        std::vector<std::string> items;
-        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            std::wstring item;
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, i, 0);
-                if (length == LB_ERR) continue;
-                // Room to spare: a line that grows meanwhile is not written past the buffer.
-                item.assign(std::max<std::size_t>(static_cast<std::size_t>(length) + 1, 4096), L'\0');
-                const LRESULT read =
-                    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
-                // A line replaced during the read comes back cut short, padded with nulls.
-                if (read != LB_ERR && read < static_cast<LRESULT>(item.size()) &&
-                    item.find(L'\0') == static_cast<std::size_t>(read) &&
-                    read == SendMessageW(list, LB_GETTEXTLEN, i, 0)) {
-                    item.resize(static_cast<std::size_t>(read));
-                    break;
-                }
-            }
-            items.push_back(driver::utf8(item));
+    // Presses Play now in the window between two demos before each of `next`; false when the
+    // window did not come for one of them.
+    static bool play_now_before(const Program& program, std::initializer_list<const char*> next) {
+        for (const char* name : next) {
+            HWND between = nullptr;
+            if (!driver::wait_until([&] {
+                    between = program.wait_for_window("ReelrunForm");
+                    return between != nullptr &&
+                           driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::FileName)) == name;
+                }))
+                return false;
+            Program::press(between, dialogs::BetweenDemos::PlayButton);
         }
-        return items;
+        return true;
     }
+    std::string three_demos() const {
+        return zip({{"e1m1.dem", e1m1_}, {"dm3.dem", dm3_}, {"start.dem", start_}});
+    }
+
     fs::path game_;
     std::map<std::string, std::string> before_;
     const std::string e1m1_ = quake_demo("e1m1", "the Slipgate Complex", {"Ranger"}, 651);
@@ -97,13 +92,12 @@ TEST_F(Archives, TheChooserListsEachDemoWithItsDetailsAndPlaysTheChosenOne) {
     HWND list = GetDlgItem(chooser, 102);
     EXPECT_EQ(read_items(list),
               (std::vector<std::string>{
-                  "e1m1.dem  \u2014  Quake, e1m1 (the Slipgate Complex), Ranger, 1:05",
-                  "dm3.dem  \u2014  Quake, dm3 (the Abandoned Base), Wizard and Ranger, 19:59",
-                  "start.dem  \u2014  Quake, start (Introduction), Shambler, 0:00"}));
+                  "e1m1.dem\tQuake\te1m1 (the Slipgate Complex)\tRanger\t1:05",
+                  "dm3.dem\tQuake\tdm3 (the Abandoned Base)\tWizard and Ranger\t19:59",
+                  "start.dem\tQuake\tstart (Introduction)\tShambler\t0:00"}));
     // The first demo is selected, alone.
-    EXPECT_EQ(SendMessageW(list, LB_GETSELCOUNT, 0, 0), 1);
-    EXPECT_GT(SendMessageW(list, LB_GETSEL, 0, 0), 0);
-    select_only(list, 1);
+    EXPECT_EQ(driver::list_view_selection(list), std::vector<int>{0});
+    driver::select_list_view_rows(list, {1});
     SetForegroundWindow(chooser);
     SetFocus(list);
     driver::press_key(chooser, VK_RETURN);
@@ -132,10 +126,10 @@ TEST_F(Archives, TheChooserShowsWhileTheDemosAreReadAndEscapeStopsTheReading) {
     HWND chooser = driver::wait_for_titled(program, "Choose a demo");
     ASSERT_NE(chooser, nullptr);
     HWND list = GetDlgItem(chooser, 102);
-    const std::string first = "e1m1.dem  \u2014  Quake, e1m1 (the Slipgate Complex), Ranger, 1:05";
-    EXPECT_TRUE(driver::wait_until([&] { return list_items(list).at(0) == first; }))
-        << list_items(list).at(0);
-    EXPECT_EQ(list_items(list).at(1), "endless.dem  \u2014  reading\u2026");
+    const std::string first = "e1m1.dem\tQuake\te1m1 (the Slipgate Complex)\tRanger\t1:05";
+    EXPECT_TRUE(driver::wait_until([&] { return driver::list_view_rows(list).at(0) == first; }))
+        << driver::list_view_rows(list).at(0);
+    EXPECT_EQ(driver::list_view_rows(list).at(1), "endless.dem\treading\u2026\t\t\t");
     driver::press_key(chooser, VK_ESCAPE);
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_EQ(game_log(), "");
@@ -171,12 +165,10 @@ TEST_F(Archives, AnArchiveWithoutADemoSaysSo) {
 // Ctrl+A selects every demo of the pack, and Enter plays them in turn, in the pack's order, with
 // the window between two demos before each next one.
 TEST_F(Archives, EveryDemoChosenWithCtrlAPlaysInTurn) {
-    Program program(exe(), demo("pack.zip", zip({{"e1m1.dem", e1m1_}, {"dm3.dem", dm3_},
-                                                 {"start.dem", start_}})));
-    HWND chooser = driver::wait_for_titled(program, "Choose a demo");
-    ASSERT_NE(chooser, nullptr);
-    HWND list = GetDlgItem(chooser, 102);
-    read_items(list);
+    Program program(exe(), demo("pack.zip", three_demos()));
+    HWND list = read_chooser_list(program);
+    ASSERT_NE(list, nullptr);
+    HWND chooser = GetParent(list);
     SetForegroundWindow(chooser);
     ASSERT_TRUE(driver::wait_until([&] { return GetForegroundWindow() == chooser; }));
     INPUT keys[4] = {};
@@ -185,22 +177,46 @@ TEST_F(Archives, EveryDemoChosenWithCtrlAPlaysInTurn) {
     keys[1].ki.wVk = keys[2].ki.wVk = 'A';
     keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(4, keys, sizeof(INPUT));
-    ASSERT_TRUE(driver::wait_until([&] { return SendMessageW(list, LB_GETSELCOUNT, 0, 0) == 3; }));
+    ASSERT_TRUE(driver::wait_until([&] { return driver::list_view_selection(list).size() == 3; }));
     driver::press_key(chooser, VK_RETURN);
-    for (const char* next : {"dm3.dem", "start.dem"}) {
-        HWND between = nullptr;
-        ASSERT_TRUE(driver::wait_until([&] {
-            between = program.wait_for_window("ReelrunForm");
-            return between != nullptr &&
-                   driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::FileName)) == next;
-        })) << game_log();
-        Program::press(between, dialogs::BetweenDemos::PlayButton);
-    }
+    ASSERT_TRUE(play_now_before(program, {"dm3.dem", "start.dem"})) << game_log();
     EXPECT_EQ(program.wait_for_exit(), 0);
     const std::string log = game_log();
     EXPECT_LT(log.find(staged(e1m1_)), log.find(staged(dm3_))) << log;
     EXPECT_LT(log.find(staged(dm3_)), log.find(staged(start_))) << log;
     EXPECT_NE(log.find(staged(start_)), std::string::npos) << log;
+    EXPECT_EQ(listing(game_), before_);
+}
+
+// A click on the Length header orders the list by length, a second click the other way round;
+// the demos then selected play in the order shown.
+TEST_F(Archives, AClickOnAColumnsHeaderOrdersTheListAndTheChosenPlayInThatOrder) {
+    Program program(exe(), demo("pack.zip", three_demos()));
+    HWND list = read_chooser_list(program);
+    ASSERT_NE(list, nullptr);
+    HWND chooser = GetParent(list);
+    auto first_cells = [&] {
+        std::vector<std::string> names;
+        for (const std::string& row : driver::list_view_rows(list)) names.push_back(row.substr(0, row.find('\t')));
+        return names;
+    };
+    driver::click_list_view_header(list, dialogs::LengthColumn);
+    EXPECT_TRUE(driver::wait_until([&] {
+        return first_cells() == std::vector<std::string>{"start.dem", "e1m1.dem", "dm3.dem"};
+    })) << testing::PrintToString(first_cells());
+    driver::click_list_view_header(list, dialogs::LengthColumn);
+    EXPECT_TRUE(driver::wait_until([&] {
+        return first_cells() == std::vector<std::string>{"dm3.dem", "e1m1.dem", "start.dem"};
+    })) << testing::PrintToString(first_cells());
+    driver::select_list_view_rows(list, {0, 2});
+    SetForegroundWindow(chooser);
+    driver::press_key(chooser, VK_RETURN);
+    ASSERT_TRUE(play_now_before(program, {"start.dem"})) << game_log();
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    const std::string log = game_log();
+    EXPECT_LT(log.find(staged(dm3_)), log.find(staged(start_))) << log;
+    EXPECT_NE(log.find(staged(start_)), std::string::npos) << log;
+    EXPECT_EQ(log.find(staged(e1m1_)), std::string::npos) << log;
     EXPECT_EQ(listing(game_), before_);
 }
 
@@ -216,9 +232,9 @@ TEST_F(Archives, ACoopRunsDzipArchiveOffersEachViewAndPlaysTheChosenOne) {
     HWND list = GetDlgItem(chooser, 102);
     EXPECT_EQ(read_items(list),
               (std::vector<std::string>{
-                  "e1m1_p1.dem  \u2014  Quake, e1m1 (Reelrun test), Ranger, 0:02",
-                  "e1m1_p2.dem  \u2014  Quake, reelrun (Reelrun test), Ranger, 0:02"}));
-    select_only(list, 1);
+                  "e1m1_p1.dem\tQuake\te1m1 (Reelrun test)\tRanger\t0:02",
+                  "e1m1_p2.dem\tQuake\treelrun (Reelrun test)\tRanger\t0:02"}));
+    driver::select_list_view_rows(list, {1});
     SetForegroundWindow(chooser);
     SetFocus(list);
     driver::press_key(chooser, VK_RETURN);

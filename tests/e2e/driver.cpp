@@ -1,7 +1,10 @@
 // The test driver's Windows calls.
 #include "driver.h"
 
+#include <commctrl.h>
 #include <tlhelp32.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <stdexcept>
@@ -132,6 +135,101 @@ bool save_screenshot(HWND window, const std::string& path) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return saved;
+}
+
+namespace {
+
+// A block of memory in the process of a window, for the messages whose parameters point.
+class RemoteMemory {
+public:
+    RemoteMemory(HWND window, std::size_t size) : size_(size) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+        if (process_ == nullptr) throw std::runtime_error("cannot open the list's process");
+        block_ = static_cast<char*>(
+            VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (block_ == nullptr) throw std::runtime_error("cannot allocate in the list's process");
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    ~RemoteMemory() {
+        VirtualFreeEx(process_, block_, 0, MEM_RELEASE);
+        CloseHandle(process_);
+    }
+    char* at(std::size_t offset) const { return block_ + offset; }
+    void write(std::size_t offset, const void* bytes, std::size_t count) const {
+        WriteProcessMemory(process_, block_ + offset, bytes, count, nullptr);
+    }
+    void read(std::size_t offset, void* bytes, std::size_t count) const {
+        ReadProcessMemory(process_, block_ + offset, bytes, count, nullptr);
+    }
+
+private:
+    std::size_t size_;
+    HANDLE process_ = nullptr;
+    char* block_ = nullptr;
+};
+
+constexpr std::size_t kCellChars = 1024;
+
+}  // namespace
+
+std::vector<std::string> list_view_rows(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    RemoteMemory memory(list, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
+    std::vector<std::string> rows;
+    for (int row = 0; row < count; ++row) {
+        std::string cells;
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = reinterpret_cast<wchar_t*>(memory.at(sizeof item));
+            item.cchTextMax = kCellChars;
+            memory.write(0, &item, sizeof item);
+            const auto length = static_cast<std::size_t>(SendMessageW(
+                list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.at(0))));
+            std::wstring text(std::min(length, kCellChars - 1), L'\0');
+            memory.read(sizeof item, text.data(), text.size() * sizeof(wchar_t));
+            cells += (column > 0 ? "\t" : "") + utf8(text);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::vector<int> list_view_selection(HWND list) {
+    std::vector<int> rows;
+    for (LRESULT at = -1;
+         (at = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(at), LVNI_SELECTED)) >= 0;)
+        rows.push_back(static_cast<int>(at));
+    return rows;
+}
+
+void select_list_view_rows(HWND list, const std::vector<int>& rows) {
+    RemoteMemory memory(list, sizeof(LVITEMW));
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    memory.write(0, &state, sizeof state);
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(memory.at(0)));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        state.state = LVIS_SELECTED | (i == 0 ? LVIS_FOCUSED : 0);
+        memory.write(0, &state, sizeof state);
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(rows[i]),
+                     reinterpret_cast<LPARAM>(memory.at(0)));
+    }
+}
+
+void click_list_view_header(HWND list, int column) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RemoteMemory memory(header, sizeof(RECT));
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(memory.at(0)));
+    RECT place{};
+    memory.read(0, &place, sizeof place);
+    const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(header, WM_LBUTTONUP, 0, at);
 }
 
 Program::Program(const std::string& exe, const std::string& arguments, const std::string& dir) {

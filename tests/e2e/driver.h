@@ -32,6 +32,13 @@ RECT place_in_parent(HWND child);
 // A top-level window of the program with this title; nullptr when none came in time.
 HWND wait_for_titled(const class Program& program, const std::string& title,
                      milliseconds patience = kPatience);
+// Another program's list view: its rows (each its cells, separated by tabs), the rows selected,
+// a new selection, and a click on a column's header. Its items are read and changed through
+// memory in that program, where a list view's messages point.
+std::vector<std::string> list_view_rows(HWND list);
+std::vector<int> list_view_selection(HWND list);
+void select_list_view_rows(HWND list, const std::vector<int>& rows);
+void click_list_view_header(HWND list, int column);
 // Posts a key press (down and up) to the control that has the keyboard focus in `window`'s thread.
 void press_key(HWND window, WPARAM key);
 // How many processes of this file name run now.
