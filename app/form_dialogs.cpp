@@ -13,12 +13,12 @@ namespace app {
 std::string FormDialogs::ChooseMod() {
     // The mods installed beside the games that take one; the settings are read here, as the
     // start-up reads them only once the mod is known.
-    games::Settings settings(program->program_dir());
+    games::Settings settings(program->folders());
     settings.load_settings();
     std::vector<std::string> game_dirs;
     for (games::Game game : {games::Game::Q, games::Game::H2})
         if (!settings.install(game).Dir.empty()) game_dirs.push_back(settings.install(game).Dir);
-    auto logic = std::make_unique<dialogs::ModDialog>(program->program_dir(), std::move(game_dirs));
+    auto logic = std::make_unique<dialogs::ModDialog>(program->folders().settings, std::move(game_dirs));
     const dialogs::ModDialog& chooser = *logic;
     // Asked before the splash window shows: it is the program's window for now.
     platform::open_form(std::move(logic), platform::FormRole::Alone);
@@ -59,7 +59,7 @@ void FormDialogs::OpenAbout() {
     }
     // Beside the Options dialog, which stays usable.
     about_ = platform::open_form(
-        std::make_unique<dialogs::AboutBox>(program->program_dir(), REELRUN_HOME_PAGE),
+        std::make_unique<dialogs::AboutBox>(program->folders().support, REELRUN_HOME_PAGE),
         platform::FormRole::Companion);
 }
 

@@ -45,10 +45,10 @@ constexpr std::array<LaunchRow, 8> kLaunchTable{{
     {"MVD", launchers::PlayMultiviewDemo},
 }};
 
-// The queue of one copy of the program: its folder, however its path is spelled, names it, so
-// that each copy plays with its own settings.
-std::string QueueName(const std::string& program_dir) {
-    const std::string identity = platform::folder_identity(program_dir).value_or(program_dir);
+// The queue of one copy of the program: its settings folder, however its path is spelled, names
+// it, so that each copy plays with its own settings.
+std::string QueueName(const std::string& settings_dir) {
+    const std::string identity = platform::folder_identity(settings_dir).value_or(settings_dir);
     std::uint64_t hash = 14695981039346656037u;  // FNV-1a
     for (const unsigned char c : identity) hash = (hash ^ c) * 1099511628211u;
     static const char digits[] = "0123456789abcdef";
@@ -76,8 +76,8 @@ std::string UnexpectedErrorText(long number, const std::string& description) {
     return text;
 }
 
-Reelrun::Reelrun(std::string program_dir, std::string command_line, Dialogs& dialogs)
-    : Session(std::move(program_dir)), command_line_(std::move(command_line)), dialogs_(dialogs) {}
+Reelrun::Reelrun(platform::ProgramFolders folders, std::string command_line, Dialogs& dialogs)
+    : Session(std::move(folders)), command_line_(std::move(command_line)), dialogs_(dialogs) {}
 
 void Reelrun::start_up() {
     recover_interrupted_runs();
@@ -88,7 +88,7 @@ void Reelrun::start_up() {
 
 void Reelrun::recover_interrupted_runs() {
     try {
-        leftovers_reported = launchers::RecoverInterruptedRuns(program_dir());
+        leftovers_reported = launchers::RecoverInterruptedRuns(folders().state);
         if (!leftovers_reported.empty())
             platform::show_message(launchers::LeftBehindMessage(leftovers_reported));
     } catch (const platform::Failure& failure) {
@@ -125,7 +125,7 @@ void Reelrun::join_queue() {
     std::vector<std::string> entries;
     for (const std::string& path : paths)
         entries.push_back(game_dir + '\n' + platform::absolute_path(path));
-    const std::string name = QueueName(program_dir());
+    const std::string name = QueueName(folders().settings);
     try {
         for (int attempt = 0; attempt < kQueueAttempts; ++attempt) {
             queue_ = platform::DemoQueue::try_claim(name);

@@ -40,7 +40,7 @@ public:
 
 class Reelrun : public launchers::Session {
 public:
-    Reelrun(std::string program_dir, std::string command_line, Dialogs& dialogs);
+    Reelrun(platform::ProgramFolders folders, std::string command_line, Dialogs& dialogs);
 
     // Before the splash window is shown: putting right what runs cut off from outside left in the
     // games' folders, the mod question, the staged-demo test, the settings.

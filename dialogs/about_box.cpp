@@ -46,8 +46,8 @@ constexpr Layout kLayout{Frame::Unmovable, 329, 249, kControls};
 
 }  // namespace
 
-AboutBox::AboutBox(std::string program_dir, std::string home_page)
-    : program_dir_(std::move(program_dir)), home_page_(std::move(home_page)) {}
+AboutBox::AboutBox(std::string support_dir, std::string home_page)
+    : support_dir_(std::move(support_dir)), home_page_(std::move(home_page)) {}
 
 const Layout& AboutBox::layout() const { return kLayout; }
 
@@ -61,9 +61,9 @@ void AboutBox::on_load(FormView& view) {
     view.set_underline(HomePageLink);
     const char sep = platform::separator();
     // A missing cursor leaves the standard pointer.
-    view.load_cursor(HomePageLink, program_dir_ + sep + "data" + sep + "web-link.cur");
+    view.load_cursor(HomePageLink, support_dir_ + sep + "data" + sep + "web-link.cur");
     try {
-        platform::set_current_dir(program_dir_);
+        platform::set_current_dir(support_dir_);
     } catch (const platform::Failure&) {
         // The frames are found by their full path; the current directory is only a courtesy.
     }
@@ -74,7 +74,7 @@ void AboutBox::show_next_frame() {
     const char sep = platform::separator();
     // The frames live in the program's "data" folder whatever the current directory is; a
     // missing one leaves the logo as it was.
-    view_->show_picture(Logo, program_dir_ + sep + "data" + sep + "rr" +
+    view_->show_picture(Logo, support_dir_ + sep + "data" + sep + "rr" +
                                     std::to_string(next_frame_) + ".dat");
     next_frame_ = (next_frame_ + 1) % kFrames;
 }

@@ -13,7 +13,8 @@ public:
         SystemInfoButton, Divider,
     };
 
-    AboutBox(std::string program_dir, std::string home_page);
+    // `support_dir`: the folder of the program's pictures (its data folder).
+    AboutBox(std::string support_dir, std::string home_page);
 
     const platform::Layout& layout() const override;
     void on_load(platform::FormView& view) override;
@@ -25,7 +26,7 @@ public:
 private:
     void show_next_frame();
 
-    std::string program_dir_;
+    std::string support_dir_;
     std::string home_page_;
     platform::FormView* view_ = nullptr;
     int next_frame_ = 0;

@@ -65,11 +65,11 @@ std::vector<std::string> ModFoldersIn(const std::string& game_dir) {
     return mods;
 }
 
-ModDialog::ModDialog(std::string program_dir, std::vector<std::string> game_dirs)
-    : program_dir_(std::move(program_dir)), game_dirs_(std::move(game_dirs)) {}
+ModDialog::ModDialog(std::string settings_dir, std::vector<std::string> game_dirs)
+    : settings_dir_(std::move(settings_dir)), game_dirs_(std::move(game_dirs)) {}
 
 std::string ModDialog::mods_file() const {
-    return program_dir_ + platform::separator() + "mods.ini";
+    return settings_dir_ + platform::separator() + "mods.ini";
 }
 
 const Layout& ModDialog::layout() const { return kLayout; }

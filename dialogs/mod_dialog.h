@@ -14,8 +14,9 @@ class ModDialog : public platform::FormLogic {
 public:
     enum Id { Prompt = 101, ModBox, OkButton, CancelButton };
 
-    // `game_dirs`: the folders of the games that play mods (Quake, Hexen II) that are set up.
-    explicit ModDialog(std::string program_dir, std::vector<std::string> game_dirs = {});
+    // `settings_dir`: where mods.ini is kept; `game_dirs`: the folders of the games that play
+    // mods (Quake, Hexen II) that are set up.
+    explicit ModDialog(std::string settings_dir, std::vector<std::string> game_dirs = {});
 
     const platform::Layout& layout() const override;
     void on_load(platform::FormView& view) override;
@@ -31,7 +32,7 @@ private:
     void offer_to_remember(const std::string& mod);
     std::string mods_file() const;
 
-    std::string program_dir_;
+    std::string settings_dir_;
     std::vector<std::string> game_dirs_;
     std::vector<std::string> listed_;  // the list's entries, in its order
     platform::FormView* view_ = nullptr;

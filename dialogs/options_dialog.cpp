@@ -145,7 +145,7 @@ OptionsDialog::OptionsDialog(games::Settings& settings, std::function<void()> op
 const Layout& OptionsDialog::layout() const { return kLayout; }
 
 std::string OptionsDialog::settings_path() const {
-    return settings_.program_dir() + platform::separator() + games::kSettingsFile;
+    return settings_.folders().settings + platform::separator() + games::kSettingsFile;
 }
 
 void OptionsDialog::on_load(FormView& view) {

@@ -1,32 +1,35 @@
 // The player's settings as one start of the program reads them: each game's location and what a
-// game does at the demo's end, kept in the settings file beside the program.
+// game does at the demo's end, kept in the settings file in the program's settings folder.
 #pragma once
 
 #include <string>
 
 #include "games/game_install.h"
+#include "platform/platform.h"
 
 namespace games {
 
 class Settings {
 public:
-    explicit Settings(std::string program_dir) : program_dir_(std::move(program_dir)) {}
+    explicit Settings(platform::ProgramFolders folders) : folders_(std::move(folders)) {}
+    // A program whose own files are all in one folder.
+    explicit Settings(const std::string& folder) : Settings(platform::ProgramFolders{folder, folder, folder}) {}
 
     GameInstalls installs;
     DemoEnd demo_end = DemoEnd::QuitGame;  // what the game does once the demo has played
 
     GameInstall& install(Game game) { return installs[static_cast<std::size_t>(game)]; }
-    // The folder that holds the program, its support files and its settings.
-    const std::string& program_dir() const { return program_dir_; }
+    // The folders of the program's support files, settings and journal.
+    const platform::ProgramFolders& folders() const { return folders_; }
     // Reads the seven game locations and the choice for a demo's end from the settings file
     // afresh.
     void load_settings() {
-        LoadIniFile(installs, program_dir_);
-        demo_end = ReadDemoEnd(program_dir_);
+        LoadIniFile(installs, folders_.settings);
+        demo_end = ReadDemoEnd(folders_.settings);
     }
 
 private:
-    std::string program_dir_;
+    platform::ProgramFolders folders_;
 };
 
 }  // namespace games

@@ -27,7 +27,7 @@ std::string Launch::staged_demo() const {
 }
 
 std::string Launch::support(const std::string& relative) const {
-    return app_.program_dir() + platform::separator() + relative;
+    return app_.folders().support + platform::separator() + relative;
 }
 
 bool Launch::use_found_game(games::Game record) {
@@ -43,7 +43,7 @@ bool Launch::use_found_game(games::Game record) {
     game.Path = programs.front().path;
     games::SplitInstallPath(game, platform::separator());
     platform::ini_write(games::kSettingsSection, games::SettingsKeyOf(record), game.Path,
-                        app_.program_dir() + platform::separator() + games::kSettingsFile);
+                        app_.folders().settings + platform::separator() + games::kSettingsFile);
     return true;
 }
 
@@ -63,7 +63,7 @@ void Launch::check_set_up(games::Game record, const std::string& message) {
 }
 
 void Launch::claim_game() {
-    const std::string folder = JournalFolder(app_.program_dir());
+    const std::string folder = JournalFolder(app_.folders().state);
     const std::string name = games::SettingsKeyOf(plan_.record);
     platform::make_directory(folder);
     auto claim = platform::ProcessLock::try_acquire(ClaimPath(folder, name));

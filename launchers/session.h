@@ -13,7 +13,8 @@ namespace launchers {
 
 class Session : public games::Settings {
 public:
-    explicit Session(std::string program_dir) : Settings(std::move(program_dir)) {}
+    explicit Session(platform::ProgramFolders folders) : Settings(std::move(folders)) {}
+    explicit Session(const std::string& folder) : Settings(folder) {}
 
     std::string demo_path;  // from the command line, without its quotes
     // The demo, opened once for the whole run: the file `demo_path`, or the demo chosen in the

@@ -47,6 +47,19 @@ char separator();
 std::string program_dir();
 // The program file's name, without its folder.
 std::string program_name();
+
+// Where the program keeps its own files.
+struct ProgramFolders {
+    std::string support;   // the support files it stages, and its pictures
+    std::string settings;  // reelrun.ini and mods.ini
+    std::string state;     // the run journal
+};
+// All three are the program's folder on Windows, and on Linux for a program with a reelrun.ini
+// beside it (the build folder, a portable copy). An installed Linux program (<prefix>/bin)
+// reads its support files from <prefix>/share/reelrun, unless they are beside it, and keeps its
+// settings in $XDG_CONFIG_HOME/reelrun and its journal in $XDG_STATE_HOME/reelrun (under
+// ~/.config and ~/.local/state when those are not set), made when missing.
+ProgramFolders program_folders();
 // Makes `dir` the current directory (and its drive the current drive, where there are drives).
 void set_current_dir(const std::string& dir);
 std::string current_dir();

@@ -127,7 +127,8 @@ protected:
         fs::remove(log_);
         RunResult result;
         try {
-            app::Reelrun app(program_.string(), command_line, dialogs_);
+            app::Reelrun app(platform::ProgramFolders{program_.string(), program_.string(), program_.string()},
+                             command_line, dialogs_);
             app.start_up();
             after_start_up();
             app.dispatch();

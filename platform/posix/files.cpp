@@ -6,9 +6,11 @@
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -43,20 +45,66 @@ bool is_refusal_to_write(const Failure& failure) {
     return failure.number() == EACCES || failure.number() == EPERM || failure.number() == EROFS;
 }
 
-std::string program_dir() {
+namespace {
+
+// The program file's full path.
+std::string own_path() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n < 0) throw_errno();
-    std::string path(buffer, static_cast<std::size_t>(n));
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+// The user's folder of a kind the XDG base directory rules name: the variable when it holds a
+// full path, else the default under the home folder.
+std::string xdg_folder(const char* variable, const char* under_home) {
+    const char* set = std::getenv(variable);
+    if (set != nullptr && set[0] == '/') return set;
+    const char* home = std::getenv("HOME");
+    std::string home_dir = home != nullptr && home[0] == '/' ? home : "";
+    if (home_dir.empty()) {
+        const passwd* user = ::getpwuid(::getuid());
+        if (user == nullptr || user->pw_dir == nullptr) throw Failure(ENOENT, "the home folder is not known");
+        home_dir = user->pw_dir;
+    }
+    return home_dir + "/" + under_home;
+}
+
+// Makes `folder` and every missing folder above it, the last one private to the user.
+void make_folders(const std::string& folder) {
+    for (std::size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
+        const std::string part = folder.substr(0, cut);
+        const bool last = cut == std::string::npos;
+        if (::mkdir(part.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) throw_errno_at(part);
+        if (last) return;
+    }
+}
+
+}  // namespace
+
+std::string program_dir() {
+    const std::string path = own_path();
     return path.substr(0, path.rfind('/'));
 }
 
 std::string program_name() {
-    char buffer[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n < 0) throw_errno();
-    std::string path(buffer, static_cast<std::size_t>(n));
+    const std::string path = own_path();
     return path.substr(path.rfind('/') + 1);
+}
+
+ProgramFolders program_folders() {
+    const std::string beside = program_dir();
+    ProgramFolders folders{beside, beside, beside};
+    // Installed as <prefix>/bin/reelrun, the support files are in <prefix>/share/reelrun.
+    if (!file_exists(beside + "/dem-cfg.txt"))
+        folders.support = beside.substr(0, beside.rfind('/')) + "/share/reelrun";
+    if (!file_exists(beside + "/reelrun.ini")) {
+        folders.settings = xdg_folder("XDG_CONFIG_HOME", ".config") + "/reelrun";
+        folders.state = xdg_folder("XDG_STATE_HOME", ".local/state") + "/reelrun";
+        make_folders(folders.settings);
+        make_folders(folders.state);
+    }
+    return folders;
 }
 
 void set_current_dir(const std::string& dir) {

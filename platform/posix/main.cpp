@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     platform::posix::set_command_line(command_line);
     app::ConsoleDialogs dialogs;
     try {
-        app::Reelrun program(platform::program_dir(), platform::command_line(), dialogs);
+        app::Reelrun program(platform::program_folders(), platform::command_line(), dialogs);
         program.start_up();
         // The splash window's timer, which this build has not got (tests may shorten it).
         const char* delay = std::getenv("REELRUN_DISPATCH_DELAY_MS");

@@ -42,24 +42,35 @@ bool is_refusal_to_write(const Failure& failure) {
     return failure.number() == ERROR_ACCESS_DENIED || failure.number() == ERROR_WRITE_PROTECT;
 }
 
-std::string program_dir() {
-    // A program started by its long form reports it: the folder is shown without the prefix,
-    // which system_path adds again where it is needed.
-    std::wstring path = grown_path([](wchar_t* buffer, DWORD size) {
+namespace {
+
+// The program file's full path, as the system gives it.
+std::wstring own_path() {
+    return grown_path([](wchar_t* buffer, DWORD size) {
         DWORD n = GetModuleFileNameW(nullptr, buffer, size);
         return n == size ? size : n;  // cut short: grow
     });
+}
+
+}  // namespace
+
+std::string program_dir() {
+    // A program started by its long form reports it: the folder is shown without the prefix,
+    // which system_path adds again where it is needed.
+    std::wstring path = own_path();
     const std::u16string shown = without_long_path_prefix(std::u16string(path.begin(), path.end()));
     path.assign(shown.begin(), shown.end());
     return narrow(path.substr(0, path.rfind(L'\\')));
 }
 
 std::string program_name() {
-    std::wstring path = grown_path([](wchar_t* buffer, DWORD size) {
-        DWORD n = GetModuleFileNameW(nullptr, buffer, size);
-        return n == size ? size : n;  // cut short: grow
-    });
+    const std::wstring path = own_path();
     return narrow(path.substr(path.rfind(L'\\') + 1));
+}
+
+ProgramFolders program_folders() {
+    const std::string beside = program_dir();
+    return {beside, beside, beside};
 }
 
 void set_current_dir(const std::string& dir) {

@@ -14,7 +14,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     static app::FormDialogs dialogs;
     static app::Reelrun* program = nullptr;
     platform::win32::run_guarded([&] {
-        static app::Reelrun the_program(platform::program_dir(), platform::command_line(), dialogs);
+        static app::Reelrun the_program(platform::program_folders(), platform::command_line(), dialogs);
         program = &the_program;
         dialogs.program = program;
         platform::win32::create_splash_window(instance, [] { program->dispatch(); });
