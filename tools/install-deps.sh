@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what building and testing Reelrun needs, from Debian's packages, when it is missing.
 # As root it installs; otherwise it prints the command to run and stops.
-#   install-deps.sh [native] [windows] [engines] [fuzz] [pictures]
+#   install-deps.sh [native] [windows] [engines] [fuzz] [pictures] [desktop]
 set -eu
 packages="cmake make g++ googletest libgtest-dev python3 zlib1g-dev nlohmann-json3-dev"
 for part in "$@"; do
@@ -15,6 +15,9 @@ for part in "$@"; do
     fuzz) packages="$packages clang-14 libclang-rt-14-dev" ;;
     # Pictures of the windows: BMP to PNG.
     pictures) packages="$packages imagemagick" ;;
+    # The desktop files and the types: their checkers, GLib's view of them as file managers ask,
+    # and the package's builder and checker.
+    desktop) packages="$packages desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev lintian" ;;
     esac
 done
 missing=""

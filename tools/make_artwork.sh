@@ -1,7 +1,7 @@
 #!/bin/sh
 # Draws Reelrun's pictures from nothing with ImageMagick (Debian packages imagemagick and
-# fonts-urw-base35): the splash picture, the ten frames of the About box's logo and the link's
-# hand cursor, into data/.
+# fonts-urw-base35): the splash picture, the ten frames of the About box's logo, the program's icon
+# (for Windows, and for the Linux desktop's icon theme) and the link's hand cursor, into data/.
 set -eu
 data=$(cd "$(dirname "$0")/.." && pwd)/data
 tmp=$(mktemp -d)
@@ -39,6 +39,21 @@ done
 # The program's icon: the reel's first frame at the sizes Windows shows.
 convert "$data/rr0.dat" -fuzz 2% -transparent '#c0c0c0' -define icon:auto-resize=48,32,16 \
     "$data/reelrun.ico"
+
+# The icon of the Linux desktop's hicolor theme: the same reel drawn at 256 pixels on a clear
+# background, made smaller for each size the theme has.
+mkdir -p "$data/linux/icons"
+convert -size 256x256 xc:none \
+    -fill '#303030' -draw 'circle 128,128 128,8' \
+    -fill '#a8a8a8' -draw 'circle 128,128 128,24' \
+    -fill '#303030' \
+    -draw 'circle 128,56 128,28' -draw 'circle 196.8,105.6 196.8,77.6' \
+    -draw 'circle 170.4,186.4 170.4,158.4' -draw 'circle 85.6,186.4 85.6,158.4' \
+    -draw 'circle 59.2,105.6 59.2,77.6' \
+    -fill '#d8a04a' -draw 'circle 128,128 128,104' "$tmp/reel-256.png"
+for size in 16 22 24 32 48 64 128 256; do
+    convert "$tmp/reel-256.png" -resize "${size}x${size}" -depth 8 -strip "$data/linux/icons/reelrun-$size.png"
+done
 
 # Hand pointer: a white hand with a black outline, finger tip at (9, 1).
 convert -size 32x32 xc:none -fill white -stroke black -strokewidth 1 \

@@ -1,15 +1,18 @@
 #!/bin/sh
 # Runs every test: the native build under AddressSanitizer and UBSan (with Debian's Quake engines
-# playing what the program stages), a short run of each fuzz target, then the Windows build under
-# Wine, in a virtual X display that this script starts and stops.
+# playing what the program stages, and the Debian package that the linux preset builds), a short
+# run of each fuzz target, then the Windows build under Wine, in a virtual X display that this
+# script starts and stops.
 set -eu
 cd "$(dirname "$0")/.."
-tools/install-deps.sh native windows engines fuzz
+tools/install-deps.sh native windows engines fuzz desktop
 
 cmake --preset native >/dev/null
 cmake --build --preset native
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target deb
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
