@@ -1,6 +1,7 @@
 #!/bin/sh
-# Lays out the Debian package of the Linux program and builds it with dpkg-deb:
-#   make_deb.sh PROGRAM SUPPORT_DIR DESKTOP_DIR VERSION MAINTAINER HOME_PAGE OUT_DIR
+# Lays out the Linux program as installed and packs it twice: the Debian package (dpkg-deb), and
+# a tarball for a per-user install where there is no apt, with install.sh and uninstall.sh:
+#   make_linux_packages.sh PROGRAM SUPPORT_DIR DESKTOP_DIR VERSION MAINTAINER HOME_PAGE OUT_DIR
 # PROGRAM goes to /usr/bin/reelrun, the support files beside it in SUPPORT_DIR to
 # /usr/share/reelrun, DESKTOP_DIR's desktop entries, MIME package, icons and man page where the
 # desktop looks for them. The package's dependencies are the shared libraries the program links,
@@ -75,3 +76,12 @@ mkdir -p "$out"
 deb=$out/reelrun_${version}_$(dpkg --print-architecture).deb
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 echo "$deb"
+
+# The same files under one folder, and the scripts that put them into a home folder.
+tree=$work/reelrun-$version
+mkdir -p "$tree"
+cp -a "$root/usr/bin" "$root/usr/share" "$tree/"
+install -m 0755 "$(dirname "$0")/user_install/install.sh" "$(dirname "$0")/user_install/uninstall.sh" "$tree/"
+tarball=$out/reelrun-$version-linux-$(uname -m).tar.gz
+tar -C "$work" --owner=0 --group=0 --sort=name -czf "$tarball" "reelrun-$version"
+echo "$tarball"

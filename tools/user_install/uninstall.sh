@@ -1,0 +1,37 @@
+#!/bin/sh
+# Takes back what install.sh put into your home folder: the files and folders it made, as its
+# list says; the desktop's caches are made again without Reelrun's entries, or go where install.sh
+# made them and nothing else of yours needs them. A folder that holds something of yours stays.
+set -eu
+data=${XDG_DATA_HOME:-$HOME/.local/share}
+list=$data/reelrun/installed
+[ -f "$list" ] || { echo "Reelrun is not installed for you: $list is missing." >&2; exit 1; }
+made=$(cat "$list")
+listed() { printf '%s\n' "$made" | grep -qxF "$1"; }
+
+printf '%s\n' "$made" | grep -v '/$' | while read -r file; do
+    case "$file" in */mime.cache | */mimeinfo.cache) ;; *) rm -f "$file" ;; esac
+done
+rm -f "$list"
+
+# The types: a database of Reelrun's alone goes whole; one of other packages too is made again.
+if [ -d "$data/mime" ]; then
+    if listed "$data/mime/" && [ -z "$(ls -A "$data/mime/packages" 2>/dev/null)" ]; then
+        rm -rf "$data/mime"
+    else
+        update-mime-database "$data/mime" 2>/dev/null
+    fi
+fi
+# The entries' cache likewise.
+if [ -d "$data/applications" ]; then
+    if listed "$data/applications/mimeinfo.cache" && [ -z "$(ls "$data/applications" | grep -v '^mimeinfo.cache$')" ]; then
+        rm -f "$data/applications/mimeinfo.cache"
+    else
+        update-desktop-database "$data/applications"
+    fi
+fi
+# The folders it made, deepest first, when they are empty.
+printf '%s\n' "$made" | grep '/$' | sort -r | while read -r folder; do
+    rmdir "$folder" 2>/dev/null || true
+done
+echo "Reelrun is removed."
