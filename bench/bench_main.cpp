@@ -87,7 +87,9 @@ std::string open_chooser(const std::string& file, bool every_detail) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::cerr << "usage: reelrun_bench detect|qwversion|stageqw|stagegz FILE [DIR]\n"
-                     "       reelrun_bench stagezip|stagedz ARCHIVE MEMBER DIR\n";
+                     "       reelrun_bench stagezip|stagedz ARCHIVE MEMBER DIR\n"
+                     "       reelrun_bench chooser|chooserread ARCHIVE\n"
+                     "       reelrun_bench holdqueue|handoff NAME\n";
         return 2;
     }
     const std::string what = argv[1], file = argv[2];
@@ -98,6 +100,21 @@ int main(int argc, char** argv) {
             result = demos::DetectDemoType(demos::DemoSource(file));
         } else if (what == "qwversion") {
             result = launchers::ScanQuakeWorldVersion(demos::DemoSource(file));
+        } else if (what == "holdqueue") {
+            // The start that plays: holds the queue named FILE, taking what is handed to it,
+            // until it is ended from outside.
+            const std::unique_ptr<platform::DemoQueue> queue = platform::DemoQueue::try_claim(file);
+            if (!queue) throw platform::Failure(1, "the queue is held already");
+            std::cout << "holding" << std::endl;
+            for (;;) {
+                queue->take();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        } else if (what == "handoff") {
+            // A later start: hands one demo to the queue named FILE.
+            if (!platform::hand_to_queue(file, {"\n/demos/next.dem"}))
+                throw platform::Failure(1, "no queue took the demo");
+            result = "handed";
         } else if (what == "chooser" || what == "chooserread") {
             result = open_chooser(file, what == "chooserread");
         } else if (what == "stageqw" && argc >= 4) {

@@ -107,6 +107,17 @@ for mode in "${modes[@]}"; do
     fi
     row "demo chooser of a pack of 20 demos of 10 MiB: the list shown" "unzip -p FILE > /dev/null (every member)" unzip -p "$work/pack.zip" -- "${bench[@]}" chooser "$dir/pack.zip"
     row "demo chooser of the same pack: every demo's details read" "unzip -p FILE > /dev/null (every member)" unzip -p "$work/pack.zip" -- "${bench[@]}" chooserread "$dir/pack.zip"
+    # A start that hands its demo to the start that plays (which a process of the bench holds
+    # meanwhile), beside a process that does nothing. Natively only: a holder under Wine would
+    # outlive the kill of its wine-run.
+    if [ "$mode" = native ] && [[ -z "${ONLY:-}" || "hand a demo" == *"$ONLY"* ]]; then
+        queue=bench-$$
+        XDG_RUNTIME_DIR=$work "${bench[@]}" holdqueue "$queue" > "$work/holder.txt" 2>&1 &
+        holder=$!
+        for _ in $(seq 100); do grep -q holding "$work/holder.txt" 2>/dev/null && break; sleep 0.1; done
+        XDG_RUNTIME_DIR=$work row "hand a demo to the start that plays, and end" "true (a process that does nothing)" true -- "${bench[@]}" handoff "$queue"
+        kill $holder 2>/dev/null; wait $holder 2>/dev/null || true
+    fi
     row "stage + scan + patch a QuakeWorld demo, flushed, with its checksums" "dd conv=fsync (a flushed copy)" dd if="$work/plain.qwd" of="$work/stage/copy.qwd" bs=1M conv=fsync -- "${bench[@]}" stageqw "$dir/plain.qwd" "$stage"
     echo
 done
