@@ -111,19 +111,18 @@ void Reelrun::prepare_launch() {
     platform::splash_make_topmost();
     // The games are told to play "tempdemo.*"; a file association pointing back at Reelrun would
     // otherwise start it on its own staged copy.
-    const std::vector<std::string> paths = app::DemoPaths(command_line_, platform::file_exists);
-    if (paths.size() == 1 && app::NamesStagedDemo(paths.front())) platform::end_program(0);
+    paths_ = app::DemoPaths(command_line_, platform::file_exists);
+    if (paths_.size() == 1 && app::NamesStagedDemo(paths_.front())) platform::end_program(0);
     join_queue();
 }
 
 void Reelrun::join_queue() {
     if (platform::environment_variable(kQueuedDemoVariable) == "1") return;
-    const std::vector<std::string> paths = app::DemoPaths(command_line_, platform::file_exists);
-    if (paths.empty()) return;
+    if (paths_.empty()) return;
     // Full paths: the holder plays them from its own current folder. Each entry is the mod, a
     // line end, the path (a mod's name is one folder's, without line ends).
     std::vector<std::string> entries;
-    for (const std::string& path : paths)
+    for (const std::string& path : paths_)
         entries.push_back(game_dir + '\n' + platform::absolute_path(path));
     const std::string name = QueueName(folders().settings);
     try {
@@ -243,10 +242,9 @@ void Reelrun::dispatch() {
 void Reelrun::play_first_demo() {
     try {
         platform::splash_set_timer(0);
-        const std::vector<std::string> paths = app::DemoPaths(command_line_, platform::file_exists);
-        for (std::size_t place = 1; place < paths.size(); ++place)
-            waiting_.push_back({game_dir, platform::absolute_path(paths[place])});
-        demo_path = paths.empty() ? "" : paths.front();
+        for (std::size_t place = 1; place < paths_.size(); ++place)
+            waiting_.push_back({game_dir, platform::absolute_path(paths_[place])});
+        demo_path = paths_.empty() ? "" : paths_.front();
         // A staged copy among demos given together ends as it does alone, without a word.
         if (app::NamesStagedDemo(demo_path)) platform::end_program(0);
         if (demo_path.empty()) {

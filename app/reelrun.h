@@ -73,6 +73,8 @@ private:
     [[noreturn]] void play_in_turn(int first_status);
 
     std::string command_line_;
+    // The demos the command line names, read once at start-up.
+    std::vector<std::string> paths_;
     Dialogs& dialogs_;
     std::unique_ptr<platform::DemoQueue> queue_;
     std::deque<QueuedDemo> waiting_;

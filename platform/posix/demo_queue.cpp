@@ -12,11 +12,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/queued_entries.h"
 #include "platform/posix/system_error.h"
 
 namespace platform {
@@ -84,14 +84,6 @@ bool peer_is_this_user(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-std::vector<std::string> split_entries(const std::string& bytes) {
-    std::vector<std::string> entries;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-        if (end > start) entries.push_back(bytes.substr(start, end - start));
-    return entries;
-}
-
 }  // namespace
 
 struct DemoQueue::State {
@@ -99,9 +91,7 @@ struct DemoQueue::State {
     Descriptor listener;
     std::string socket_path;
     int wake[2] = {-1, -1};
-    std::mutex mutex;
-    std::vector<std::string> waiting;
-    bool closed = false;
+    QueuedEntries waiting;
     std::thread accepting;
 
     void accept_loop();
@@ -134,19 +124,11 @@ void DemoQueue::State::serve(int connection) {
         bytes.append(buffer, static_cast<std::size_t>(count));
         if (bytes.size() > kMaxHandedBytes) return;
     }
-    const std::lock_guard guard(mutex);
-    // A queue being given up takes nothing: the start, without its answer, claims the queue.
-    if (closed) return;
-    const std::vector<std::string> entries = split_entries(bytes);
-    if (::send(connection, &kTaken, 1, MSG_NOSIGNAL) == 1)
-        waiting.insert(waiting.end(), entries.begin(), entries.end());
+    waiting.add(bytes, [&] { return ::send(connection, &kTaken, 1, MSG_NOSIGNAL) == 1; });
 }
 
 void DemoQueue::State::shut() {
-    {
-        const std::lock_guard guard(mutex);
-        closed = true;
-    }
+    waiting.close();
     if (accepting.joinable()) {
         const char stop = 0;
         while (::write(wake[1], &stop, 1) < 0 && errno == EINTR) {
@@ -190,17 +172,10 @@ DemoQueue::DemoQueue(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 DemoQueue::~DemoQueue() { state_->shut(); }
 
-std::vector<std::string> DemoQueue::take() {
-    const std::lock_guard guard(state_->mutex);
-    return std::exchange(state_->waiting, {});
-}
+std::vector<std::string> DemoQueue::take() { return state_->waiting.take(); }
 
 bool DemoQueue::close_if_empty() {
-    {
-        const std::lock_guard guard(state_->mutex);
-        if (!state_->waiting.empty()) return false;
-        state_->closed = true;
-    }
+    if (!state_->waiting.close_if_empty()) return false;
     state_->shut();
     return true;
 }
@@ -212,8 +187,7 @@ bool hand_to_queue(const std::string& name, const std::vector<std::string>& entr
     if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return false;
     if (!peer_is_this_user(connection.get())) return false;
-    std::string bytes;
-    for (const std::string& entry : entries) bytes += entry + '\0';
+    const std::string bytes = JoinQueuedEntries(entries);
     for (std::size_t sent = 0; sent < bytes.size();) {
         if (!ready(connection.get(), POLLOUT, kPatienceMs)) return false;
         const ssize_t count =

@@ -7,12 +7,12 @@
 #include <sddl.h>
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/queued_entries.h"
 #include "platform/win32/account.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
@@ -103,14 +103,6 @@ private:
     OVERLAPPED overlapped_{};
 };
 
-std::vector<std::string> split_entries(const std::string& bytes) {
-    std::vector<std::string> entries;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-        if (end > start) entries.push_back(bytes.substr(start, end - start));
-    return entries;
-}
-
 }  // namespace
 
 struct DemoQueue::State {
@@ -118,9 +110,7 @@ struct DemoQueue::State {
     std::wstring pipe;
     HANDLE listening = INVALID_HANDLE_VALUE;
     Handle stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::mutex mutex;
-    std::vector<std::string> waiting;
-    bool closed = false;
+    QueuedEntries waiting;
     std::thread accepting;
 
     void accept_loop();
@@ -178,14 +168,7 @@ void DemoQueue::State::serve(HANDLE instance) {
     if (length > kMaxHandedBytes) return;
     std::string bytes(length, '\0');
     if (!io.read_exactly(bytes.data(), length)) return;
-    {
-        const std::lock_guard guard(mutex);
-        // A queue being given up takes nothing: the start, without its answer, claims the queue.
-        if (closed) return;
-        if (!io.write_all(&kTaken, 1)) return;
-        const std::vector<std::string> entries = split_entries(bytes);
-        waiting.insert(waiting.end(), entries.begin(), entries.end());
-    }
+    waiting.add(bytes, [&] { return io.write_all(&kTaken, 1); });
     // Disconnecting drops what the start has not read yet: wait for it to close its end.
     char rest = 0;
     while (io.read(&rest, 1)) {
@@ -193,10 +176,7 @@ void DemoQueue::State::serve(HANDLE instance) {
 }
 
 void DemoQueue::State::shut() {
-    {
-        const std::lock_guard guard(mutex);
-        closed = true;
-    }
+    waiting.close();
     if (accepting.joinable()) {
         SetEvent(stop.get());
         accepting.join();
@@ -228,17 +208,10 @@ DemoQueue::DemoQueue(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 DemoQueue::~DemoQueue() { state_->shut(); }
 
-std::vector<std::string> DemoQueue::take() {
-    const std::lock_guard guard(state_->mutex);
-    return std::exchange(state_->waiting, {});
-}
+std::vector<std::string> DemoQueue::take() { return state_->waiting.take(); }
 
 bool DemoQueue::close_if_empty() {
-    {
-        const std::lock_guard guard(state_->mutex);
-        if (!state_->waiting.empty()) return false;
-        state_->closed = true;
-    }
+    if (!state_->waiting.close_if_empty()) return false;
     state_->shut();
     return true;
 }
@@ -267,8 +240,7 @@ bool hand_to_queue(const std::string& name, const std::vector<std::string>& entr
         !EqualSid(win32::account_sid(holder_account), win32::account_sid(own)))
         return false;
 
-    std::string bytes;
-    for (const std::string& entry : entries) bytes += entry + '\0';
+    const std::string bytes = JoinQueuedEntries(entries);
     if (bytes.size() > kMaxHandedBytes) return false;
     const auto length = static_cast<std::uint32_t>(bytes.size());
     std::string message;

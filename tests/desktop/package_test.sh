@@ -8,10 +8,7 @@
 #   package_test.sh DEB DEMO_DIR FAKE_GAME
 set -eu
 deb=$1 demos=$2 fake_game=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "$0")/checks.sh"
 
 [ -f "$deb" ] || { echo "no package at $deb: build it with the linux preset's deb target" >&2; exit 1; }
 lintian "$deb" >"$work/lintian.txt" 2>&1 || true
@@ -33,17 +30,8 @@ desktop-file-validate "$root/usr/share/applications/reelrun.desktop" \
 # The unpacked program plays a demo with the fake game set up in the user's settings.
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
-game=$work/quake
-mkdir -p "$game/id1" "$HOME/.config/reelrun"
-cp "$fake_game" "$game/quake"
-printf 'PACK game data' >"$game/id1/pak0.pak"
-printf '[Reelrun]\nQuake1=%s\n' "$game/quake" >"$HOME/.config/reelrun/reelrun.ini"
-REELRUN_DISPATCH_DELAY_MS=0 REELRUN_FAKE_GAME_LOG="$work/game.log" \
-    "$root/usr/bin/reelrun" "$demos/quake.dem" >"$work/output.txt" 2>&1 ||
-    fail "the program: $(cat "$work/output.txt")"
-grep -q 'file: id1/tempdemo.dem' "$work/game.log" 2>/dev/null || fail "the demo was not staged"
-grep -q 'file: id1/dem_play.cfg' "$work/game.log" 2>/dev/null || fail "the playback script was not staged"
-[ -z "$(find "$game" -name 'tempdemo*')" ] || fail "the staged demo stayed"
+set_up_quake "$fake_game"
+expect_played "$root/usr/bin/reelrun" "$demos/quake.dem"
 
 # The desktop's view, with the package's shared folder first and nothing of the user's own.
 share=$root/usr/share
@@ -69,13 +57,9 @@ export PATH="$root/usr/bin:$PATH"
 
 files=$work/files
 mkdir -p "$files"
-type_of() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
 while read -r from name type; do
     cp "$demos/$from" "$files/$name"
-    found=$(type_of "$files/$name")
-    [ "$found" = "$type" ] || fail "$name: $found, not $type"
-    opener=$(gio mime "$type" | sed -n '1s/.*: //p')
-    [ "$opener" = "reelrun.desktop" ] || fail "$type opens with '$opener'"
+    expect_reelrun_type "$files/$name" "$type"
 done <<LIST
 quake.dem run.dem application/x-quakedemo
 quakeworld.qwd match.qwd application/x-quakeworlddemo
