@@ -17,7 +17,8 @@ std::string FormDialogs::ChooseMod() {
     settings.load_settings();
     std::vector<std::string> game_dirs;
     for (games::Game game : {games::Game::Q, games::Game::H2})
-        if (!settings.install(game).Dir.empty()) game_dirs.push_back(settings.install(game).Dir);
+        if (!settings.install(game).Dir.empty())
+            game_dirs.push_back(settings.install(game).DataFolder());
     auto logic = std::make_unique<dialogs::ModDialog>(program->folders().settings, std::move(game_dirs));
     const dialogs::ModDialog& chooser = *logic;
     // Asked before the splash window shows: it is the program's window for now.

@@ -20,8 +20,10 @@ void SplitInstallPath(GameInstall& install, char separator) {
 void LoadIniFile(GameInstalls& installs, const std::string& program_dir) {
     const std::string ini_path = program_dir + platform::separator() + kSettingsFile;
     for (const SettingsKey& row : kSettingsKeys) {
-        installs[static_cast<std::size_t>(row.game)].Path =
-            platform::ini_read(kSettingsSection, row.key, ini_path);
+        GameInstall& install = installs[static_cast<std::size_t>(row.game)];
+        install.Path = platform::ini_read(kSettingsSection, row.key, ini_path);
+        install.Data = platform::ini_read(kSettingsSection, std::string(row.key) + kDataKeySuffix,
+                                          ini_path);
     }
     for (GameInstall& install : installs) SplitInstallPath(install, platform::separator());
 }

@@ -12,10 +12,19 @@ constexpr std::size_t kGameCount = 7;
 
 // One game's location. `Path` is the executable's full path as stored; `Exe` is the part after
 // its last separator and `Dir` the part before it. An empty `Dir` means the game is not set up.
+// `Data` is the folder that holds the game's data folders when it is not the program's own (an
+// engine installed apart from the data it plays: /usr/games/quakespasm and
+// /usr/share/games/quake); empty when the data folders sit beside the program.
 struct GameInstall {
     std::string Path;
     std::string Exe;
     std::string Dir;
+    std::string Data;
+
+    // The folder that holds the game's data folders ("id1", "baseq2").
+    const std::string& DataFolder() const { return Data.empty() ? Dir : Data; }
+    // True when the engine must be told where its data is.
+    bool DataApart() const { return !Data.empty() && Data != Dir; }
 };
 
 // The settings file's section and its keys, in the order the Options dialog writes them.
@@ -35,6 +44,9 @@ inline constexpr std::array<SettingsKey, kGameCount> kSettingsKeys{{
     {Game::HW, "HW", "HexenWorld"},
     {Game::SIN, "Sin", "Sin"},
 }};
+
+// The key of a game's data folder, when it is apart from the program: "<key>-Data".
+inline constexpr const char* kDataKeySuffix = "-Data";
 
 // The settings key of a game, which also names its run journal.
 constexpr const char* SettingsKeyOf(Game game) {
@@ -56,7 +68,8 @@ using GameInstalls = std::array<GameInstall, kGameCount>;
 // root gets the root as its folder ("E:\\", "/").
 void SplitInstallPath(GameInstall& install, char separator);
 
-// Reads all seven locations from the settings file in `program_dir` afresh and splits them.
+// Reads all seven locations (and their data folders) from the settings file in `program_dir`
+// afresh and splits them.
 void LoadIniFile(GameInstalls& installs, const std::string& program_dir);
 
 // What the game does once the demo has played, as the player chose in Options: saved in the same

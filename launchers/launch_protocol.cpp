@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "demos/demo_reader.h"
+#include "games/engines.h"
 #include "games/game_discovery.h"
 #include "core/lower_case.h"
 #include "launchers/run_journal.h"
@@ -13,11 +14,53 @@ namespace launchers {
 
 Launch::Launch(launchers::Session& app, LaunchPlan plan) : app_(app), plan_(std::move(plan)) {}
 
-std::string Launch::staged(const std::string& name) const {
+namespace {
+
+// `folder` + a separator + `name`, without doubling the separator of a root ("E:\\", "/").
+std::string inside(const std::string& folder, const std::string& name) {
     const char sep = platform::separator();
-    std::string dir = app_.install(plan_.record).Dir;
-    if (!dir.ends_with(sep)) dir += sep;  // a game at a root: "E:\\"
-    return dir + plan_.staging + sep + name;
+    return folder.ends_with(sep) ? folder + name : folder + sep + name;
+}
+
+}  // namespace
+
+std::string Launch::staged(const std::string& name) const {
+    const std::string folder = staging_folder_.empty()
+        ? inside(app_.install(plan_.record).DataFolder(), plan_.staging)
+        : staging_folder_;
+    return inside(folder, name);
+}
+
+void Launch::choose_staging_folder() {
+    const games::GameInstall& game = app_.install(plan_.record);
+    staging_folder_ = inside(game.DataFolder(), plan_.staging);
+    claimed_folder_ = game.DataFolder();
+    if (!platform::folder_refuses_writes(staging_folder_)) return;
+    // A data folder of root's (game-data-packager's) or a read-only library: the engine's own
+    // folder in the player's home comes ahead of it on the engine's search path.
+    const games::Engine engine = games::EngineOf(plan_.record, game);
+    const std::string home = platform::user_home(engine.home_of_account);
+    const std::string user_folder =
+        games::UserDataFolder(engine, home, plan_.staging, platform::separator());
+    if (user_folder.empty()) return;  // the staging reports the refusal
+    // The engine makes this folder itself on its first start, and keeps its settings there.
+    user_folder_ = inside(home, engine.user_folder);
+    if (!platform::directory_exists(user_folder_)) platform::make_directory(user_folder_);
+    staging_folder_ = user_folder;
+    claimed_folder_ = user_folder_;
+}
+
+std::string Launch::mod_folder(const std::string& mod) {
+    const char sep = platform::separator();
+    const std::string in_data = inside(app_.install(plan_.record).DataFolder(), mod);
+    if (user_folder_.empty())
+        return platform::directory_exists(in_data) ? in_data + sep : "";
+    const std::string in_user = inside(user_folder_, mod);
+    if (platform::directory_exists(in_user)) return in_user + sep;
+    if (!platform::directory_exists(in_data)) return "";
+    changes_.make_directory(in_user);
+    made_folders_.push_back(in_user);
+    return in_user + sep;
 }
 
 std::string Launch::staged_demo() const {
@@ -55,11 +98,10 @@ void Launch::check_set_up(games::Game record, const std::string& message) {
                             " in Reelrun Options.";
     if (!platform::file_exists(game.Path))
         abandon("Reelrun cannot find the game's program " + game.Path + fix);
-    std::string data_folder = game.Dir;
-    if (!data_folder.ends_with(platform::separator())) data_folder += platform::separator();
-    data_folder += plan_.staging;
+    const std::string data_folder = inside(game.DataFolder(), plan_.staging);
     if (!platform::directory_exists(data_folder))
-        abandon("Reelrun cannot find the folder " + data_folder + " beside " + game.Exe + fix);
+        abandon("Reelrun cannot find the folder " + data_folder +
+                (game.DataApart() ? "" : " beside " + game.Exe) + fix);
 }
 
 void Launch::claim_game() {
@@ -71,14 +113,14 @@ void Launch::claim_game() {
     claim_.emplace(std::move(*claim));
     // The game's folder itself, for every copy of Reelrun and every user: another game staged
     // in the same folder (Quake and QuakeWorld in one), or another Reelrun's run of this game.
-    auto folder_claim = platform::ProcessLock::try_acquire_folder(app_.install(plan_.record).Dir);
+    auto folder_claim = platform::ProcessLock::try_acquire_folder(claimed_folder_);
     if (!folder_claim) abandon(kAlreadyPlayingMessage);
     folder_claim_.emplace(std::move(*folder_claim));
     // Runs cut off in this folder after this program's start-up looked (their games were still
     // playing then), of this game or of another that shares the folder, are put right before
     // anything is staged. What the system will not let go of yet moves into this run's journal,
     // to be tried again when it ends: a record is never replaced by one that leaves it out.
-    const std::string game_folder = app_.install(plan_.record).Dir;
+    const std::string& game_folder = claimed_folder_;
     EarlierRuns earlier = ReplayJournalsInFolder(
         folder, platform::folder_identity(game_folder).value_or(""), name);
     if (earlier.own_held) abandon(kAlreadyPlayingMessage);
@@ -98,8 +140,13 @@ void Launch::claim_game() {
 }
 
 void Launch::stage() {
+    choose_staging_folder();
     claim_game();
     try {
+        if (!user_folder_.empty() && !platform::directory_exists(staging_folder_)) {
+            changes_.make_directory(staging_folder_);
+            made_folders_.push_back(staging_folder_);
+        }
         stage_files();
     } catch (const platform::Failure& failure) {
         if (!platform::is_refusal_to_write(failure)) throw;
@@ -149,11 +196,18 @@ void Launch::stage_files() {
     }
 }
 
-void Launch::enter(games::Game record) { platform::set_current_dir(app_.install(record).Dir); }
+void Launch::enter(games::Game record) {
+    platform::set_current_dir(app_.install(record).DataFolder());
+}
 
 void Launch::play(games::Game record, const std::string& arguments) {
     const games::GameInstall& game = app_.install(record);
-    platform::run_and_wait(game.Dir, game.Exe, arguments);
+    std::string data_option;
+    if (game.DataApart()) {
+        const std::string option = games::EngineOf(record, game).base_folder_option;
+        data_option = " " + option + " \"" + game.Data + "\"";
+    }
+    platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
 }
 
 void Launch::finish() {
@@ -162,6 +216,8 @@ void Launch::finish() {
     changes_.remove(staged_config());
     for (const std::string& path : extra_removals_) changes_.remove(path);
     if (!made_demo_folder_.empty()) changes_.remove_directory(made_demo_folder_);
+    for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder)
+        changes_.remove_directory(*folder);
     platform::end_program(0);
 }
 

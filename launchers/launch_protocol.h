@@ -67,7 +67,9 @@ public:
     // program or its data folder is not there; whatever this launch staged so far is removed
     // first.
     void check_set_up(games::Game record, const std::string& message = kNotSetUpMessage);
-    // Step 2: claims the game and its folder for this run (ending the program with a message
+    // Step 2: chooses the folder to stage in (the plan's data folder; when the system refuses
+    // writes there, the engine's user folder that it searches ahead of the data, made when
+    // missing), claims the game and its folder for this run (ending the program with a message
     // when another run, of any copy of Reelrun, plays in that folder), puts right what a cut-off
     // run of the game left, then
     // copies the demo (inflated when compressed) to "tempdemo.<ext>" (in the plan's demo folder,
@@ -75,9 +77,10 @@ public:
     // playback script (PlaybackTemplate) to "<ext>_play.cfg" in the staging folder, in the plan's order,
     // each change written to the game's run journal.
     void stage();
-    // Step 3: makes `record`'s folder the current directory.
+    // Step 3: makes the folder that holds `record`'s data folders the current directory.
     void enter(games::Game record);
-    // Step 4: starts `record`'s executable with `arguments` and waits for it to exit.
+    // Step 4: starts `record`'s executable with `arguments` (after the engine's option that names
+    // its data, when that is apart from the program) and waits for it to exit.
     void play(games::Game record, const std::string& arguments);
     // Steps 5 to 7: hides the splash, removes the staged demo and configuration (and whatever the
     // launcher names in `extra`, in that order, then a demo folder this run made) and ends the
@@ -89,6 +92,12 @@ public:
 
     // Paths inside the staging folder of the plan's game.
     std::string staged(const std::string& name) const;
+    // The folder, ending with a separator, where a mod `mod` of the game gets the files staged
+    // for it: beside the staging folder; empty when the mod is in none of the folders the game
+    // searches. In the engine's user folder, made when missing.
+    std::string mod_folder(const std::string& mod);
+    // True when this run stages in the engine's user folder, whose packs start at pak0.pak.
+    bool stages_in_user_folder() const { return !user_folder_.empty(); }
     std::string staged_demo() const;
     std::string staged_config() const { return staged(plan_.extension + "_play.cfg"); }
     // A support file beside the program.
@@ -100,6 +109,7 @@ public:
     void also_remove(const std::string& path) { extra_removals_.push_back(path); }
 
 private:
+    void choose_staging_folder();
     void claim_game();
     // Step 2 after the claim: the copies.
     void stage_files();
@@ -114,6 +124,10 @@ private:
     GameDirChanges changes_;
     std::vector<std::string> extra_removals_;
     std::string made_demo_folder_;  // the demo folder, when this run made it
+    std::string staging_folder_;    // where the plan's data folder's files go; chosen by stage
+    std::string claimed_folder_;    // the folder holding it, claimed for the run
+    std::string user_folder_;       // the engine's user folder, when the staging is there
+    std::vector<std::string> made_folders_;  // folders this run made for its files, in order
 };
 
 }  // namespace launchers

@@ -61,13 +61,10 @@ void stage_support_pak(Launch& launch, const std::string& folder, int first) {
 
 // The folder of the mod the player chose (ending with a separator), where it is there; empty
 // without a mod, or when the "mod" is the base folder itself.
-std::string chosen_mod_folder(launchers::Session& app, Game game, const std::string& base) {
-    if (app.game_dir.empty() || core::LowerCase(app.game_dir) == base) return "";
-    const char sep = platform::separator();
-    std::string folder = app.install(game).Dir;
-    if (!folder.ends_with(sep)) folder += sep;
-    folder += app.game_dir + sep;
-    return platform::directory_exists(folder) ? folder : "";
+std::string chosen_mod_folder(Launch& launch, const std::string& base) {
+    const std::string& mod = launch.app().game_dir;
+    if (mod.empty() || core::LowerCase(mod) == base) return "";
+    return launch.mod_folder(mod);
 }
 
 }  // namespace
@@ -76,11 +73,12 @@ void PlayQuake(launchers::Session& app) {
     Launch launch(app, {Game::Q, "id1", "dem", true});
     launch.check_set_up(Game::Q);
     launch.stage();
-    stage_support_pak(launch, launch.staged(""), 1);
+    // A user folder holds no packs of the game's: the engine reads its pak0.pak first.
+    stage_support_pak(launch, launch.staged(""), launch.stages_in_user_folder() ? 0 : 1);
     // A mod's folder comes ahead of id1 on the game's search path, so its own quake.rc (loose or
     // in one of its paks) would run instead, and its "startdemos" line, coming after the staged
     // script, would stop the loop that quits the game. The support pak goes there as well.
-    if (const std::string mod_folder = chosen_mod_folder(app, Game::Q, "id1"); !mod_folder.empty()) {
+    if (const std::string mod_folder = chosen_mod_folder(launch, "id1"); !mod_folder.empty()) {
         stage_support_pak(launch, mod_folder, 0);
         // DarkPlaces reads a folder's own files before its paks: a loose quake.rc of the mod's
         // waits aside meanwhile, and the same start-up script without a loop takes its place.
@@ -112,7 +110,7 @@ void PlayHexen2(launchers::Session& app) {
     // in its paks) would run instead, and its demo loop would keep the game from quitting: the
     // same script goes there, a loose one of the mod's waiting as hexen.bak.
     const std::string base = mission_pack ? "portals" : "data1";
-    if (const std::string mod_folder = chosen_mod_folder(app, Game::H2, base); !mod_folder.empty()) {
+    if (const std::string mod_folder = chosen_mod_folder(launch, base); !mod_folder.empty()) {
         const std::string own_script = platform::find_file_name(mod_folder + "hexen.rc");
         const std::string mod_rc = mod_folder + (own_script.empty() ? "hexen.rc" : own_script);
         launch.changes().copy(launch.support("rr-file2.bak"), mod_rc, mod_folder + "hexen.bak");

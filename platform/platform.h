@@ -135,6 +135,16 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 // The names of the folders inside `dir`; none when it cannot be read.
 std::vector<std::string> folders_in(const std::string& dir);
 
+// True when the system says beforehand that this user cannot add files to `folder`: its rights
+// or a read-only medium (Linux: access(2)). False where the system answers only when a file is
+// written (Windows), and for a folder that is not there.
+bool folder_refuses_writes(const std::string& folder);
+// The player's home folder, where Unix builds of the engines keep their user folders: $HOME, or
+// with `of_account` the one the system's account records name (getpwuid), which some engines
+// take ahead of $HOME. Empty on Windows (the engines keep none there that Reelrun stages into)
+// and when it is not an absolute path.
+std::string user_home(bool of_account = false);
+
 // What tells a folder from every other of this machine, however its path is spelled (letter
 // case, "/" or "\\", a link): the same text for the same folder; nothing when it cannot be opened.
 std::optional<std::string> folder_identity(const std::string& folder);

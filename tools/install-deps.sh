@@ -16,8 +16,8 @@ for part in "$@"; do
     # Pictures of the windows: BMP to PNG.
     pictures) packages="$packages imagemagick" ;;
     # The desktop files and the types: their checkers, GLib's view of them as file managers ask,
-    # and the package's builder and checker.
-    desktop) packages="$packages desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev lintian" ;;
+    # the package's builder and checker, xdg-open as a double-click, and GTK 4 for the windows.
+    desktop) packages="$packages desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev lintian xdg-utils libgtk-4-dev xdotool" ;;
     esac
 done
 missing=""

@@ -389,3 +389,23 @@ ProcessLock::~ProcessLock() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool folder_refuses_writes(const std::string& folder) {
+    return directory_exists(folder) && ::access(folder.c_str(), W_OK | X_OK) != 0;
+}
+
+std::string user_home(bool of_account) {
+    const char* home = std::getenv("HOME");
+    if (of_account) {
+        const passwd* account = ::getpwuid(::getuid());
+        if (account != nullptr && account->pw_dir != nullptr) home = account->pw_dir;
+    }
+    if (home == nullptr || home[0] != '/') return "";
+    std::string path = home;
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    return path;
+}
+
+}  // namespace platform

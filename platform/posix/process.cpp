@@ -1,12 +1,13 @@
 // Starting programs on Linux: posix_spawn reports a failed start to the caller, as CreateProcessA
-// does, and the argument text is split on blanks, as the games split their own command lines.
+// does, and the argument text is split on blanks outside double quotes, as a Windows program's
+// start-up splits its command line.
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
+#include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
@@ -21,11 +22,33 @@ namespace {
 
 std::string the_command_line;
 
+// The words of an argument text: split on blanks, except inside double quotes, which are dropped
+// (a folder with blanks in its name stays one word).
+std::vector<std::string> split_arguments(const std::string& args) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false, quoted = false;
+    for (char c : args) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_word = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (in_word) words.push_back(std::move(word));
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(std::move(word));
+    return words;
+}
+
 pid_t spawn(const std::string& path, const std::string& name, const std::string& args) {
     fault_point();
     std::vector<std::string> words{name};
-    std::istringstream split(args);
-    for (std::string word; split >> word;) words.push_back(word);
+    for (std::string& word : split_arguments(args)) words.push_back(std::move(word));
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

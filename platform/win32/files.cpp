@@ -423,3 +423,12 @@ ProcessLock::~ProcessLock() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+// Windows answers a folder's rights only to a write: the staging reports a refusal then.
+bool folder_refuses_writes(const std::string&) { return false; }
+
+std::string user_home(bool) { return ""; }
+
+}  // namespace platform

@@ -2,6 +2,7 @@
 // of each location into executable and folder.
 #include <gtest/gtest.h>
 
+#include "games/engines.h"
 #include "games/game_install.h"
 #include "platform/platform.h"
 #include "platform/utf16.h"
@@ -168,7 +169,7 @@ std::string native(std::string text) {
 class SplitTable : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTable, SplitsAtTheLastSeparator) {
-    games::GameInstall install{native(GetParam().path), "old.exe", "old-dir"};
+    games::GameInstall install{native(GetParam().path), "old.exe", "old-dir", ""};
     games::SplitInstallPath(install, platform::separator());
     EXPECT_EQ(install.Exe, GetParam().exe);
     EXPECT_EQ(install.Dir, native(GetParam().dir));
@@ -186,11 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Windows reads "/" between folders as it reads "\\"; a location typed that way is set up.
 TEST(SplitInstallPath, WindowsTakesForwardSlashesToo) {
-    games::GameInstall install{"C:/Games/Quake/quake.exe", "", ""};
+    games::GameInstall install{"C:/Games/Quake/quake.exe", "", "", ""};
     games::SplitInstallPath(install, '\\');
     EXPECT_EQ(install.Exe, "quake.exe");
     EXPECT_EQ(install.Dir, "C:/Games/Quake");
-    games::GameInstall linux_name{"/games/a\\b", "", ""};
+    games::GameInstall linux_name{"/games/a\\b", "", "", ""};
     games::SplitInstallPath(linux_name, '/');
     EXPECT_EQ(linux_name.Exe, "a\\b");
 }
@@ -234,5 +235,63 @@ TEST(LoadIniFile, SecondCallKeepsTheOldSplitForAPathWithoutSeparator) {
     EXPECT_EQ(quake.Exe, "quake.exe");
     EXPECT_EQ(quake.Dir, native("C:|Quake"));
 }
+
+// A game's data folder apart from its program comes back beside its location; without the key
+// the data sits beside the program, as before.
+TEST(LoadIniFile, ReadsADataFolderApartFromTheProgram) {
+    TempDir dir;
+    const std::string file = dir / "reelrun.ini";
+    platform::ini_write("Reelrun", "Quake1", native("|usr|games|quakespasm"), file);
+    platform::ini_write("Reelrun", "Quake1-Data", native("|usr|share|games|quake"), file);
+    platform::ini_write("Reelrun", "Quake2", native("C:|Quake2|quake2.exe"), file);
+    games::GameInstalls installs;
+    games::LoadIniFile(installs, dir.str());
+    const auto& quake = installs[static_cast<std::size_t>(Game::Q)];
+    EXPECT_EQ(quake.DataFolder(), native("|usr|share|games|quake"));
+    EXPECT_TRUE(quake.DataApart());
+    const auto& quake2 = installs[static_cast<std::size_t>(Game::Q2)];
+    EXPECT_EQ(quake2.DataFolder(), native("C:|Quake2"));
+    EXPECT_FALSE(quake2.DataApart());
+}
+
+struct EngineCase {
+    const char* name;
+    Game game;
+    const char* path;
+    const char* option;
+    const char* user_folder;  // under the home "/home/p", for the data folder "id1"
+};
+
+void PrintTo(const EngineCase& c, std::ostream* out) { *out << c.name; }
+
+class Engines : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(Engines, KnownByTheProgramsName) {
+    games::GameInstall install{GetParam().path, "", "", ""};
+    games::SplitInstallPath(install, '/');
+    const games::Engine engine = games::EngineOf(GetParam().game, install);
+    EXPECT_EQ(engine.base_folder_option, GetParam().option);
+    EXPECT_EQ(games::UserDataFolder(engine, "/home/p", "id1", '/'), GetParam().user_folder);
+    EXPECT_EQ(games::UserDataFolder(engine, "", "id1", '/'), "") << "no home, no user folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Engines,
+    ::testing::Values(
+        EngineCase{"QuakeSpasm", Game::Q, "/usr/games/quakespasm", "-basedir",
+                   "/home/p/.quakespasm/id1"},
+        EngineCase{"QuakeSpasmSdl2", Game::Q, "/opt/QuakeSpasm-SDL2.exe", "-basedir",
+                   "/home/p/.quakespasm/id1"},
+        EngineCase{"DarkPlaces", Game::Q, "/usr/games/darkplaces", "-basedir",
+                   "/home/p/.darkplaces/id1"},
+        EngineCase{"EzQuake", Game::QW22, "/usr/games/ezquake", "-basedir", "/home/p/.ezquake"},
+        EngineCase{"YamagiInDebian", Game::Q2, "/usr/lib/yamagi-quake2/quake2", "-datadir",
+                   "/home/p/.yq2/id1"},
+        EngineCase{"YamagiByName", Game::Q2, "/opt/yq2/yquake2", "-datadir", "/home/p/.yq2/id1"},
+        EngineCase{"Quake2OfId", Game::Q2, "/games/quake2/quake2", "+set basedir", ""},
+        EngineCase{"SinOfRitual", Game::SIN, "/games/sin/sin.exe", "+set basedir", ""},
+        EngineCase{"QuakeOfId", Game::Q, "/games/quake/glquake.exe", "-basedir", ""},
+        EngineCase{"HexenII", Game::H2, "/games/h2/glh2.exe", "-basedir", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
