@@ -1,25 +1,12 @@
 // Stand-in for the desktop on Linux: messages go to standard error, and every call is kept in a
-// journal that native tests read to see what a user would have seen, and in what order.
+// journal that native tests read to see what a user would have seen, and in what order; the
+// browser only notes the address.
 #include <iostream>
 
 #include "platform/platform.h"
 #include "platform/posix/desktop_journal.h"
 
 namespace platform {
-
-namespace posix {
-
-std::vector<std::string>& desktop_journal() {
-    static std::vector<std::string> journal;
-    return journal;
-}
-
-std::vector<Answer>& answers() {
-    static std::vector<Answer> answers;
-    return answers;
-}
-
-}  // namespace posix
 
 void show_message(const std::string& text) {
     posix::desktop_journal().push_back("message: " + text);
@@ -45,6 +32,8 @@ bool ask_yes_no(const std::string& text) {
     answers.erase(answers.begin());
     return answer == Answer::Yes;
 }
+
+void open_url(const std::string& url) { posix::desktop_journal().push_back("open " + url); }
 
 void splash_make_topmost() { posix::desktop_journal().push_back("topmost"); }
 

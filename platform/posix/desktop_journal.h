@@ -1,6 +1,8 @@
-// What the Linux stand-in for the desktop records, for native tests.
+// What the Linux stand-in for the desktop records, for native tests, and what a desktop backend
+// lends the POSIX process code.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,5 +18,8 @@ std::vector<Answer>& answers();
 void set_command_line(const std::string& text);
 // The registry values registry_read finds, by "key|value"; empty at first.
 std::map<std::string, RegistryValue>& registry();
+// A step of the desktop's event loop, run every few milliseconds while run_and_wait waits for a
+// game, with the seconds since the game started; none without windows (the console stand-in).
+std::function<void(double seconds)>& while_a_game_runs();
 
 }  // namespace platform::posix

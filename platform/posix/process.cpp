@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/fault_injection.h"
@@ -76,6 +78,19 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     // Kept in the desktop journal so that tests see the game's run between the window events.
     posix::desktop_journal().push_back("run " + exe);
     int status = 0;
+    const auto& step = posix::while_a_game_runs();
+    if (step) {
+        // The windows stay alive meanwhile: the desktop's events are handled between looks.
+        const auto started = std::chrono::steady_clock::now();
+        for (;;) {
+            const pid_t ended = ::waitpid(-1, &status, WNOHANG);
+            if (ended > 0) continue;
+            if (ended < 0 && errno != EINTR) break;  // no child is left
+            step(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        return;
+    }
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     // The program has no other children: the game's whole tree is gone once none is left.

@@ -1,6 +1,5 @@
-// Registry and shell stand-ins on Linux: a registry that tests fill (keys named under "HKCU\\",
-// "HKLM\\" and "HKLM32\\" for the registry texts, bare for the About box's reads), and a browser that only
-// writes the address into the desktop journal.
+// Registry stand-ins on Linux: a registry that tests fill (keys named under "HKCU\\", "HKLM\\" and
+// "HKLM32\\" for the registry texts, bare for the About box's reads).
 #include <algorithm>
 #include <cstdlib>
 
@@ -61,7 +60,5 @@ std::string environment_variable(const std::string& name) {
 }
 
 std::vector<std::string> fixed_drive_roots() { return {}; }
-
-void open_url(const std::string& url) { posix::desktop_journal().push_back("open " + url); }
 
 }  // namespace platform

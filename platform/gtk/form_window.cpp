@@ -1,0 +1,669 @@
+// Forms on the GTK 4 desktop: each table of controls becomes a window with the controls placed
+// where the table says (scaled), and GTK's signals become the logic's events.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/form.h"
+#include "platform/gtk/gtk_desktop.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace gtk {
+
+namespace {
+
+// Tighter padding than the theme's, so that the tables' controls keep their proportions; the
+// theme's colours (light or dark) stay as they are.
+constexpr const char* kFormStyle =
+    "window.reelrun-form entry, window.reelrun-form button, window.reelrun-form combobox button,"
+    " window.reelrun-form dropdown button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
+    " window.reelrun-form button { padding-left: 6px; padding-right: 6px; }"
+    " window.reelrun-form frame > label { font-weight: bold; }";
+
+void load_style_once() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, kFormStyle, -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(style),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+std::vector<std::string> cells_of(const std::string& item) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = item.find('\t', start);
+        cells.push_back(item.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return cells;
+        start = tab + 1;
+    }
+}
+
+class Form;
+std::map<FormId, Form*>& open_forms() {
+    static std::map<FormId, Form*> forms;
+    return forms;
+}
+
+class Form : public FormView {
+public:
+    Form(std::unique_ptr<FormLogic> logic, FormId id) : logic_(std::move(logic)), id_(id) {}
+
+    void build(bool main_window);
+    void load() { logic_->on_load(*this); }
+    GtkWidget* window() const { return window_; }
+
+    // ---- FormView
+    void set_title(const std::string& title) override {
+        gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+    }
+    std::string text(int id) const override;
+    void set_text(int id, const std::string& text) override;
+    void add_item(int id, const std::string& item) override;
+    void set_item(int id, int index, const std::string& item) override;
+    int selected(int id) const override {
+        const std::vector<int> rows = selected_items(id);
+        return rows.empty() ? -1 : rows.front();
+    }
+    std::vector<int> selected_items(int id) const override;
+    void select(int id, int index) override { select_items(id, {index}); }
+    void select_items(int id, const std::vector<int>& indexes) override;
+    int clicked_column(int) const override { return clicked_column_; }
+    void mark_sorted_column(int id, int column, bool rising) override;
+    void set_colour(int id, std::uint32_t rgb) override;
+    void set_underline(int id) override;
+    bool load_cursor(int id, const std::string& path) override;
+    void use_loaded_cursor(int id) override;
+    bool show_picture(int id, const std::string& path) override;
+    void set_timer(int milliseconds) override;
+    std::string choose_file(const std::string& title, const std::string& initial_name,
+                            const std::string& filter, int filter_index,
+                            const std::string& initial_dir) override;
+    void hide() override { gtk_widget_set_visible(window_, FALSE); }
+    void close() override;
+    void bring_to_front() override { gtk_window_present(GTK_WINDOW(window_)); }
+
+    void send(int id, Event event) {
+        if (closing_ || quiet_) return;
+        run_guarded([&] { logic_->on_event(id, event); });
+    }
+    // Enter: the default button's click, or the logic's Enter for the focused control.
+    void press_enter();
+    // Escape: the cancel button's click.
+    void press_escape();
+
+private:
+    struct Binding {
+        Form* form;
+        int id;
+        int column = 0;
+    };
+    Binding* bind(int id, int column = 0) {
+        bindings_.push_back(std::make_unique<Binding>(Binding{this, id, column}));
+        return bindings_.back().get();
+    }
+    const Control* control(int id) const {
+        for (const Control& c : logic_->layout().controls)
+            if (c.id == id) return &c;
+        return nullptr;
+    }
+    GtkWidget* widget(int id) const {
+        auto found = widgets_.find(id);
+        return found == widgets_.end() ? nullptr : found->second;
+    }
+    GtkWidget* make_control(const Control& c);
+    GtkWidget* make_list(const Control& c);
+    void watch_mouse(GtkWidget* widget, int id);
+    void update_label_style(int id);
+
+    std::unique_ptr<FormLogic> logic_;
+    FormId id_;
+    GtkWidget* window_ = nullptr;
+    std::map<int, GtkWidget*> widgets_;        // the control's own widget (a list's tree view)
+    std::map<int, GtkListStore*> list_rows_;  // a list's rows
+    std::map<int, std::pair<std::optional<std::uint32_t>, bool>> label_style_;  // colour, underline
+    std::map<int, GdkCursor*> cursors_;
+    std::vector<std::unique_ptr<Binding>> bindings_;
+    guint timer_ = 0;
+    int clicked_column_ = -1;
+    bool closing_ = false;
+    bool quiet_ = false;  // changes made by the program itself, which send no event
+};
+
+void Form::watch_mouse(GtkWidget* widget, int id) {
+    GtkGesture* click = gtk_gesture_click_new();
+    g_signal_connect(click, "pressed", G_CALLBACK(+[](GtkGestureClick*, int, double, double, gpointer data) {
+                         auto* b = static_cast<Binding*>(data);
+                         b->form->send(b->id, Event::MouseDown);
+                     }),
+                     bind(id));
+    g_signal_connect(click, "released", G_CALLBACK(+[](GtkGestureClick*, int, double, double, gpointer data) {
+                         auto* b = static_cast<Binding*>(data);
+                         b->form->send(b->id, Event::MouseUp);
+                         b->form->send(b->id, Event::Click);
+                     }),
+                     bind(id));
+    gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(click));
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(+[](GtkEventControllerMotion*, double, double, gpointer data) {
+                         auto* b = static_cast<Binding*>(data);
+                         b->form->send(b->id, Event::MouseMove);
+                     }),
+                     bind(id));
+    gtk_widget_add_controller(widget, motion);
+}
+
+GtkWidget* Form::make_list(const Control& c) {
+    const std::size_t columns = c.columns.empty() ? 1 : c.columns.size();
+    std::vector<GType> types(columns, G_TYPE_STRING);
+    GtkListStore* rows = gtk_list_store_newv(static_cast<int>(columns), types.data());
+    list_rows_[c.id] = rows;
+    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(rows));
+    g_object_unref(rows);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), !c.columns.empty());
+    for (std::size_t column = 0; column < columns; ++column) {
+        GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+        GtkTreeViewColumn* shown = gtk_tree_view_column_new_with_attributes(
+            c.columns.empty() ? "" : c.columns[column].title, cell, "text", static_cast<int>(column),
+            nullptr);
+        if (!c.columns.empty()) {
+            gtk_tree_view_column_set_resizable(shown, TRUE);
+            gtk_tree_view_column_set_fixed_width(shown, scaled(c.columns[column].width));
+            gtk_tree_view_column_set_sizing(shown, GTK_TREE_VIEW_COLUMN_FIXED);
+            gtk_tree_view_column_set_clickable(shown, TRUE);
+            g_signal_connect(shown, "clicked", G_CALLBACK(+[](GtkTreeViewColumn*, gpointer data) {
+                                 auto* b = static_cast<Binding*>(data);
+                                 b->form->clicked_column_ = b->column;
+                                 b->form->send(b->id, Event::ColumnClick);
+                             }),
+                             bind(c.id, static_cast<int>(column)));
+        }
+        gtk_tree_view_append_column(GTK_TREE_VIEW(view), shown);
+    }
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+    gtk_tree_selection_set_mode(selection, (c.flags & kMultiSelect) ? GTK_SELECTION_MULTIPLE
+                                                                     : GTK_SELECTION_SINGLE);
+    g_signal_connect(selection, "changed", G_CALLBACK(+[](GtkTreeSelection*, gpointer data) {
+                         auto* b = static_cast<Binding*>(data);
+                         b->form->send(b->id, Event::Change);
+                     }),
+                     bind(c.id));
+    // A double-click or Enter on a row.
+    g_signal_connect(view, "row-activated",
+                     G_CALLBACK(+[](GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data) {
+                         auto* b = static_cast<Binding*>(data);
+                         b->form->send(b->id, Event::Click);
+                     }),
+                     bind(c.id));
+    widgets_[c.id] = view;
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), view);
+    gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    return scrolled;
+}
+
+GtkWidget* Form::make_control(const Control& c) {
+    GtkWidget* shown = nullptr;
+    const char* text = c.text == nullptr ? "" : c.text;
+    switch (c.kind) {
+        case Kind::Label:
+        case Kind::Link: {
+            shown = gtk_label_new(text);
+            gtk_label_set_xalign(GTK_LABEL(shown), 0);
+            gtk_label_set_yalign(GTK_LABEL(shown), 0);
+            if (c.flags & kWrap) {
+                gtk_label_set_wrap(GTK_LABEL(shown), TRUE);
+                gtk_label_set_max_width_chars(GTK_LABEL(shown), 1);
+            } else {
+                gtk_label_set_ellipsize(GTK_LABEL(shown), PANGO_ELLIPSIZE_END);
+            }
+            widgets_[c.id] = shown;
+            watch_mouse(shown, c.id);
+            break;
+        }
+        case Kind::Edit:
+            shown = gtk_entry_new();
+            gtk_editable_set_text(GTK_EDITABLE(shown), text);
+            widgets_[c.id] = shown;
+            g_signal_connect(shown, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) {
+                                 auto* b = static_cast<Binding*>(data);
+                                 b->form->send(b->id, Event::Change);
+                             }),
+                             bind(c.id));
+            // Enter in a text field: the dialog's, as on Windows.
+            g_signal_connect(shown, "activate", G_CALLBACK(+[](GtkEntry*, gpointer data) {
+                                 static_cast<Form*>(data)->press_enter();
+                             }),
+                             this);
+            break;
+        case Kind::Button:
+            shown = gtk_button_new_with_label(text);
+            gtk_button_set_use_underline(GTK_BUTTON(shown), FALSE);
+            widgets_[c.id] = shown;
+            g_signal_connect(shown, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+                                 auto* b = static_cast<Binding*>(data);
+                                 b->form->send(b->id, Event::Click);
+                             }),
+                             bind(c.id));
+            if (c.flags & kDefaultButton) gtk_window_set_default_widget(GTK_WINDOW(window_), shown);
+            break;
+        case Kind::Group:
+            shown = gtk_frame_new(text);
+            widgets_[c.id] = shown;
+            break;
+        case Kind::Combo:
+            shown = (c.flags & kListOnly) ? gtk_combo_box_text_new() : gtk_combo_box_text_new_with_entry();
+            widgets_[c.id] = shown;
+            g_signal_connect(shown, "changed", G_CALLBACK(+[](GtkComboBox*, gpointer data) {
+                                 auto* b = static_cast<Binding*>(data);
+                                 b->form->send(b->id, Event::Change);
+                             }),
+                             bind(c.id));
+            break;
+        case Kind::Image:
+            shown = gtk_picture_new();
+            gtk_picture_set_can_shrink(GTK_PICTURE(shown), FALSE);
+            widgets_[c.id] = shown;
+            watch_mouse(shown, c.id);
+            break;
+        case Kind::Divider:
+            shown = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+            widgets_[c.id] = shown;
+            break;
+        case Kind::List:
+            shown = make_list(c);
+            break;
+    }
+    if (c.tooltip != nullptr) gtk_widget_set_tooltip_text(shown, c.tooltip);
+    if (c.flags & kNoTabStop) gtk_widget_set_focusable(widget(c.id), FALSE);
+    return shown;
+}
+
+void Form::build(bool main_window) {
+    load_style_once();
+    const Layout& layout = logic_->layout();
+    window_ = gtk_window_new();
+    gtk_widget_add_css_class(window_, "reelrun-form");
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_deletable(GTK_WINDOW(window_), layout.frame == Frame::Dialog);
+    if (!main_window && dialog_owner() != nullptr)
+        gtk_window_set_transient_for(GTK_WINDOW(window_), dialog_owner());
+    GtkWidget* place = gtk_fixed_new();
+    gtk_widget_set_size_request(place, scaled(layout.width), scaled(layout.height));
+    gtk_window_set_child(GTK_WINDOW(window_), place);
+    for (const Control& c : layout.controls) {
+        GtkWidget* shown = make_control(c);
+        gtk_widget_set_size_request(shown, scaled(c.width), scaled(c.height));
+        gtk_fixed_put(GTK_FIXED(place), shown, scaled(c.left), scaled(c.top));
+    }
+    g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
+                         static_cast<Form*>(data)->send(0, Event::CloseBox);
+                         return TRUE;  // the logic closes the window, or keeps it
+                     }),
+                     this);
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                                    gpointer data) -> gboolean {
+                         auto* form = static_cast<Form*>(data);
+                         if (key == GDK_KEY_Escape) {
+                             form->press_escape();
+                             return TRUE;
+                         }
+                         // Enter that no control took for itself.
+                         if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) {
+                             form->press_enter();
+                             return TRUE;
+                         }
+                         return FALSE;
+                     }),
+                     this);
+    gtk_widget_add_controller(window_, keys);
+}
+
+void Form::press_enter() {
+    for (const Control& c : logic_->layout().controls)
+        if (c.flags & kDefaultButton) return send(c.id, Event::Click);
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+    for (const auto& [id, shown] : widgets_)
+        if (focus != nullptr && (focus == shown || gtk_widget_is_ancestor(focus, shown)))
+            return send(id, Event::Enter);
+    send(0, Event::Enter);
+}
+
+void Form::press_escape() {
+    for (const Control& c : logic_->layout().controls)
+        if (c.flags & kCancelButton) return send(c.id, Event::Click);
+}
+
+std::string Form::text(int id) const {
+    GtkWidget* shown = widget(id);
+    const Control* c = control(id);
+    if (shown == nullptr || c == nullptr) return "";
+    switch (c->kind) {
+        case Kind::Label:
+        case Kind::Link:
+            return gtk_label_get_text(GTK_LABEL(shown));
+        case Kind::Edit:
+            return gtk_editable_get_text(GTK_EDITABLE(shown));
+        case Kind::Button:
+            return gtk_button_get_label(GTK_BUTTON(shown));
+        case Kind::Group:
+            return gtk_frame_get_label(GTK_FRAME(shown)) ? gtk_frame_get_label(GTK_FRAME(shown)) : "";
+        case Kind::Combo: {
+            char* chosen = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(shown));
+            std::string value = chosen ? chosen : "";
+            g_free(chosen);
+            return value;
+        }
+        default:
+            return "";
+    }
+}
+
+void Form::set_text(int id, const std::string& text) {
+    GtkWidget* shown = widget(id);
+    const Control* c = control(id);
+    if (shown == nullptr || c == nullptr) return;
+    switch (c->kind) {
+        case Kind::Label:
+        case Kind::Link:
+            gtk_label_set_text(GTK_LABEL(shown), text.c_str());
+            update_label_style(id);
+            return;
+        case Kind::Edit:
+            gtk_editable_set_text(GTK_EDITABLE(shown), text.c_str());  // reports Change
+            return;
+        case Kind::Button:
+            gtk_button_set_label(GTK_BUTTON(shown), text.c_str());
+            return;
+        case Kind::Group:
+            gtk_frame_set_label(GTK_FRAME(shown), text.c_str());
+            return;
+        case Kind::Combo: {
+            if (!(c->flags & kListOnly)) {
+                GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(shown));
+                gtk_editable_set_text(GTK_EDITABLE(entry), text.c_str());
+                return;
+            }
+            // A program's choice in a drop-down list, quietly.
+            GtkTreeModel* items = gtk_combo_box_get_model(GTK_COMBO_BOX(shown));
+            GtkTreeIter at;
+            for (bool more = gtk_tree_model_get_iter_first(items, &at); more;
+                 more = gtk_tree_model_iter_next(items, &at)) {
+                char* item = nullptr;
+                gtk_tree_model_get(items, &at, 0, &item, -1);
+                const bool same = item != nullptr && text == item;
+                g_free(item);
+                if (!same) continue;
+                quiet_ = true;
+                gtk_combo_box_set_active_iter(GTK_COMBO_BOX(shown), &at);
+                quiet_ = false;
+                return;
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void Form::add_item(int id, const std::string& item) {
+    const Control* c = control(id);
+    if (c == nullptr) return;
+    if (c->kind == Kind::Combo) {
+        quiet_ = true;
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget(id)), item.c_str());
+        quiet_ = false;
+        return;
+    }
+    auto rows = list_rows_.find(id);
+    if (rows == list_rows_.end()) return;
+    GtkTreeIter at;
+    gtk_list_store_append(rows->second, &at);
+    set_item(id, gtk_tree_model_iter_n_children(GTK_TREE_MODEL(rows->second), nullptr) - 1, item);
+}
+
+void Form::set_item(int id, int index, const std::string& item) {
+    auto rows = list_rows_.find(id);
+    if (rows == list_rows_.end()) return;
+    GtkTreeIter at;
+    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(rows->second), &at, nullptr, index)) return;
+    const std::vector<std::string> cells = cells_of(item);
+    const int columns = gtk_tree_model_get_n_columns(GTK_TREE_MODEL(rows->second));
+    for (int column = 0; column < columns; ++column) {
+        const std::string cell = static_cast<std::size_t>(column) < cells.size() ? cells[column] : "";
+        gtk_list_store_set(rows->second, &at, column, cell.c_str(), -1);
+    }
+}
+
+std::vector<int> Form::selected_items(int id) const {
+    std::vector<int> rows;
+    GtkWidget* shown = widget(id);
+    if (shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return rows;
+    GList* chosen = gtk_tree_selection_get_selected_rows(
+        gtk_tree_view_get_selection(GTK_TREE_VIEW(shown)), nullptr);
+    for (GList* path = chosen; path != nullptr; path = path->next)
+        rows.push_back(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(path->data))[0]);
+    g_list_free_full(chosen, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void Form::select_items(int id, const std::vector<int>& indexes) {
+    GtkWidget* shown = widget(id);
+    if (shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(shown));
+    quiet_ = true;
+    gtk_tree_selection_unselect_all(selection);
+    bool first = true;
+    for (int index : indexes) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+        gtk_tree_selection_select_path(selection, path);
+        if (first) gtk_tree_view_set_cursor(GTK_TREE_VIEW(shown), path, nullptr, FALSE);
+        if (first) gtk_tree_selection_select_path(selection, path);
+        first = false;
+        gtk_tree_path_free(path);
+    }
+    quiet_ = false;
+}
+
+void Form::mark_sorted_column(int id, int column, bool rising) {
+    GtkWidget* shown = widget(id);
+    if (shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return;
+    const int columns = static_cast<int>(gtk_tree_view_get_n_columns(GTK_TREE_VIEW(shown)));
+    for (int n = 0; n < columns; ++n) {
+        GtkTreeViewColumn* header = gtk_tree_view_get_column(GTK_TREE_VIEW(shown), n);
+        gtk_tree_view_column_set_sort_indicator(header, n == column);
+        gtk_tree_view_column_set_sort_order(header, rising ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+    }
+}
+
+void Form::update_label_style(int id) {
+    GtkWidget* shown = widget(id);
+    if (shown == nullptr || !GTK_IS_LABEL(shown)) return;
+    const auto& [colour, underline] = label_style_[id];
+    PangoAttrList* style = pango_attr_list_new();
+    if (colour) {
+        pango_attr_list_insert(style, pango_attr_foreground_new(
+                                          static_cast<guint16>(((*colour >> 16) & 0xFF) * 257),
+                                          static_cast<guint16>(((*colour >> 8) & 0xFF) * 257),
+                                          static_cast<guint16>((*colour & 0xFF) * 257)));
+    }
+    if (underline) pango_attr_list_insert(style, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    gtk_label_set_attributes(GTK_LABEL(shown), style);
+    pango_attr_list_unref(style);
+}
+
+void Form::set_colour(int id, std::uint32_t rgb) {
+    label_style_[id].first = rgb;
+    update_label_style(id);
+}
+
+void Form::set_underline(int id) {
+    label_style_[id].second = true;
+    update_label_style(id);
+}
+
+bool Form::load_cursor(int id, const std::string& path) {
+    GError* error = nullptr;
+    GdkTexture* picture = gdk_texture_new_from_filename(path.c_str(), &error);
+    if (picture == nullptr) {
+        g_clear_error(&error);
+        return false;
+    }
+    // The pointing finger of the cursor file sits at its top left quarter.
+    GdkCursor* cursor = gdk_cursor_new_from_texture(picture, gdk_texture_get_width(picture) / 4, 0,
+                                                    nullptr);
+    g_object_unref(picture);
+    if (cursors_.count(id)) g_object_unref(cursors_[id]);
+    cursors_[id] = cursor;
+    return true;
+}
+
+void Form::use_loaded_cursor(int id) {
+    auto found = cursors_.find(id);
+    if (found != cursors_.end() && widget(id) != nullptr) gtk_widget_set_cursor(widget(id), found->second);
+}
+
+bool Form::show_picture(int id, const std::string& path) {
+    GtkWidget* shown = widget(id);
+    if (shown == nullptr || !GTK_IS_PICTURE(shown)) return false;
+    GError* error = nullptr;
+    GdkTexture* picture = gdk_texture_new_from_filename(path.c_str(), &error);
+    if (picture == nullptr) {
+        g_clear_error(&error);
+        return false;
+    }
+    gtk_picture_set_paintable(GTK_PICTURE(shown), GDK_PAINTABLE(picture));
+    g_object_unref(picture);
+    return true;
+}
+
+void Form::set_timer(int milliseconds) {
+    if (timer_ != 0) g_source_remove(timer_);
+    timer_ = 0;
+    if (milliseconds <= 0) return;
+    timer_ = g_timeout_add(static_cast<guint>(milliseconds), +[](gpointer data) -> gboolean {
+        static_cast<Form*>(data)->send(0, Event::Timer);
+        return G_SOURCE_CONTINUE;
+    }, this);
+}
+
+std::string Form::choose_file(const std::string& title, const std::string& initial_name,
+                              const std::string& filter, int filter_index,
+                              const std::string& initial_dir) {
+    // GTK's own chooser, which goes through the desktop's portal where there is one.
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    // "Name|pattern|Name|pattern": Windows programs end in ".exe"; here a program is a file of
+    // the system's program types.
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    GtkFileFilter* chosen_filter = nullptr;
+    for (std::size_t n = 0; n + 1 < parts.size(); n += 2) {
+        GtkFileFilter* one = gtk_file_filter_new();
+        if (parts[n + 1] == "*.exe") {
+            gtk_file_filter_set_name(one, "Programs");
+            for (const char* type : {"application/x-executable", "application/x-sharedlib",
+                                     "application/x-pie-executable", "application/x-shellscript"})
+                gtk_file_filter_add_mime_type(one, type);
+        } else {
+            gtk_file_filter_set_name(one, parts[n].c_str());
+            gtk_file_filter_add_pattern(one, parts[n + 1] == "*.*" ? "*" : parts[n + 1].c_str());
+        }
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), one);
+        if (static_cast<int>(n / 2 + 1) == filter_index) chosen_filter = one;
+        g_object_unref(one);
+    }
+    if (chosen_filter != nullptr) gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), chosen_filter);
+    const std::string start_in = initial_name.find(separator()) != std::string::npos
+        ? initial_name.substr(0, initial_name.rfind(separator()))
+        : initial_dir;
+    if (!start_in.empty()) {
+        GFile* folder = g_file_new_for_path(start_in.c_str());
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
+        g_object_unref(folder);
+    }
+    std::optional<int> answer;
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog*, int response, gpointer data) {
+                         *static_cast<std::optional<int>*>(data) = response;
+                     }),
+                     &answer);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    while (!answer) handle_events(true);
+    std::string path;
+    if (*answer == GTK_RESPONSE_ACCEPT) {
+        GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser));
+        if (file != nullptr) {
+            char* chosen = g_file_get_path(file);
+            if (chosen != nullptr) path = chosen;
+            g_free(chosen);
+            g_object_unref(file);
+        }
+    }
+    g_object_unref(chooser);
+    return path;
+}
+
+void Form::close() {
+    if (closing_) return;
+    closing_ = true;
+    if (timer_ != 0) g_source_remove(timer_);
+    timer_ = 0;
+    open_forms().erase(id_);
+    if (dialog_owner() == GTK_WINDOW(window_)) set_dialog_owner(nullptr);
+    for (auto& [id, cursor] : cursors_) g_object_unref(cursor);
+    cursors_.clear();
+    gtk_window_destroy(GTK_WINDOW(window_));
+    // The handler that closed it may still be running: the logic goes once it has returned.
+    g_idle_add(+[](gpointer data) -> gboolean {
+        delete static_cast<Form*>(data);
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+}  // namespace
+
+}  // namespace gtk
+
+FormId open_form(std::unique_ptr<FormLogic> logic, FormRole role) {
+    static FormId last_id = 0;
+    const FormId id = ++last_id;
+    auto* form = new gtk::Form(std::move(logic), id);
+    gtk::open_forms()[id] = form;
+    form->build(role != FormRole::Companion);
+    if (role != FormRole::Companion) gtk::set_dialog_owner(GTK_WINDOW(form->window()));
+    gtk::run_guarded([&] { form->load(); });
+    gtk_window_present(GTK_WINDOW(form->window()));
+    return id;
+}
+
+bool form_is_shown(FormId form) {
+    auto found = gtk::open_forms().find(form);
+    return found != gtk::open_forms().end() && gtk_widget_get_visible(found->second->window());
+}
+
+void bring_form_to_front(FormId form) {
+    auto found = gtk::open_forms().find(form);
+    if (found != gtk::open_forms().end()) gtk_window_present(GTK_WINDOW(found->second->window()));
+}
+
+bool handle_messages_until(const std::function<bool()>& done) {
+    while (!done()) gtk::handle_events(true);
+    return true;
+}
+
+}  // namespace platform
