@@ -32,43 +32,54 @@ struct LocationRow {
     const char* title;
     const char* data_folder;
     const char* program;
+    int data_box;
 };
 
 // In the order Load fills the boxes and Save writes the keys.
 constexpr std::array<LocationRow, 7> kRows{{
     {O::QuakeBox, games::Game::Q, "Quake1", O::QuakeBrowse, "Location of Quake", "id1",
-     "quake.exe"},
+     "quake.exe", O::QuakeDataBox},
     {O::QuakeWorld22Box, games::Game::QW22, "QW-2.2", O::QuakeWorld22Browse,
-     "Location of QuakeWorld 2.2", "id1", "ezquake.exe"},
+     "Location of QuakeWorld 2.2", "id1", "ezquake.exe", O::QuakeWorld22DataBox},
     {O::QuakeWorld21Box, games::Game::QW21, "QW-2.1", O::QuakeWorld21Browse,
-     "Location of QuakeWorld 2.1", "id1", "qwcl.exe"},
+     "Location of QuakeWorld 2.1", "id1", "qwcl.exe", O::QuakeWorld21DataBox},
     {O::Quake2Box, games::Game::Q2, "Quake2", O::Quake2Browse, "Location of Quake II", "baseq2",
-     "quake2.exe"},
+     "quake2.exe", O::Quake2DataBox},
     {O::Hexen2Box, games::Game::H2, "Hexen2", O::Hexen2Browse, "Location of Hexen II", "data1",
-     "h2.exe"},
+     "h2.exe", O::Hexen2DataBox},
     {O::HexenWorldBox, games::Game::HW, "HW", O::HexenWorldBrowse, "Location of HexenWorld",
-     "data1", "hwcl.exe"},
-    {O::SinBox, games::Game::SIN, "Sin", O::SinBrowse, "Location of Sin", "base", "sin.exe"},
+     "data1", "hwcl.exe", O::HexenWorldDataBox},
+    {O::SinBox, games::Game::SIN, "Sin", O::SinBrowse, "Location of Sin", "base", "sin.exe",
+     O::SinDataBox},
 }};
 
-std::string problem_with(const LocationRow& row, const std::string& path) {
+std::string problem_with(const LocationRow& row, const std::string& path, const std::string& data) {
     if (path.empty()) return "";
     const std::string game = games::GameTitleOf(row.game);
     if (platform::directory_exists(path))
         return game + ": " + path + " is a folder. Choose the game's program file in it, such as " +
                row.program + ".";
     if (!platform::file_exists(path)) return game + ": there is no file " + path + ".";
+    if (!data.empty()) {
+        std::string folder = data;
+        if (!folder.ends_with(platform::separator())) folder += platform::separator();
+        folder += row.data_folder;
+        if (!platform::directory_exists(folder))
+            return game + ": there is no folder " + folder + ", where " + game +
+                   " keeps its data.";
+        return "";
+    }
     // Split as the launcher splits it, so that what passes here plays.
     games::GameInstall location;
     location.Path = path;
     location.Exe = path;
     games::SplitInstallPath(location, platform::separator());
-    std::string data = location.Dir;
-    if (!data.empty() && !data.ends_with(platform::separator()) && !data.ends_with('/'))
-        data += platform::separator();
-    data += row.data_folder;
-    if (!platform::directory_exists(data))
-        return game + ": there is no folder " + data + " beside " + location.Exe + ", where " +
+    std::string beside = location.Dir;
+    if (!beside.empty() && !beside.ends_with(platform::separator()) && !beside.ends_with('/'))
+        beside += platform::separator();
+    beside += row.data_folder;
+    if (!platform::directory_exists(beside))
+        return game + ": there is no folder " + beside + " beside " + location.Exe + ", where " +
                game + " keeps its data.";
     return "";
 }
@@ -124,9 +135,79 @@ constexpr Control kControls[] = {
 
 constexpr Layout kLayout{Frame::Dialog, 520, 264, kControls};
 
+// Where games keep their data apart from their programs: under each program, the folder that
+// holds its data folders.
+constexpr const char* kDataTip =
+    "The folder that holds the game's data folders, such as /usr/share/games/quake; empty when "
+    "they are beside the program";
+constexpr Control kControlsWithData[] = {
+    {401, Kind::Group, "Quake demos", 8, 8, 249, 99},
+    {402, Kind::Group, "QuakeWorld demos", 8, 112, 249, 179},
+    {403, Kind::Group, "Quake II demos", 8, 296, 249, 99},
+    {404, Kind::Group, "Sin demos", 264, 8, 249, 99},
+    {405, Kind::Group, "Hexen II demos", 264, 112, 249, 179},
+    {406, Kind::Group, "Half-life demos", 264, 296, 249, 57},
+    {411, Kind::Label, "Location of Quake:", 16, 24, 177, 17},
+    {O::QuakeBox, Kind::Edit, "", 16, 40, 177, 19, "The game's program, such as /usr/games/quakespasm"},
+    {O::QuakeBrowse, Kind::Button, "Browse", 200, 40, 49, 19},
+    {421, Kind::Label, "Its data (the folder that holds id1):", 16, 64, 233, 17},
+    {O::QuakeDataBox, Kind::Edit, "", 16, 80, 233, 19, kDataTip},
+    {412, Kind::Label, "Location of QuakeWorld 2.2:", 16, 128, 177, 17},
+    {O::QuakeWorld22Box, Kind::Edit, "", 16, 144, 177, 19,
+     "The game's program, such as /usr/games/ezquake"},
+    {O::QuakeWorld22Browse, Kind::Button, "Browse", 200, 144, 49, 19},
+    {422, Kind::Label, "Its data (the folder that holds id1):", 16, 168, 233, 17},
+    {O::QuakeWorld22DataBox, Kind::Edit, "", 16, 184, 233, 19, kDataTip},
+    {413, Kind::Label, "Location of QuakeWorld 2.1:", 16, 208, 177, 17},
+    {O::QuakeWorld21Box, Kind::Edit, "", 16, 224, 177, 19, "The game's program"},
+    {O::QuakeWorld21Browse, Kind::Button, "Browse", 200, 224, 49, 19},
+    {423, Kind::Label, "Its data (the folder that holds id1):", 16, 248, 233, 17},
+    {O::QuakeWorld21DataBox, Kind::Edit, "", 16, 264, 233, 19, kDataTip},
+    {414, Kind::Label, "Location of Quake II:", 16, 312, 177, 17},
+    {O::Quake2Box, Kind::Edit, "", 16, 328, 177, 19,
+     "The game's program, such as /usr/lib/yamagi-quake2/quake2"},
+    {O::Quake2Browse, Kind::Button, "Browse", 200, 328, 49, 19},
+    {424, Kind::Label, "Its data (the folder that holds baseq2):", 16, 352, 233, 17},
+    {O::Quake2DataBox, Kind::Edit, "", 16, 368, 233, 19, kDataTip},
+    {415, Kind::Label, "Location of Sin:", 272, 24, 177, 17},
+    {O::SinBox, Kind::Edit, "", 272, 40, 177, 19, "The game's program"},
+    {O::SinBrowse, Kind::Button, "Browse", 456, 40, 49, 19},
+    {425, Kind::Label, "Its data (the folder that holds base):", 272, 64, 233, 17},
+    {O::SinDataBox, Kind::Edit, "", 272, 80, 233, 19, kDataTip},
+    {416, Kind::Label, "Location of Hexen II:", 272, 128, 177, 17},
+    {O::Hexen2Box, Kind::Edit, "", 272, 144, 177, 19, "The game's program"},
+    {O::Hexen2Browse, Kind::Button, "Browse", 456, 144, 49, 19},
+    {426, Kind::Label, "Its data (the folder that holds data1):", 272, 168, 233, 17},
+    {O::Hexen2DataBox, Kind::Edit, "", 272, 184, 233, 19, kDataTip},
+    {417, Kind::Label, "Location of HexenWorld:", 272, 208, 177, 17},
+    {O::HexenWorldBox, Kind::Edit, "", 272, 224, 177, 19, "The game's program"},
+    {O::HexenWorldBrowse, Kind::Button, "Browse", 456, 224, 49, 19},
+    {427, Kind::Label, "Its data (the folder that holds data1):", 272, 248, 233, 17},
+    {O::HexenWorldDataBox, Kind::Edit, "", 272, 264, 233, 19, kDataTip},
+    {418, Kind::Label, "Location of Half-life:", 272, 312, 177, 17},
+    {O::HalfLifeBox, Kind::Edit, "", 272, 328, 177, 19},
+    {O::HalfLifeBrowse, Kind::Button, "Browse", 456, 328, 49, 19},
+    {O::FindGamesButton, Kind::Button, "Find games", 8, 400, 81, 19,
+     "Look for your games in Steam, the system's folders and your own"},
+    {419, Kind::Label, "When a demo ends:", 96, 403, 100, 17},
+    {O::DemoEndChoice, Kind::Combo, "", 198, 400, 140, 19,
+     "What the game does once the demo has played", platform::kListOnly},
+    {O::OkButton, Kind::Button, "OK", 352, 400, 49, 19, nullptr, kDefaultButton},
+    {O::CancelButton, Kind::Button, "Cancel", 408, 400, 49, 19, nullptr, kCancelButton},
+    {O::AboutButton, Kind::Button, "About", 464, 400, 49, 19},
+};
+
+constexpr Layout kLayoutWithData{Frame::Dialog, 520, 424, kControlsWithData};
+
 const LocationRow* row_of_box(int id) {
     for (const auto& row : kRows)
         if (row.box == id) return &row;
+    return nullptr;
+}
+
+const LocationRow* row_of_data_box(int id) {
+    for (const auto& row : kRows)
+        if (row.data_box == id) return &row;
     return nullptr;
 }
 
@@ -139,10 +220,14 @@ const LocationRow* row_of_browse(int id) {
 }  // namespace
 
 OptionsDialog::OptionsDialog(games::Settings& settings, std::function<void()> open_about,
-                             std::function<std::vector<games::FoundProgram>()> find_games)
-    : settings_(settings), open_about_(std::move(open_about)), find_games_(std::move(find_games)) {}
+                             std::function<std::vector<games::FoundProgram>()> find_games,
+                             bool data_boxes)
+    : settings_(settings),
+      data_boxes_(data_boxes),
+      open_about_(std::move(open_about)),
+      find_games_(std::move(find_games)) {}
 
-const Layout& OptionsDialog::layout() const { return kLayout; }
+const Layout& OptionsDialog::layout() const { return data_boxes_ ? kLayoutWithData : kLayout; }
 
 std::string OptionsDialog::settings_path() const {
     return settings_.folders().settings + platform::separator() + games::kSettingsFile;
@@ -152,7 +237,10 @@ void OptionsDialog::on_load(FormView& view) {
     view_ = &view;
     view.set_title(kOptionsTitle);
     settings_.load_settings();
-    for (const auto& row : kRows) view.set_text(row.box, settings_.install(row.game).Path);
+    for (const auto& row : kRows) {
+        view.set_text(row.box, settings_.install(row.game).Path);
+        if (data_boxes_) view.set_text(row.data_box, settings_.install(row.game).Data);
+    }
     view.add_item(DemoEndChoice, kQuitTheGame);
     view.add_item(DemoEndChoice, kStayInTheGame);
     view.set_text(DemoEndChoice,
@@ -167,7 +255,8 @@ void OptionsDialog::on_event(int id, Event event) {
             // The Half-life box stays empty; emptying it fires one more change, which finds it
             // empty and stops.
             if (!view_->text(HalfLifeBox).empty()) view_->set_text(HalfLifeBox, "");
-        } else if (row_of_box(id) != nullptr || id == DemoEndChoice) {
+        } else if (row_of_box(id) != nullptr || row_of_data_box(id) != nullptr ||
+                   id == DemoEndChoice) {
             OptionsChanged_ = true;
         }
         return;
@@ -212,8 +301,9 @@ void OptionsDialog::FindGames() {
         const std::string current = view_->text(row.box);
         if (current.empty()) {
             view_->set_text(row.box, best.path);
+            if (data_boxes_) view_->set_text(row.data_box, best.data);
             report += "\r" + title + ": " + games::DescribeFound(best);
-        } else if (current == best.path) {
+        } else if (current == best.path && (!data_boxes_ || view_->text(row.data_box) == best.data)) {
             report += "\r" + title + ": " + games::DescribeFound(best) + ", as set";
         } else {
             // The user's own location is theirs to change.
@@ -221,22 +311,32 @@ void OptionsDialog::FindGames() {
                       current;
         }
     }
-    platform::show_message(report.empty() ? std::string(kNoGamesFound)
-                                          : kGamesFound + report + "\r\r" + kGamesFoundEnd);
+    if (report.empty())
+        return platform::show_message(data_boxes_ ? kNoGamesFoundApart : kNoGamesFound);
+    platform::show_message((data_boxes_ ? kGamesFoundApart : kGamesFound) + report + "\r\r" +
+                           kGamesFoundEnd);
 }
 
 void OptionsDialog::OpenBox(const std::string& title, const std::string& initial_name) {
     TextBox_.clear();
     // The executables filter is offered first; the dialog starts at the root of the current drive.
-    TextBox_ = core::LowerCase(view_->choose_file(title, initial_name, kExecutableFilter, 2,
-                                                  std::string(1, platform::separator())));
+    TextBox_ = view_->choose_file(title, initial_name, kExecutableFilter, 2,
+                                  std::string(1, platform::separator()));
+    // Where file names ignore letter case the path is kept as the settings always held it; a
+    // Linux path is the file's only while its letters stay as they are.
+    if (platform::file_names_ignore_case()) TextBox_ = core::LowerCase(TextBox_);
 }
 
 bool OptionsDialog::Save() {
     const std::string path = settings_path();
     try {
-        for (const auto& row : kRows)
+        for (const auto& row : kRows) {
             platform::ini_write(games::kSettingsSection, row.key, view_->text(row.box), path);
+            if (data_boxes_)
+                platform::ini_write(games::kSettingsSection,
+                                    std::string(row.key) + games::kDataKeySuffix,
+                                    view_->text(row.data_box), path);
+        }
         const games::DemoEnd demo_end = view_->text(DemoEndChoice) == kStayInTheGame
                                            ? games::DemoEnd::StayInGame
                                            : games::DemoEnd::QuitGame;
@@ -253,7 +353,8 @@ bool OptionsDialog::Save() {
 bool OptionsDialog::LocationsAccepted() {
     std::string problems;
     for (const auto& row : kRows) {
-        const std::string problem = problem_with(row, view_->text(row.box));
+        const std::string problem = problem_with(
+            row, view_->text(row.box), data_boxes_ ? view_->text(row.data_box) : "");
         if (!problem.empty()) problems += "\r" + problem;
     }
     if (problems.empty()) return true;
@@ -276,9 +377,9 @@ void OptionsDialog::Closing() {
     platform::end_program(0);
 }
 
-std::string LocationProblem(games::Game game, const std::string& path) {
+std::string LocationProblem(games::Game game, const std::string& path, const std::string& data) {
     for (const LocationRow& row : kRows)
-        if (row.game == game) return problem_with(row, path);
+        if (row.game == game) return problem_with(row, path, data);
     return "";
 }
 

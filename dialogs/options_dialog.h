@@ -7,6 +7,7 @@
 #include "games/game_discovery.h"
 #include "games/settings.h"
 #include "platform/form.h"
+#include "platform/platform.h"
 
 namespace dialogs {
 
@@ -20,19 +21,25 @@ public:
         QuakeBrowse = 201, QuakeWorld22Browse, QuakeWorld21Browse, Quake2Browse, Hexen2Browse,
         AboutButton, HexenWorldBrowse, SinBrowse, HalfLifeBrowse,
         OkButton = 301, CancelButton, FindGamesButton, DemoEndChoice,
+        // Where games keep their data apart from their programs: a data folder box per game.
+        QuakeDataBox = 111, QuakeWorld22DataBox, QuakeWorld21DataBox, Quake2DataBox, Hexen2DataBox,
+        HexenWorldDataBox, SinDataBox,
     };
 
     // `open_about` opens the About box, or brings it to the front when it is open; `find_games`
-    // looks for the games on this machine (Find games).
+    // looks for the games on this machine (Find games). With `data_boxes` each game also has a
+    // box for the folder that holds its data folders, apart from its program.
     OptionsDialog(games::Settings& settings, std::function<void()> open_about,
-                  std::function<std::vector<games::FoundProgram>()> find_games = games::FindGames);
+                  std::function<std::vector<games::FoundProgram>()> find_games = games::FindGames,
+                  bool data_boxes = platform::games_keep_data_apart());
 
     const platform::Layout& layout() const override;
     void on_load(platform::FormView& view) override;
     void on_event(int id, platform::Event event) override;
 
     bool OptionsChanged() const { return OptionsChanged_; }
-    // The result of the last file-open dialog, lower-cased, or empty.
+    // The result of the last file-open dialog (lower-cased where file names ignore case), or
+    // empty.
     const std::string& TextBox() const { return TextBox_; }
 
 private:
@@ -51,6 +58,7 @@ private:
     std::string settings_path() const;
 
     games::Settings& settings_;
+    bool data_boxes_;
     std::function<void()> open_about_;
     std::function<std::vector<games::FoundProgram>()> find_games_;
     platform::FormView* view_ = nullptr;
@@ -59,8 +67,9 @@ private:
 };
 
 // What is wrong with a location typed or chosen for `game`, in a line that names the path;
-// empty when it names a program beside the game's data folder (or nothing at all).
-std::string LocationProblem(games::Game game, const std::string& path);
+// empty when it names a program beside the game's data folder, or one with the folder `data`
+// that holds the data folder (or nothing at all).
+std::string LocationProblem(games::Game game, const std::string& path, const std::string& data = "");
 
 // What Find games says: above what it found, or alone when it found nothing.
 inline constexpr const char* kGamesFound =
@@ -71,6 +80,15 @@ inline constexpr const char* kNoGamesFound =
     "Reelrun looked in Steam, GOG, Epic and the usual folders (C:\\Games, your Games folder, "
     "Program Files, each drive's top folders) and found none of its games. Enter each game's "
     "program file, or Browse for it.";
+
+// The same where games keep their data apart from their programs (Linux).
+inline constexpr const char* kGamesFoundApart =
+    "Reelrun looked in Steam, /usr/share/games, the engines' own folders and the system's "
+    "programs and found:";
+inline constexpr const char* kNoGamesFoundApart =
+    "Reelrun looked for its games' engines in /usr/games, /usr/bin, /usr/local/bin and "
+    "~/.local/bin, and for their data in Steam, /usr/share/games and the engines' own folders, "
+    "and found none of its games. Enter each game's program and the folder that holds its data.";
 
 // The choice of what the game does when a demo ends, as the dialog offers it.
 inline constexpr const char* kQuitTheGame = "Quit the game";

@@ -229,6 +229,69 @@ std::vector<FoundProgram> FindPrograms(const std::vector<GameFolder>& folders) {
     return found;
 }
 
+namespace {
+
+// Engines by their Unix names, best first within a game. "quake2" is Yamagi Quake II's only in
+// its own folder: /usr/games/quake2 is game-data-packager's launcher, which takes no demo.
+struct UnixEngine {
+    const char* name;
+    Game game;
+    bool only_in_yamagi_folder = false;
+};
+
+constexpr UnixEngine kUnixEngines[] = {
+    {"quakespasm", Game::Q},      {"ironwail", Game::Q},   {"vkquake", Game::Q},
+    {"darkplaces", Game::Q},      {"fteqw", Game::Q},      {"ezquake", Game::QW22},
+    {"fteqw", Game::QW22},        {"yquake2", Game::Q2},   {"quake2", Game::Q2, true},
+    {"q2pro", Game::Q2},
+};
+
+const char* data_folder_of(Game game) {
+    switch (game) {
+        case Game::Q2: return "baseq2";
+        case Game::H2:
+        case Game::HW: return "data1";
+        case Game::SIN: return "base";
+        default: return "id1";
+    }
+}
+
+}  // namespace
+
+std::vector<FoundProgram> FindEngines(const std::vector<std::string>& engine_folders,
+                                      const std::vector<GameFolder>& folders) {
+    std::vector<FoundProgram> found;
+    for (const UnixEngine& engine : kUnixEngines) {
+        const bool game_taken = std::any_of(found.begin(), found.end(), [&](const FoundProgram& f) {
+            return f.game == engine.game;
+        });
+        if (game_taken) continue;
+        for (const std::string& folder : engine_folders) {
+            if (engine.only_in_yamagi_folder &&
+                core::LowerCase(folder).find("yamagi") == std::string::npos)
+                continue;
+            const std::string program = join(folder, engine.name);
+            if (!platform::file_exists(program) || platform::directory_exists(program)) continue;
+            if (!platform::untrusted_owner(folder).empty() ||
+                !platform::untrusted_owner(program).empty())
+                continue;
+            // The data: registered folders come first in `folders`, as GameFoldersIn gives them.
+            const auto data = std::find_if(folders.begin(), folders.end(), [&](const GameFolder& f) {
+                return platform::directory_exists(join(f.path, data_folder_of(engine.game))) &&
+                       platform::untrusted_owner(f.path).empty();
+            });
+            if (data == folders.end()) break;
+            found.push_back({engine.game, program, folder, ProgramKind::SourcePort,
+                             data->registered, data->path});
+            break;
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const FoundProgram& a, const FoundProgram& b) {
+        return a.registered && !b.registered;
+    });
+    return found;
+}
+
 std::vector<FoundProgram> ProgramsFor(const std::vector<FoundProgram>& found, Game game) {
     std::vector<FoundProgram> programs;
     std::copy_if(found.begin(), found.end(), std::back_inserter(programs),
@@ -269,12 +332,35 @@ PlacesToLook PlacesOfThisMachine() {
         if (!folder.empty()) places.parents.push_back(folder);
     }
     for (const std::string& drive : platform::fixed_drive_roots()) places.parents.push_back(drive);
+    // A Unix system's own places; Windows has no home of these (Wine's Z: drive shows the host's
+    // folders, which are no games of Windows).
+    const std::string home = platform::user_home();
+    if (home.empty()) return places;
+    for (const char* steam : {".steam/steam", ".local/share/Steam",
+                              ".var/app/com.valvesoftware.Steam/.local/share/Steam"})
+        places.steam_folders.push_back(join(home, steam));
+    for (const char* folder : {"/usr/share/games/quake", "/usr/share/games/quake2"})
+        places.folders.push_back(folder);
+    for (const char* folder : {".quakespasm", ".darkplaces", ".ezquake", ".yq2"})
+        places.folders.push_back(join(home, folder));
+    // The player's own engines first. Debian's ezQuake in /usr/games is a script that sets a base
+    // folder of its own: the engine itself comes before it.
+    places.engine_folders = {join(home, ".local/bin"), "/usr/lib/games/ezquake",
+                             "/usr/lib/yamagi-quake2", "/usr/games", "/usr/bin", "/usr/local/bin"};
     return places;
 }
 
-std::vector<FoundProgram> FindGames() { return FindPrograms(GameFoldersIn(PlacesOfThisMachine())); }
+std::vector<FoundProgram> FindGames() {
+    const PlacesToLook places = PlacesOfThisMachine();
+    const std::vector<GameFolder> folders = GameFoldersIn(places);
+    // On a Unix system the games' programs are engines apart from the data; Windows programs
+    // found beside the data there would not run.
+    if (!places.engine_folders.empty()) return FindEngines(places.engine_folders, folders);
+    return FindPrograms(folders);
+}
 
 std::string DescribeFound(const FoundProgram& found) {
+    if (!found.data.empty()) return found.data + ", played by " + found.path;
     // The program sits in its folder: its name is what follows the folder and a separator.
     const bool inside = found.path.size() > found.folder.size() + 1 &&
                         found.path.compare(0, found.folder.size(), found.folder) == 0;

@@ -83,10 +83,17 @@ bool Launch::use_found_game(games::Game record) {
                               " demos?"))
         return false;
     games::GameInstall& game = app_.install(record);
+    const std::string settings = app_.folders().settings + platform::separator() + games::kSettingsFile;
     game.Path = programs.front().path;
     games::SplitInstallPath(game, platform::separator());
-    platform::ini_write(games::kSettingsSection, games::SettingsKeyOf(record), game.Path,
-                        app_.folders().settings + platform::separator() + games::kSettingsFile);
+    platform::ini_write(games::kSettingsSection, games::SettingsKeyOf(record), game.Path, settings);
+    // An engine apart from its data: where the data is (and no data folder of an earlier setting).
+    if (!programs.front().data.empty() || !game.Data.empty()) {
+        game.Data = programs.front().data;
+        platform::ini_write(games::kSettingsSection,
+                            std::string(games::SettingsKeyOf(record)) + games::kDataKeySuffix,
+                            game.Data, settings);
+    }
     return true;
 }
 

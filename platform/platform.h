@@ -66,6 +66,13 @@ std::string current_dir();
 // `path` as a full path: a relative one is taken from the current directory.
 std::string absolute_path(const std::string& path);
 
+// True where games' programs are usually installed apart from their data (Linux: an engine in
+// /usr/games, the data in /usr/share/games/quake or a Steam library), so that a game's location
+// is a program and a data folder; false on Windows, where the program sits beside its data.
+bool games_keep_data_apart();
+// True where the file system takes file names in any letter case (Windows).
+bool file_names_ignore_case();
+
 // ---- Whole files (files.cpp)
 
 // The bytes of a copy as they pass, in order, `count` at `bytes`.

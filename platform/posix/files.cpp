@@ -409,3 +409,11 @@ std::string user_home(bool of_account) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool file_names_ignore_case() { return false; }
+
+bool games_keep_data_apart() { return true; }
+
+}  // namespace platform

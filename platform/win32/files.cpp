@@ -432,3 +432,11 @@ bool folder_refuses_writes(const std::string&) { return false; }
 std::string user_home(bool) { return ""; }
 
 }  // namespace platform
+
+namespace platform {
+
+bool file_names_ignore_case() { return true; }
+
+bool games_keep_data_apart() { return false; }
+
+}  // namespace platform

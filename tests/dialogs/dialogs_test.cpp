@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/build_config.h"
+#include "core/lower_case.h"
 #include "dialogs/about_box.h"
 #include "dialogs/mod_dialog.h"
 #include "dialogs/options_dialog.h"
@@ -36,7 +37,10 @@ protected:
     void SetUp() override {
         LaunchFixture::SetUp();
         app_ = std::make_unique<launchers::Session>(program_.string());
-        dialog_ = std::make_unique<OptionsDialog>(*app_, [this] { ++about_opened_; });
+        // The form as on Windows, each game's program beside its data; OptionsWithData below
+        // has the boxes for data apart.
+        dialog_ = std::make_unique<OptionsDialog>(*app_, [this] { ++about_opened_; },
+                                                  games::FindGames, false);
         form_ = std::make_unique<MemoryForm>(*dialog_);
     }
     std::string ini() const { return (program_ / "reelrun.ini").string(); }
@@ -266,6 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "its data."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The chosen path as the box keeps it: lower-cased where file names ignore case.
+std::string as_kept(const std::string& chosen) {
+    return platform::file_names_ignore_case() ? core::LowerCase(chosen) : chosen;
+}
+
 TEST_F(Options, BrowseOffersTheExecutablesAndLowersTheChoice) {
     form_->load();
     form_->type(O::HexenWorldBox, "C:\\old\\hw.exe");
@@ -278,8 +287,8 @@ TEST_F(Options, BrowseOffersTheExecutablesAndLowersTheChoice) {
     EXPECT_EQ(request.filter, "All Files (*.*)|*.*|3D Game Engines (*.exe)|*.exe");
     EXPECT_EQ(request.filter_index, 2);
     EXPECT_EQ(request.initial_dir, std::string(1, platform::separator()));
-    EXPECT_EQ(form_->text(O::HexenWorldBox), "c:\\games\\hexenworld\\hwcl.exe");
-    EXPECT_EQ(dialog_->TextBox(), "c:\\games\\hexenworld\\hwcl.exe");
+    EXPECT_EQ(form_->text(O::HexenWorldBox), as_kept("C:\\Games\\HexenWorld\\HWCL.EXE"));
+    EXPECT_EQ(dialog_->TextBox(), as_kept("C:\\Games\\HexenWorld\\HWCL.EXE"));
 }
 
 TEST_F(Options, BrowseCancelledLeavesTheBoxAfterAnEarlierChoice) {
@@ -288,7 +297,7 @@ TEST_F(Options, BrowseCancelledLeavesTheBoxAfterAnEarlierChoice) {
     form_->file_answers = {"C:\\A\\A.EXE"};
     form_->click(O::QuakeBrowse);  // chosen
     form_->click(O::QuakeWorld22Browse);  // cancelled
-    EXPECT_EQ(form_->text(O::QuakeBox), "c:\\a\\a.exe");
+    EXPECT_EQ(form_->text(O::QuakeBox), as_kept("C:\\A\\A.EXE"));
     EXPECT_EQ(form_->text(O::QuakeWorld22Box), "C:\\QW\\qwcl.exe");
     EXPECT_EQ(dialog_->TextBox(), "");
 }
@@ -667,7 +676,7 @@ TEST_F(Options, FindGamesFillsTheEmptyLocationsAndKeepsTheUsersOwn) {
         {games::Game::Q, "D:\\Steam\\Quake\\rerelease\\quake_x64_steam.exe",
          "D:\\Steam\\Quake\\rerelease", games::ProgramKind::Rerelease},
     };
-    OptionsDialog dialog(*app_, [] {}, [&] { return found; });
+    OptionsDialog dialog(*app_, [] {}, [&] { return found; }, false);
     MemoryForm form(dialog);
     form.load();
     form.click(O::FindGamesButton);
@@ -684,8 +693,79 @@ TEST_F(Options, FindGamesFillsTheEmptyLocationsAndKeepsTheUsersOwn) {
     EXPECT_EQ(saved("Quake1"), "") << "saved before OK";
 }
 
+// Where games keep their data apart (Linux): each game's data folder has a box of its own,
+// loaded and saved beside the program's, checked before saving, and filled by Find games.
+class OptionsWithData : public Options {
+protected:
+    void open(std::vector<games::FoundProgram> found = {}) {
+        found_ = std::move(found);
+        dialog_ = std::make_unique<OptionsDialog>(*app_, [] {}, [this] { return found_; }, true);
+        form_ = std::make_unique<MemoryForm>(*dialog_);
+        form_->load();
+    }
+    std::vector<games::FoundProgram> found_;
+};
+
+TEST_F(OptionsWithData, LoadsAndSavesEachDataFolderBesideItsProgram) {
+    platform::ini_write("Reelrun", "Quake1", "/usr/games/quakespasm", ini());
+    platform::ini_write("Reelrun", "Quake1-Data", "/usr/share/games/quake", ini());
+    open();
+    EXPECT_EQ(form_->text(O::QuakeDataBox), "/usr/share/games/quake");
+    EXPECT_EQ(form_->text(O::Quake2DataBox), "");
+    EXPECT_FALSE(dialog_->OptionsChanged());
+    form_->type(O::Quake2DataBox, "/srv/quake2");
+    EXPECT_TRUE(dialog_->OptionsChanged());
+    form_->type(O::QuakeBox, "");  // nothing to check: OK saves at once
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
+    EXPECT_EQ(saved("Quake1-Data"), "/usr/share/games/quake");
+    EXPECT_EQ(saved("Quake2-Data"), "/srv/quake2");
+    EXPECT_EQ(saved("Quake1"), "");
+}
+
+TEST_F(OptionsWithData, AProgramWhoseDataFolderLacksTheGamesFolderIsNamed) {
+    const fs::path engine = root_.path() / "bin" / "quakespasm";
+    write_file(engine, "x");
+    fs::create_directories(root_.path() / "data" / "baseq2");
+    open();
+    form_->type(O::QuakeBox, engine.string());
+    form_->type(O::QuakeDataBox, (root_.path() / "data").string());
+    platform::posix::answers() = {platform::Answer::No};
+    form_->click(O::OkButton);
+    EXPECT_EQ(result_journal().back(),
+              std::string("question: ") + dialogs::kLocationsLookWrong + "\rQuake: there is no folder " +
+                  (root_.path() / "data" / "id1").string() + ", where Quake keeps its data.\r\r" +
+                  dialogs::kSaveAnyway);
+    EXPECT_EQ(saved("Quake1"), "") << "saved after No";
+    // With the data there, it is accepted as it stands.
+    fs::create_directories(root_.path() / "data" / "id1");
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);
+    EXPECT_EQ(saved("Quake1"), engine.string());
+    EXPECT_EQ(saved("Quake1-Data"), (root_.path() / "data").string());
+}
+
+TEST_F(OptionsWithData, FindGamesFillsTheProgramAndItsData) {
+    open({{games::Game::Q, "/usr/games/quakespasm", "/usr/games", games::ProgramKind::SourcePort,
+           false, "/usr/share/games/quake"}});
+    form_->click(O::FindGamesButton);
+    EXPECT_EQ(form_->text(O::QuakeBox), "/usr/games/quakespasm");
+    EXPECT_EQ(form_->text(O::QuakeDataBox), "/usr/share/games/quake");
+    EXPECT_EQ(result_journal().back(),
+              std::string("message: ") + dialogs::kGamesFoundApart +
+                  "\rQuake: /usr/share/games/quake, played by /usr/games/quakespasm\r\r" +
+                  dialogs::kGamesFoundEnd);
+    form_->click(O::FindGamesButton);
+    EXPECT_NE(result_journal().back().find("played by /usr/games/quakespasm, as set"),
+              std::string::npos);
+}
+
+TEST_F(OptionsWithData, FindGamesThatFindsNothingSaysWhereItLookedOnThisSystem) {
+    open();
+    form_->click(O::FindGamesButton);
+    EXPECT_EQ(result_journal().back(), std::string("message: ") + dialogs::kNoGamesFoundApart);
+}
+
 TEST_F(Options, FindGamesThatFindsNothingSaysWhereItLooked) {
-    OptionsDialog dialog(*app_, [] {}, [] { return std::vector<games::FoundProgram>{}; });
+    OptionsDialog dialog(*app_, [] {}, [] { return std::vector<games::FoundProgram>{}; }, false);
     MemoryForm form(dialog);
     form.load();
     form.click(O::FindGamesButton);

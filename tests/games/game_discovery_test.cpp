@@ -195,6 +195,42 @@ TEST_F(Discovery, OffersQuakeExeOnlyWhenWindowsCanRunIt) {
     EXPECT_TRUE(games::FindPrograms({at("Quake")}).empty());
 }
 
+// A Unix system: engines in the system's program folders, their data apart (a Steam library,
+// game-data-packager's folders); one engine per game, the best one, with the data a store
+// registered first.
+TEST_F(Discovery, FindsEnginesWithTheDataTheyPlay) {
+    for (const char* engine : {"usr/games/darkplaces", "usr/games/quakespasm", "usr/games/quake2",
+                               "usr/lib/yamagi-quake2/quake2", "usr/lib/games/ezquake/ezquake"})
+        file(engine);
+    folder("usr/share/games/quake/id1");
+    folder("usr/share/games/quake2/baseq2");
+    folder("Steam/steamapps/common/Quake/id1");
+    const std::vector<games::GameFolder> folders{{at("Steam/steamapps/common/Quake"), true},
+                                                 {at("usr/share/games/quake")},
+                                                 {at("usr/share/games/quake2")}};
+    const auto found = games::FindEngines(
+        {at("usr/lib/games/ezquake"), at("usr/lib/yamagi-quake2"), at("usr/games")}, folders);
+    EXPECT_EQ(described(found), (std::vector<std::string>{
+                                    "Quake1 usr/games/quakespasm port",
+                                    "QW-2.2 usr/lib/games/ezquake/ezquake port",
+                                    "Quake2 usr/lib/yamagi-quake2/quake2 port",
+                                }));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].data, at("Steam/steamapps/common/Quake"));
+    EXPECT_EQ(found[2].data, at("usr/share/games/quake2"));
+    EXPECT_EQ(games::DescribeFound(found[2]),
+              at("usr/share/games/quake2") + ", played by " + at("usr/lib/yamagi-quake2/quake2"));
+}
+
+// game-data-packager's /usr/games/quake2 starts a game of its choosing and takes no demo; an
+// engine without data for its game is not offered either.
+TEST_F(Discovery, OffersNoLauncherAndNoEngineWithoutData) {
+    file("usr/games/quake2");
+    file("usr/games/quakespasm");
+    folder("usr/share/games/quake2/baseq2");
+    EXPECT_TRUE(games::FindEngines({at("usr/games")}, {{at("usr/share/games/quake2")}}).empty());
+}
+
 struct NetworkPathCase {
     const char* path;
     bool network;

@@ -37,4 +37,26 @@ TEST(PlantedPrograms, AreNeverOffered) {
                                                  at("Games/Own/quake2.exe")}));
 }
 
+// The same on a Unix system: an engine another account put in a folder of programs, or data
+// another account owns, is passed over for the next one.
+TEST(PlantedPrograms, EnginesAndDataOfAnotherAccountAreNeverOffered) {
+    TempDir root;
+    auto at = [&](const std::string& relative) { return root / relative; };
+    for (const char* folder : {"local/bin", "games", "planted-data/id1", "own-data/id1"})
+        std::filesystem::create_directories(at(folder));
+    for (const char* file : {"local/bin/quakespasm", "games/quakespasm", "games/ezquake"})
+        write_file(at(file), "x");
+    const uid_t nobody = 65534;
+    if (::chown(at("local/bin/quakespasm").c_str(), nobody, nobody) != 0 ||
+        ::chown(at("planted-data").c_str(), nobody, nobody) != 0)
+        GTEST_SKIP() << "only root can give a file to another account";
+    const auto found = games::FindEngines(
+        {at("local/bin"), at("games")}, {{at("planted-data"), true}, {at("own-data")}});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].path, at("games/quakespasm"));
+    EXPECT_EQ(found[0].data, at("own-data"));
+    EXPECT_EQ(found[1].path, at("games/ezquake"));
+    EXPECT_EQ(found[1].data, at("own-data"));
+}
+
 }  // namespace

@@ -910,21 +910,34 @@ TEST_F(QuakeWorld, DemoWithoutTheStandardEndIsPlayedUnpatched) {
 
 namespace {
 
-// A demo of a game that is not set up, with the game in the player's Games folder: Reelrun offers
-// what it found. Yes saves the location and plays; No changes nothing.
+// A demo of a game that is not set up, with the game in the player's Games folder (on Linux: an
+// engine in the player's ~/.local/bin and Quake's data in the player's Steam library): Reelrun
+// offers what it found. Yes saves the location and plays; No changes nothing.
 class FoundGame : public LaunchFixture {
 protected:
     void SetUp() override {
         LaunchFixture::SetUp();
         profile_ = root_.path() / "profile";
-        game_ = profile_ / "Games" / "Quake";
+        if (platform::games_keep_data_apart()) {
+            game_ = profile_ / ".local" / "share" / "Steam" / "steamapps" / "common" / "Quake";
+            program_file_ = profile_ / ".local" / "bin" / "quakespasm";
+            described_ = game_.string() + ", played by " + program_file_.string();
+        } else {
+            game_ = profile_ / "Games" / "Quake";
+            program_file_ = game_ / "quakespasm.exe";
+            described_ = game_.string() + " (quakespasm.exe)";
+        }
         fs::create_directories(game_ / "id1");
-        fs::copy_file(FAKE_GAME_PATH, game_ / "quakespasm.exe");
+        fs::create_directories(program_file_.parent_path());
+        fs::copy_file(FAKE_GAME_PATH, program_file_);
         write_file(game_ / "id1" / "pak0.pak", "PACK game");
         ::setenv("USERPROFILE", profile_.c_str(), 1);
+        home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv("HOME", profile_.c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("USERPROFILE");
+        ::setenv("HOME", home_.c_str(), 1);
         LaunchFixture::TearDown();
     }
     // What the user saw: the questions and messages of the run.
@@ -935,10 +948,10 @@ protected:
         return lines;
     }
     std::string question() const {
-        return "question: Reelrun found Quake in " + game_.string() +
-               " (quakespasm.exe). Use it for Quake demos?";
+        return "question: Reelrun found Quake in " + described_ + ". Use it for Quake demos?";
     }
-    fs::path profile_, game_;
+    fs::path profile_, game_, program_file_;
+    std::string described_, home_;
 };
 
 TEST_F(FoundGame, YesSavesTheLocationAndPlays) {
@@ -947,9 +960,13 @@ TEST_F(FoundGame, YesSavesTheLocationAndPlays) {
     RunResult result = run(demo("a.dem", "progs/").string());
     EXPECT_EQ(result.status, 0) << result.message();
     EXPECT_EQ(said(result), std::vector<std::string>{question()});
-    EXPECT_NE(result.game_log.find("exe: quakespasm.exe"), std::string::npos) << result.game_log;
-    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", (program_ / "reelrun.ini").string()),
-              (game_ / "quakespasm.exe").string());
+    EXPECT_NE(result.game_log.find("exe: " + program_file_.filename().string()), std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("file: id1/tempdemo.dem"), std::string::npos) << result.game_log;
+    const std::string settings = (program_ / "reelrun.ini").string();
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1", settings), program_file_.string());
+    EXPECT_EQ(platform::ini_read("Reelrun", "Quake1-Data", settings),
+              platform::games_keep_data_apart() ? game_.string() : "");
     EXPECT_EQ(listing(game_), before);
 }
 
@@ -967,7 +984,11 @@ TEST_F(FoundGame, NoChangesNothing) {
 
 // Nothing found: the not-set-up message as before, without a question.
 TEST_F(FoundGame, NothingFoundGivesTheNotSetUpMessage) {
+    if (fs::exists("/usr/share/games/quake/id1"))
+        GTEST_SKIP() << "this machine has game-data-packager's Quake, which would be found";
     ::unsetenv("USERPROFILE");
+    fs::remove_all(profile_);
+    fs::create_directories(profile_);
     RunResult result = run(demo("a.dem", "progs/").string());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(said(result),
