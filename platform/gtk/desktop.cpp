@@ -19,8 +19,16 @@ std::function<void()> the_timer_handler;
 
 // Shows a modal message box and waits for its answer: the response id, or
 // GTK_RESPONSE_DELETE_EVENT when it was closed otherwise (Escape, the close box).
-int run_message_box(GtkMessageType type, const std::string& text,
+int run_message_box(GtkMessageType type, const std::string& message,
                     std::initializer_list<std::pair<const char*, int>> buttons) {
+    // The messages break their lines as Windows message boxes do ("\r").
+    std::string text;
+    for (std::size_t at = 0; at < message.size(); ++at) {
+        if (message[at] != '\r') text += message[at];
+        else if (at + 1 >= message.size() || message[at + 1] != '\n') text += '\n';
+    }
+    // Also on standard error, which the desktop keeps in the session's log.
+    std::cerr << "Reelrun: " << text << '\n';
     GtkWidget* box = gtk_message_dialog_new(dialog_owner(), GTK_DIALOG_MODAL, type,
                                             GTK_BUTTONS_NONE, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), "Reelrun");

@@ -2,6 +2,8 @@
 // start-up, and GTK's event loop, which delivers the dispatch timer and the forms' events.
 #include <gtk/gtk.h>
 
+#include <iostream>
+
 #include "app/form_dialogs.h"
 #include "app/reelrun.h"
 #include "platform/gtk/gtk_desktop.h"
@@ -25,7 +27,10 @@ int main(int argc, char** argv) {
         command_line += (i > 1 ? " " : "") + (quoted ? "\"" + argument + "\"" : argument);
     }
     platform::posix::set_command_line(command_line);
-    gtk_init();
+    if (!gtk_init_check()) {
+        std::cerr << "Reelrun: there is no desktop to show its windows on (no display).\n";
+        return 1;
+    }
     g_set_application_name("Reelrun");
     gtk_window_set_default_icon_name("reelrun");
     // While a game plays, the windows keep drawing; the splash makes way once the game had time

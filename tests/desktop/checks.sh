@@ -2,7 +2,8 @@
 # counted, the desktop's type of a file as GLib gives it, and a run of the packaged program with
 # the fake game as the user's Quake.
 
-work=$(mktemp -d)
+# REELRUN_TEST_FOLDER names it for pictures whose paths should read well.
+if [ -n "${REELRUN_TEST_FOLDER:-}" ]; then work=$REELRUN_TEST_FOLDER; mkdir -p "$work"; else work=$(mktemp -d); fi
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

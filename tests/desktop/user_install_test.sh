@@ -14,7 +14,8 @@ export XDG_DATA_DIRS=/usr/share XDG_CONFIG_DIRS="$work/config"
 mkdir -p "$HOME/Documents" "$XDG_CONFIG_DIRS"
 echo "the user's own" >"$HOME/Documents/notes.txt"
 set_up_quake "$fake_game"
-snapshot() { (cd "$HOME" && find . -printf '%p %s %m\n' | sort); }
+# The toolkit's caches (~/.cache: fonts, shaders), which any GTK program makes, aside.
+snapshot() { (cd "$HOME" && find . -path ./.cache -prune -o -printf '%p %s %m\n' | sort); }
 before=$(snapshot)
 
 tar -xzf "$tarball" -C "$work"

@@ -1,0 +1,136 @@
+#!/bin/sh
+# The packaged program's GTK windows on the virtual display, driven from outside with xdotool as a
+# player would: the splash and a message; Options, whose Find games fills the locations from a
+# machine laid out in a temporary home (engines in ~/.local/bin, Quake in a Steam library, Quake
+# II's data in Yamagi's own folder) and whose OK saves them; and the demo chooser of a pack,
+# where Down and Enter play the second demo. With PICTURES set, pictures of Options, the chooser
+# and the offer of a found game go there (tools/make_linux_pictures.sh).
+#   gtk_windows_test.sh DEB GAME_DATA FAKE_GAME
+set -eu
+deb=$1 game_data=$2 fake_game=$3
+[ -n "${DISPLAY:-}" ] || { echo "the windows need a display" >&2; exit 77; }
+[ -f "$deb" ] || { echo "no package at $deb: build it with the linux preset's deb target" >&2; exit 1; }
+. "$(dirname "$0")/checks.sh"
+
+root=$work/root
+dpkg -x "$deb" "$root"
+program=$root/usr/bin/reelrun
+export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
+mkdir -p "$HOME"
+settings=$HOME/.config/reelrun/reelrun.ini
+
+# ARGUMENTS: the program starts in the background, its output in $work/output.txt.
+start() {
+    rm -f "$work/status"
+    (
+        status=0
+        REELRUN_FAKE_GAME_LOG="$work/game.log" "$program" "$@" >"$work/output.txt" 2>&1 || status=$?
+        echo "$status" >"$work/status"
+    ) &
+}
+# The program's exit status once it ended (within 30 s), or "running".
+ended() {
+    for _ in $(seq 300); do
+        [ -s "$work/status" ] && { cat "$work/status"; return; }
+        sleep 0.1
+    done
+    pkill -f "$program" || true
+    echo running
+}
+# NAME [GEOMETRY]: the newest shown window of that name (and with a line of xdotool's geometry
+# such as HEIGHT=127), waited for up to 10 s.
+window() {
+    for _ in $(seq 100); do
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null | sort -rn); do
+            if [ -z "${2:-}" ] || xdotool getwindowgeometry --shell "$id" | grep -qx "$2"; then
+                echo "$id"; return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+# TEXT: the message box that says it (on standard error too), once it shows.
+message() {
+    for _ in $(seq 100); do grep -qF "$1" "$work/output.txt" && break; sleep 0.1; done
+    said "$1"
+    sleep 0.5
+    for id in $(xdotool search --onlyvisible --name '^Reelrun$' 2>/dev/null | sort -rn); do
+        xdotool getwindowgeometry --shell "$id" | grep -qx 'HEIGHT=127' || { echo "$id"; return 0; }
+    done
+    return 1
+}
+# WINDOW KEY...: keys typed into the window.
+keys() { w=$1; shift; xdotool windowfocus --sync "$w" key --clearmodifiers "$@"; }
+# WINDOW X Y: a click at a place of a form's table (pixels at 96 dpi, which GTK's forms scale by
+# 1.35), from the window's top left.
+click() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + $2 * 135 / 100)) $((Y + $3 * 135 / 100)) click 1
+}
+said() { grep -qF "$1" "$work/output.txt" || fail "not said: $1 ($(cat "$work/output.txt"))"; }
+picture() { [ -z "${PICTURES:-}" ] || import -window root -crop "$2" "$PICTURES/$1"; }
+
+# The splash, then a message: a demo of a game that is not set up, with nothing to find.
+cp "$game_data/quake.dem" "$work/run.dem"
+start "$work/run.dem"
+window '^Reelrun$' HEIGHT=127 >/dev/null || fail "no splash window"
+box=$(message "You have not setup reelrun for demos of this type.") || fail "no message box"
+keys "$box" Return
+[ "$(ended)" = 1 ] || fail "the not-set-up message did not end the program with 1"
+
+# The player's machine: engines of their own, Quake in their Steam library, Quake II's data in
+# Yamagi's own folder.
+library=$HOME/.local/share/Steam/steamapps/common/Quake
+mkdir -p "$HOME/.local/bin" "$library/id1" "$HOME/.yq2/baseq2"
+printf 'PACK game data' >"$library/id1/pak0.pak"
+cp "$fake_game" "$HOME/.local/bin/quakespasm"
+cp "$fake_game" "$HOME/.local/bin/yquake2"
+
+# Options: Find games, then OK.
+start
+options=$(window '^Reelrun Options') || fail "no Options window"
+click "$options" 48 409  # Find games
+found=$(message "Quake: $library, played by $HOME/.local/bin/quakespasm") || fail "no report"
+said "Quake II: $HOME/.yq2, played by $HOME/.local/bin/yquake2"
+keys "$found" Return
+sleep 0.5
+picture linux-options.png 704x574+0+0
+click "$options" 376 409  # OK
+[ "$(ended)" = 0 ] || fail "OK did not end the program"
+saved() { tr -d '\r' <"$settings" | grep -qx "$1" || fail "not saved: $1 ($(cat "$settings"))"; }
+saved "Quake1=$HOME/.local/bin/quakespasm"
+saved "Quake1-Data=$library"
+saved "Quake2=$HOME/.local/bin/yquake2"
+saved "Quake2-Data=$HOME/.yq2"
+
+# The chooser of a pack of two demos: Down, then Enter, plays the second in the list.
+python3 - "$game_data" "$work/pack.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[2], "w") as pack:
+    pack.write(sys.argv[1] + "/quake.dem", "first.dem")
+    pack.write(sys.argv[1] + "/quake-recording.dem", "second.dem")
+PY
+start "$work/pack.zip"
+chooser=$(window '^Choose a demo$') || fail "no demo chooser"
+sleep 1
+picture linux-choose-demo.png 756x335+0+0
+keys "$chooser" Down Return
+[ "$(ended)" = 0 ] || fail "the chosen demo did not play: $(cat "$work/output.txt")"
+size=$(wc -c <"$game_data/quake-recording.dem")
+grep -q "file: id1/tempdemo.dem $size " "$work/game.log" || fail "not the second demo: $(cat "$work/game.log")"
+
+# The offer of a found game, for the pictures only.
+if [ -n "${PICTURES:-}" ]; then
+    rm "$settings"
+    start "$work/run.dem"
+    offer=$(message "Reelrun found Quake in $library")
+    picture linux-found-game.png 525x90+0+0
+    keys "$offer" Escape
+    box=$(message "You have not setup reelrun") && keys "$box" Return
+    ended >/dev/null
+fi
+
+[ "$failures" -eq 0 ] && echo "the splash, a message, Options with Find games and the chooser work as a player drives them"
+exit "$failures"
