@@ -18,7 +18,7 @@ BELOW = {
     "app": {"launchers", "dialogs", "demos", "games", "archives", "core", "platform"},
 }
 # The entry points do the system's start-up and hand over to the program.
-ENTRY_POINTS = {"platform/win32/main.cpp", "platform/posix/main.cpp"}
+ENTRY_POINTS = {"platform/win32/main.cpp", "platform/gtk/main.cpp", "platform/posix/main.cpp"}
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 faults = []

@@ -120,7 +120,12 @@ A demo opened while another plays joins the row and plays in its turn.
 .PP
 Without a demo,
 .B reelrun
-opens its Options, where each game's program is set.
+opens its Options, where each game's program is set, with the folder that holds the game's data
+when that is apart from the program (an engine in \fI/usr/games\fR playing
+\fI/usr/share/games/quake\fR or a Steam library).
+The engine is told where its data is with its own option; when the data's folder cannot be
+written, the demo is staged in the engine's own folder in the home (\fI~/.quakespasm\fR,
+\fI~/.darkplaces\fR, \fI~/.ezquake\fR, \fI~/.yq2\fR) and removed again when the game ends.
 .SH OPTIONS
 .TP
 .B \-mod
@@ -128,7 +133,7 @@ Ask for a mod folder first, and play the demos of Quake and Hexen II in it.
 .SH FILES
 .TP
 .I $XDG_CONFIG_HOME/reelrun/reelrun.ini
-The games' programs and what a game does at a demo's end
+The games' programs, their data folders and what a game does at a demo's end
 (\fI~/.config/reelrun/reelrun.ini\fR when \fBXDG_CONFIG_HOME\fR is not set).
 A program with a \fIreelrun.ini\fR beside it keeps its settings and its journal there instead.
 .TP

@@ -34,6 +34,27 @@ void load_style_once() {
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// A button's text with its access key marked as GTK marks it: the tables mark it as Windows does,
+// "&" before the letter and "&&" for the character itself.
+std::string with_gtk_mnemonic(const std::string& text) {
+    std::string marked;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '_') {
+            marked += "__";
+        } else if (text[at] == '&') {
+            if (at + 1 < text.size() && text[at + 1] == '&') {
+                marked += '&';
+                ++at;
+            } else {
+                marked += '_';
+            }
+        } else {
+            marked += text[at];
+        }
+    }
+    return marked;
+}
+
 std::vector<std::string> cells_of(const std::string& item) {
     std::vector<std::string> cells;
     std::size_t start = 0;
@@ -243,8 +264,7 @@ GtkWidget* Form::make_control(const Control& c) {
                              this);
             break;
         case Kind::Button:
-            shown = gtk_button_new_with_label(text);
-            gtk_button_set_use_underline(GTK_BUTTON(shown), FALSE);
+            shown = gtk_button_new_with_mnemonic(with_gtk_mnemonic(text).c_str());
             widgets_[c.id] = shown;
             g_signal_connect(shown, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
                                  auto* b = static_cast<Binding*>(data);
@@ -352,8 +372,18 @@ std::string Form::text(int id) const {
             return gtk_label_get_text(GTK_LABEL(shown));
         case Kind::Edit:
             return gtk_editable_get_text(GTK_EDITABLE(shown));
-        case Kind::Button:
-            return gtk_button_get_label(GTK_BUTTON(shown));
+        case Kind::Button: {
+            // As the table gave it: the access key marked with "&".
+            std::string label = gtk_button_get_label(GTK_BUTTON(shown));
+            std::string text;
+            for (std::size_t at = 0; at < label.size(); ++at) {
+                if (label[at] == '&') text += "&&";
+                else if (label[at] != '_') text += label[at];
+                else if (at + 1 < label.size() && label[at + 1] == '_') text += label[++at];
+                else text += '&';
+            }
+            return text;
+        }
         case Kind::Group:
             return gtk_frame_get_label(GTK_FRAME(shown)) ? gtk_frame_get_label(GTK_FRAME(shown)) : "";
         case Kind::Combo: {
@@ -381,7 +411,7 @@ void Form::set_text(int id, const std::string& text) {
             gtk_editable_set_text(GTK_EDITABLE(shown), text.c_str());  // reports Change
             return;
         case Kind::Button:
-            gtk_button_set_label(GTK_BUTTON(shown), text.c_str());
+            gtk_button_set_label(GTK_BUTTON(shown), with_gtk_mnemonic(text).c_str());
             return;
         case Kind::Group:
             gtk_frame_set_label(GTK_FRAME(shown), text.c_str());
