@@ -72,6 +72,20 @@ int main(int argc, char** argv) {
                 << ' ' << bytes.size() << ' ' << testing_support::checksum(bytes) << '\n';
         }
     }
+    // DarkPlaces also searches its folder in the home, ahead of the data (FS_AddGameHierarchy,
+    // FS_ChooseUserDir: $HOME/.darkplaces/<game folder>): what it would find there.
+    std::string engine_name = fs::path(argv[0]).filename().string();
+    const char* home = std::getenv("HOME");
+    if (engine_name.starts_with("darkplaces") && home != nullptr &&
+        fs::is_directory(fs::path(home) / ".darkplaces")) {
+        const fs::path user_folder = fs::path(home) / ".darkplaces";
+        for (const auto& file : fs::recursive_directory_iterator(user_folder)) {
+            if (!file.is_regular_file()) continue;
+            std::string bytes = testing_support::read_file(file.path());
+            log << "user file: " << fs::relative(file.path(), user_folder).generic_string() << ' '
+                << bytes.size() << ' ' << testing_support::checksum(bytes) << '\n';
+        }
+    }
     // A Quake II or Sin playback configuration: what the real game would play, and whether it
     // would quit at the end.
     for (int i = 1; i + 1 < argc; ++i) {

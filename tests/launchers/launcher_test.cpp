@@ -1038,4 +1038,39 @@ TEST_F(ReadOnlyGameFolder, IsNamedWithTheWayOut) {
     EXPECT_EQ(listing(game), before);
 }
 
+// Data that may not be changed, played by an engine with a folder in the player's home: the demo,
+// the script and the support pak (the folder's first pack, pak0.pak) are staged there, where the
+// engine looks first, and are gone afterwards with the folders made for them; the data and the
+// engine's own files in that folder stay as they were.
+TEST_F(ReadOnlyGameFolder, IsPassedOverForTheEnginesFolderInTheHome) {
+    install("Quake1", "engines", "darkplaces", {});
+    const fs::path data = root_.path() / "share" / "quake";
+    fs::create_directories(data / "id1");
+    write_file(data / "id1" / "pak0.pak", "PACK game");
+    platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
+    const fs::path home = root_.path() / "home";
+    write_file(home / ".darkplaces" / "own.cfg", "the player's");
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto data_before = listing(data);
+    const auto home_before = listing(home);
+    if (!set_immutable(data / "id1", true)) {
+        ::setenv("HOME", old_home.c_str(), 1);
+        GTEST_SKIP() << "no immutable folders here";
+    }
+    RunResult result = run(demo("a.dem", "progs/").string());
+    set_immutable(data / "id1", false);
+    ::setenv("HOME", old_home.c_str(), 1);
+
+    EXPECT_EQ(result.status, 0) << result.message();
+    for (const char* staged : {"user file: id1/tempdemo.dem ", "user file: id1/dem_play.cfg ",
+                               "user file: id1/pak0.pak ", "user file: own.cfg "})
+        EXPECT_NE(result.game_log.find(staged), std::string::npos) << staged << result.game_log;
+    EXPECT_NE(result.game_log.find("argv: -basedir " + data.string() + " +exec dem_play.cfg"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(data), data_before);
+    EXPECT_EQ(listing(home), home_before);
+}
+
 }  // namespace
