@@ -20,7 +20,8 @@ player=reelrun-player
 home=$work/home
 if id "$player" >/dev/null 2>&1; then usermod -d "$home" "$player"
 else useradd --system --no-create-home --home-dir "$home" --shell /usr/sbin/nologin "$player"; fi
-trap 'pkill -KILL -u "$player" 2>/dev/null || true; rm -rf "$work"' EXIT
+# The player goes with the test (QuakeSpasm takes its home from the account, not from $HOME).
+trap 'pkill -KILL -u "$player" 2>/dev/null || true; userdel "$player" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 root=$work/root
 dpkg -x "$deb" "$root"
