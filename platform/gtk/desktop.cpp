@@ -29,7 +29,11 @@ int run_message_box(GtkMessageType type, const std::string& message,
     }
     // Also on standard error, which the desktop keeps in the session's log.
     std::cerr << "Reelrun: " << text << '\n';
-    GtkWidget* box = gtk_message_dialog_new(dialog_owner(), GTK_DIALOG_MODAL, type,
+    // Over the form that asks, or over the splash while no form is open.
+    GtkWindow* owner = dialog_owner();
+    if (owner == nullptr && the_splash != nullptr && gtk_widget_get_visible(the_splash))
+        owner = GTK_WINDOW(the_splash);
+    GtkWidget* box = gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, type,
                                             GTK_BUTTONS_NONE, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(box), "Reelrun");
     for (const auto& [label, response] : buttons)
