@@ -43,9 +43,16 @@ void Launch::choose_staging_folder() {
     const std::string user_folder =
         games::UserDataFolder(engine, home, plan_.staging, platform::separator());
     if (user_folder.empty()) return;  // the staging reports the refusal
-    // The engine makes this folder itself on its first start, and keeps its settings there.
-    user_folder_ = inside(home, engine.user_folder);
-    if (!platform::directory_exists(user_folder_)) platform::make_directory(user_folder_);
+    // The engine makes this folder itself on its first start, and keeps its settings there. A
+    // home that refuses it too leaves the data folder, whose refusal the staging reports.
+    const std::string engine_folder = inside(home, engine.user_folder);
+    try {
+        if (!platform::directory_exists(engine_folder)) platform::make_directory(engine_folder);
+    } catch (const platform::Failure& failure) {
+        if (!platform::is_refusal_to_write(failure)) throw;
+        return;
+    }
+    user_folder_ = engine_folder;
     staging_folder_ = user_folder;
     claimed_folder_ = user_folder_;
 }

@@ -1073,4 +1073,29 @@ TEST_F(ReadOnlyGameFolder, IsPassedOverForTheEnginesFolderInTheHome) {
     EXPECT_EQ(listing(home), home_before);
 }
 
+// A home that refuses the engine's folder as well: the data folder's refusal is what the player
+// is told, and nothing changed anywhere.
+TEST_F(ReadOnlyGameFolder, WithAHomeThatRefusesTheEnginesFolderGivesTheDataFoldersMessage) {
+    install("Quake1", "engines", "darkplaces", {});
+    const fs::path data = root_.path() / "share" / "quake";
+    fs::create_directories(data / "id1");
+    platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
+    const fs::path home = root_.path() / "home";
+    fs::create_directories(home);
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const bool refused = set_immutable(data / "id1", true) && set_immutable(home, true);
+    RunResult result;
+    if (refused) result = run(demo("a.dem", "progs/").string());
+    set_immutable(home, false);
+    set_immutable(data / "id1", false);
+    ::setenv("HOME", old_home.c_str(), 1);
+    if (!refused) GTEST_SKIP() << "no immutable folders here";
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::CannotWriteMessage((data / "id1").string()));
+    EXPECT_TRUE(fs::is_empty(home));
+    EXPECT_TRUE(fs::is_empty(data / "id1"));
+}
+
 }  // namespace
