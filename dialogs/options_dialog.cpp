@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "core/join_path.h"
 #include "core/lower_case.h"
 #include "platform/platform.h"
 
@@ -61,9 +62,7 @@ std::string problem_with(const LocationRow& row, const std::string& path, const 
                row.program + ".";
     if (!platform::file_exists(path)) return game + ": there is no file " + path + ".";
     if (!data.empty()) {
-        std::string folder = data;
-        if (!folder.ends_with(platform::separator())) folder += platform::separator();
-        folder += row.data_folder;
+        const std::string folder = core::JoinPath(data, row.data_folder);
         if (!platform::directory_exists(folder))
             return game + ": there is no folder " + folder + ", where " + game +
                    " keeps its data.";
@@ -74,10 +73,7 @@ std::string problem_with(const LocationRow& row, const std::string& path, const 
     location.Path = path;
     location.Exe = path;
     games::SplitInstallPath(location, platform::separator());
-    std::string beside = location.Dir;
-    if (!beside.empty() && !beside.ends_with(platform::separator()) && !beside.ends_with('/'))
-        beside += platform::separator();
-    beside += row.data_folder;
+    const std::string beside = core::JoinPath(location.Dir, row.data_folder);
     if (!platform::directory_exists(beside))
         return game + ": there is no folder " + beside + " beside " + location.Exe + ", where " +
                game + " keeps its data.";

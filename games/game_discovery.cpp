@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/join_path.h"
 #include "core/lower_case.h"
 #include "games/store_files.h"
 #include "platform/platform.h"
@@ -67,12 +68,7 @@ constexpr KnownProgram kPrograms[] = {
     {"sin.exe", Game::SIN, "base", K::Original},
 };
 
-std::string join(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    const char last = folder.back();
-    if (last == platform::separator() || last == '/') return folder + name;
-    return folder + platform::separator() + name;
-}
+using core::JoinPath;
 
 // The first `most` bytes of a file (a store's record is a few kilobytes); empty when it cannot be
 // read.
@@ -99,8 +95,8 @@ bool is_windows_program(const std::string& path) {
 
 // The path of `name` in `folder` as it is stored there, in any letter case; empty when it is not.
 std::string stored_name(const std::string& folder, const std::string& name) {
-    const std::string found = platform::find_file_name(join(folder, name));
-    return found.empty() ? "" : join(folder, found);
+    const std::string found = platform::find_file_name(JoinPath(folder, name));
+    return found.empty() ? "" : JoinPath(folder, found);
 }
 
 // A path as the system spells it: Steam keeps its own folder with "/" (c:/program files
@@ -128,18 +124,18 @@ void add_once(std::vector<GameFolder>& folders, std::vector<std::string>& seen,
 
 void look_in_steam_library(const std::string& library, std::vector<GameFolder>& folders,
                            std::vector<std::string>& seen) {
-    const std::string steamapps = join(library, "steamapps");
-    const std::string common = join(steamapps, "common");
+    const std::string steamapps = JoinPath(library, "steamapps");
+    const std::string common = JoinPath(steamapps, "common");
     for (int id : kSteamAppIds) {
-        const std::string manifest = join(steamapps, "appmanifest_" + std::to_string(id) + ".acf");
+        const std::string manifest = JoinPath(steamapps, "appmanifest_" + std::to_string(id) + ".acf");
         const std::string dir = SteamInstallDir(read_small_file(manifest));
-        if (!dir.empty()) add_once(folders, seen, join(common, dir), true);
+        if (!dir.empty()) add_once(folders, seen, JoinPath(common, dir), true);
     }
     // Games whose ids are not known here (Sin, the mission packs), and source ports unpacked
     // beside the games.
     std::vector<std::string> names = platform::folders_in(common);
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) add_once(folders, seen, join(common, name), true);
+    for (const std::string& name : names) add_once(folders, seen, JoinPath(common, name), true);
 }
 
 }  // namespace
@@ -164,7 +160,7 @@ std::vector<GameFolder> GameFoldersIn(const PlacesToLook& places) {
         if (steam.empty() || IsNetworkPath(steam) || !platform::directory_exists(steam)) continue;
         std::vector<std::string> libraries{steam};
         for (const std::string& library : SteamLibraryFolders(read_small_file(
-                 join(join(steam, "steamapps"), "libraryfolders.vdf"))))
+                 JoinPath(JoinPath(steam, "steamapps"), "libraryfolders.vdf"))))
             libraries.push_back(system_spelling(library));
         std::vector<std::string> libraries_seen;
         for (const std::string& library : libraries)
@@ -177,14 +173,14 @@ std::vector<GameFolder> GameFoldersIn(const PlacesToLook& places) {
         std::sort(manifests.begin(), manifests.end());
         for (const std::string& manifest : manifests)
             add_once(folders, seen,
-                     EpicInstallLocation(read_small_file(join(places.epic_manifests, manifest))),
+                     EpicInstallLocation(read_small_file(JoinPath(places.epic_manifests, manifest))),
                      true);
     }
     for (const std::string& folder : places.folders) add_once(folders, seen, folder, false);
     for (const std::string& parent : places.parents) {
         std::vector<std::string> names = platform::folders_in(parent);
         std::sort(names.begin(), names.end());
-        for (const std::string& name : names) add_once(folders, seen, join(parent, name), false);
+        for (const std::string& name : names) add_once(folders, seen, JoinPath(parent, name), false);
     }
     return folders;
 }
@@ -270,14 +266,14 @@ std::vector<FoundProgram> FindEngines(const std::vector<std::string>& engine_fol
             if (engine.only_in_yamagi_folder &&
                 core::LowerCase(folder).find("yamagi") == std::string::npos)
                 continue;
-            const std::string program = join(folder, engine.name);
+            const std::string program = JoinPath(folder, engine.name);
             if (!platform::file_exists(program) || platform::directory_exists(program)) continue;
             if (!platform::untrusted_owner(folder).empty() ||
                 !platform::untrusted_owner(program).empty())
                 continue;
             // The data: registered folders come first in `folders`, as GameFoldersIn gives them.
             const auto data = std::find_if(folders.begin(), folders.end(), [&](const GameFolder& f) {
-                return platform::directory_exists(join(f.path, data_folder_of(engine.game))) &&
+                return platform::directory_exists(JoinPath(f.path, data_folder_of(engine.game))) &&
                        platform::untrusted_owner(f.path).empty();
             });
             if (data == folders.end()) break;
@@ -317,16 +313,16 @@ PlacesToLook PlacesOfThisMachine() {
     const std::string program_data = platform::environment_variable("ProgramData");
     if (!program_data.empty())
         places.epic_manifests =
-            join(join(join(join(program_data, "Epic"), "EpicGamesLauncher"), "Data"), "Manifests");
+            JoinPath(JoinPath(JoinPath(JoinPath(program_data, "Epic"), "EpicGamesLauncher"), "Data"), "Manifests");
     const std::string system_drive = platform::environment_variable("SystemDrive");
     if (!system_drive.empty()) {
         const std::string root = system_drive + platform::separator();
-        places.folders.push_back(join(root, "Quake"));
-        places.folders.push_back(join(root, "Quake2"));
-        places.parents.push_back(join(root, "Games"));
+        places.folders.push_back(JoinPath(root, "Quake"));
+        places.folders.push_back(JoinPath(root, "Quake2"));
+        places.parents.push_back(JoinPath(root, "Games"));
     }
     const std::string profile = platform::environment_variable("USERPROFILE");
-    if (!profile.empty()) places.parents.push_back(join(profile, "Games"));
+    if (!profile.empty()) places.parents.push_back(JoinPath(profile, "Games"));
     for (const char* name : {"ProgramFiles", "ProgramFiles(x86)"}) {
         const std::string folder = platform::environment_variable(name);
         if (!folder.empty()) places.parents.push_back(folder);
@@ -338,14 +334,14 @@ PlacesToLook PlacesOfThisMachine() {
     if (home.empty()) return places;
     for (const char* steam : {".steam/steam", ".local/share/Steam",
                               ".var/app/com.valvesoftware.Steam/.local/share/Steam"})
-        places.steam_folders.push_back(join(home, steam));
+        places.steam_folders.push_back(JoinPath(home, steam));
     for (const char* folder : {"/usr/share/games/quake", "/usr/share/games/quake2"})
         places.folders.push_back(folder);
     for (const char* folder : {".quakespasm", ".darkplaces", ".ezquake", ".yq2"})
-        places.folders.push_back(join(home, folder));
+        places.folders.push_back(JoinPath(home, folder));
     // The player's own engines first. Debian's ezQuake in /usr/games is a script that sets a base
     // folder of its own: the engine itself comes before it.
-    places.engine_folders = {join(home, ".local/bin"), "/usr/lib/games/ezquake",
+    places.engine_folders = {JoinPath(home, ".local/bin"), "/usr/lib/games/ezquake",
                              "/usr/lib/yamagi-quake2", "/usr/games", "/usr/bin", "/usr/local/bin"};
     return places;
 }

@@ -6,6 +6,7 @@
 #include "demos/demo_reader.h"
 #include "games/engines.h"
 #include "games/game_discovery.h"
+#include "core/join_path.h"
 #include "core/lower_case.h"
 #include "launchers/run_journal.h"
 #include "platform/platform.h"
@@ -14,26 +15,18 @@ namespace launchers {
 
 Launch::Launch(launchers::Session& app, LaunchPlan plan) : app_(app), plan_(std::move(plan)) {}
 
-namespace {
-
-// `folder` + a separator + `name`, without doubling the separator of a root ("E:\\", "/").
-std::string inside(const std::string& folder, const std::string& name) {
-    const char sep = platform::separator();
-    return folder.ends_with(sep) ? folder + name : folder + sep + name;
-}
-
-}  // namespace
+using core::JoinPath;
 
 std::string Launch::staged(const std::string& name) const {
     const std::string folder = staging_folder_.empty()
-        ? inside(app_.install(plan_.record).DataFolder(), plan_.staging)
+        ? JoinPath(app_.install(plan_.record).DataFolder(), plan_.staging)
         : staging_folder_;
-    return inside(folder, name);
+    return JoinPath(folder, name);
 }
 
 void Launch::choose_staging_folder() {
     const games::GameInstall& game = app_.install(plan_.record);
-    staging_folder_ = inside(game.DataFolder(), plan_.staging);
+    staging_folder_ = JoinPath(game.DataFolder(), plan_.staging);
     claimed_folder_ = game.DataFolder();
     if (!platform::folder_refuses_writes(staging_folder_)) return;
     // A data folder of root's (game-data-packager's) or a read-only library: the engine's own
@@ -45,7 +38,7 @@ void Launch::choose_staging_folder() {
     if (user_folder.empty()) return;  // the staging reports the refusal
     // The engine makes this folder itself on its first start, and keeps its settings there. A
     // home that refuses it too leaves the data folder, whose refusal the staging reports.
-    const std::string engine_folder = inside(home, engine.user_folder);
+    const std::string engine_folder = JoinPath(home, engine.user_folder);
     try {
         if (!platform::directory_exists(engine_folder)) platform::make_directory(engine_folder);
     } catch (const platform::Failure& failure) {
@@ -59,10 +52,10 @@ void Launch::choose_staging_folder() {
 
 std::string Launch::mod_folder(const std::string& mod) {
     const char sep = platform::separator();
-    const std::string in_data = inside(app_.install(plan_.record).DataFolder(), mod);
+    const std::string in_data = JoinPath(app_.install(plan_.record).DataFolder(), mod);
     if (user_folder_.empty())
         return platform::directory_exists(in_data) ? in_data + sep : "";
-    const std::string in_user = inside(user_folder_, mod);
+    const std::string in_user = JoinPath(user_folder_, mod);
     if (platform::directory_exists(in_user)) return in_user + sep;
     if (!platform::directory_exists(in_data)) return "";
     changes_.make_directory(in_user);
@@ -112,7 +105,7 @@ void Launch::check_set_up(games::Game record, const std::string& message) {
                             " in Reelrun Options.";
     if (!platform::file_exists(game.Path))
         abandon("Reelrun cannot find the game's program " + game.Path + fix);
-    const std::string data_folder = inside(game.DataFolder(), plan_.staging);
+    const std::string data_folder = JoinPath(game.DataFolder(), plan_.staging);
     if (!platform::directory_exists(data_folder))
         abandon("Reelrun cannot find the folder " + data_folder +
                 (game.DataApart() ? "" : " beside " + game.Exe) + fix);

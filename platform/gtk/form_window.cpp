@@ -124,10 +124,21 @@ private:
         Form* form;
         int id;
         int column = 0;
+        Event event = Event::Click;
     };
-    Binding* bind(int id, int column = 0) {
-        bindings_.push_back(std::make_unique<Binding>(Binding{this, id, column}));
+    Binding* bind(int id, int column = 0, Event event = Event::Click) {
+        bindings_.push_back(std::make_unique<Binding>(Binding{this, id, column, event}));
         return bindings_.back().get();
+    }
+    // The control's `event` whenever `object` emits `signal`, one of those that carry nothing
+    // beyond the object ("clicked", "changed"); a header's click names its column first.
+    void send_on(gpointer object, const char* signal, int id, Event event, int column = 0) {
+        g_signal_connect(object, signal, G_CALLBACK(+[](gpointer, gpointer data) {
+                             auto* b = static_cast<Binding*>(data);
+                             if (b->event == Event::ColumnClick) b->form->clicked_column_ = b->column;
+                             b->form->send(b->id, b->event);
+                         }),
+                         bind(id, column, event));
     }
     const Control* control(int id) const {
         for (const Control& c : logic_->layout().controls)
@@ -198,23 +209,14 @@ GtkWidget* Form::make_list(const Control& c) {
             gtk_tree_view_column_set_fixed_width(shown, scaled(c.columns[column].width));
             gtk_tree_view_column_set_sizing(shown, GTK_TREE_VIEW_COLUMN_FIXED);
             gtk_tree_view_column_set_clickable(shown, TRUE);
-            g_signal_connect(shown, "clicked", G_CALLBACK(+[](GtkTreeViewColumn*, gpointer data) {
-                                 auto* b = static_cast<Binding*>(data);
-                                 b->form->clicked_column_ = b->column;
-                                 b->form->send(b->id, Event::ColumnClick);
-                             }),
-                             bind(c.id, static_cast<int>(column)));
+            send_on(shown, "clicked", c.id, Event::ColumnClick, static_cast<int>(column));
         }
         gtk_tree_view_append_column(GTK_TREE_VIEW(view), shown);
     }
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
     gtk_tree_selection_set_mode(selection, (c.flags & kMultiSelect) ? GTK_SELECTION_MULTIPLE
                                                                      : GTK_SELECTION_SINGLE);
-    g_signal_connect(selection, "changed", G_CALLBACK(+[](GtkTreeSelection*, gpointer data) {
-                         auto* b = static_cast<Binding*>(data);
-                         b->form->send(b->id, Event::Change);
-                     }),
-                     bind(c.id));
+    send_on(selection, "changed", c.id, Event::Change);
     // A double-click or Enter on a row.
     g_signal_connect(view, "row-activated",
                      G_CALLBACK(+[](GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data) {
@@ -244,19 +246,13 @@ GtkWidget* Form::make_control(const Control& c) {
             } else {
                 gtk_label_set_ellipsize(GTK_LABEL(shown), PANGO_ELLIPSIZE_END);
             }
-            widgets_[c.id] = shown;
             watch_mouse(shown, c.id);
             break;
         }
         case Kind::Edit:
             shown = gtk_entry_new();
             gtk_editable_set_text(GTK_EDITABLE(shown), text);
-            widgets_[c.id] = shown;
-            g_signal_connect(shown, "changed", G_CALLBACK(+[](GtkEditable*, gpointer data) {
-                                 auto* b = static_cast<Binding*>(data);
-                                 b->form->send(b->id, Event::Change);
-                             }),
-                             bind(c.id));
+            send_on(shown, "changed", c.id, Event::Change);
             // Enter in a text field: the dialog's, as on Windows.
             g_signal_connect(shown, "activate", G_CALLBACK(+[](GtkEntry*, gpointer data) {
                                  static_cast<Form*>(data)->press_enter();
@@ -265,41 +261,29 @@ GtkWidget* Form::make_control(const Control& c) {
             break;
         case Kind::Button:
             shown = gtk_button_new_with_mnemonic(with_gtk_mnemonic(text).c_str());
-            widgets_[c.id] = shown;
-            g_signal_connect(shown, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-                                 auto* b = static_cast<Binding*>(data);
-                                 b->form->send(b->id, Event::Click);
-                             }),
-                             bind(c.id));
+            send_on(shown, "clicked", c.id, Event::Click);
             if (c.flags & kDefaultButton) gtk_window_set_default_widget(GTK_WINDOW(window_), shown);
             break;
         case Kind::Group:
             shown = gtk_frame_new(text);
-            widgets_[c.id] = shown;
             break;
         case Kind::Combo:
             shown = (c.flags & kListOnly) ? gtk_combo_box_text_new() : gtk_combo_box_text_new_with_entry();
-            widgets_[c.id] = shown;
-            g_signal_connect(shown, "changed", G_CALLBACK(+[](GtkComboBox*, gpointer data) {
-                                 auto* b = static_cast<Binding*>(data);
-                                 b->form->send(b->id, Event::Change);
-                             }),
-                             bind(c.id));
+            send_on(shown, "changed", c.id, Event::Change);
             break;
         case Kind::Image:
             shown = gtk_picture_new();
             gtk_picture_set_can_shrink(GTK_PICTURE(shown), FALSE);
-            widgets_[c.id] = shown;
             watch_mouse(shown, c.id);
             break;
         case Kind::Divider:
             shown = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
-            widgets_[c.id] = shown;
             break;
         case Kind::List:
-            shown = make_list(c);
+            shown = make_list(c);  // the list's own widget is its tree view, inside a scroller
             break;
     }
+    if (c.kind != Kind::List) widgets_[c.id] = shown;
     if (c.tooltip != nullptr) gtk_widget_set_tooltip_text(shown, c.tooltip);
     if (c.flags & kNoTabStop) gtk_widget_set_focusable(widget(c.id), FALSE);
     return shown;
@@ -492,13 +476,11 @@ void Form::select_items(int id, const std::vector<int>& indexes) {
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(shown));
     quiet_ = true;
     gtk_tree_selection_unselect_all(selection);
-    bool first = true;
-    for (int index : indexes) {
-        GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+    // The cursor on the first (which selects it alone), then the others with it.
+    for (std::size_t n = 0; n < indexes.size(); ++n) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(indexes[n], -1);
+        if (n == 0) gtk_tree_view_set_cursor(GTK_TREE_VIEW(shown), path, nullptr, FALSE);
         gtk_tree_selection_select_path(selection, path);
-        if (first) gtk_tree_view_set_cursor(GTK_TREE_VIEW(shown), path, nullptr, FALSE);
-        if (first) gtk_tree_selection_select_path(selection, path);
-        first = false;
         gtk_tree_path_free(path);
     }
     quiet_ = false;

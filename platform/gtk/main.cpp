@@ -18,15 +18,7 @@ constexpr double kSplashSecondsWhileAGameStarts = 3.0;
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The arguments become one command line as Windows joins files given together: a path with
-    // blanks quoted when there are several.
-    std::string command_line;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool quoted = argc > 2 && argument.find_first_of(" \t") != std::string::npos;
-        command_line += (i > 1 ? " " : "") + (quoted ? "\"" + argument + "\"" : argument);
-    }
-    platform::posix::set_command_line(command_line);
+    platform::posix::set_command_line(argc, argv);
     if (!gtk_init_check()) {
         std::cerr << "Reelrun: there is no desktop to show its windows on (no display).\n";
         return 1;

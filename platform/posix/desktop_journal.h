@@ -16,6 +16,10 @@ std::vector<std::string>& desktop_journal();
 // Answers for the next ask_yes_no_cancel calls, first one first; No when none is left.
 std::vector<Answer>& answers();
 void set_command_line(const std::string& text);
+// The command line from the entry point's arguments. One argument is the command line as it
+// stands (a path with blanks, or "-mod" and a path); several (files given together) are joined
+// as Windows joins them, a path with blanks quoted.
+void set_command_line(int argc, char** argv);
 // The registry values registry_read finds, by "key|value"; empty at first.
 std::map<std::string, RegistryValue>& registry();
 // A step of the desktop's event loop, run every few milliseconds while run_and_wait waits for a

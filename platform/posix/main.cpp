@@ -11,15 +11,7 @@
 #include "platform/posix/desktop_journal.h"
 
 int main(int argc, char** argv) {
-    // One argument is the command line as it stands (a path with blanks, or "-mod" and a path);
-    // several (files given together) are joined as Windows joins them, a path with blanks quoted.
-    std::string command_line;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool quoted = argc > 2 && argument.find_first_of(" \t") != std::string::npos;
-        command_line += (i > 1 ? " " : "") + (quoted ? "\"" + argument + "\"" : argument);
-    }
-    platform::posix::set_command_line(command_line);
+    platform::posix::set_command_line(argc, argv);
     app::ConsoleDialogs dialogs;
     try {
         app::Reelrun program(platform::program_folders(), platform::command_line(), dialogs);

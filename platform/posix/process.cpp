@@ -66,6 +66,16 @@ namespace posix {
 // The entry point hands over its arguments, joined by blanks as a Windows command line would
 // hold them.
 void set_command_line(const std::string& text) { the_command_line = text; }
+
+void set_command_line(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool quoted = argc > 2 && argument.find_first_of(" \t") != std::string::npos;
+        text += (i > 1 ? " " : "") + (quoted ? "\"" + argument + "\"" : argument);
+    }
+    set_command_line(text);
+}
 }  // namespace posix
 
 std::string command_line() { return the_command_line; }
