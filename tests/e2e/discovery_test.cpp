@@ -1,6 +1,8 @@
 // Reelrun finds the player's games under Wine as a new user's machine holds them: Steam with a
 // second library on another drive, GOG's registry key, an Epic manifest and C:\Games, each with
 // damaged records beside the good ones. Every key and file a test adds goes when it ends.
+#include <aclapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include "dialogs/options_dialog.h"
@@ -23,6 +25,47 @@ std::string known_folder(int csidl) {
 void set_text_value(HKEY root, const std::string& key, const char* name, const std::string& text) {
     RegSetKeyValueA(root, key.c_str(), name, REG_SZ, text.c_str(),
                     static_cast<DWORD>(text.size() + 1));
+}
+
+// The owner of a file or folder, as a SID's text ("" when it cannot be read).
+std::string owner_of(const fs::path& path) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.wstring().c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                              &owner, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "";
+    std::string text;
+    LPSTR sid = nullptr;
+    if (ConvertSidToStringSidA(owner, &sid)) {
+        text = sid;
+        LocalFree(sid);
+    }
+    LocalFree(descriptor);
+    return text;
+}
+
+// Gives a file or folder to the Unix account "nobody", as another user's would be: Wine shows a
+// file of another Unix account as that account's, not the player's. Only root may do it. Wine
+// starts the Unix chown itself but cannot tell how it ended, so the owner is what is waited for.
+bool give_to_another_account(const fs::path& path) {
+    const std::string player = owner_of(path);
+    const auto unix_name = reinterpret_cast<char*(CDECL*)(const wchar_t*)>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unix_name == nullptr) return false;
+    char* name = unix_name(path.wstring().c_str());
+    if (name == nullptr) return false;
+    std::string command = "Z:\\usr\\bin\\chown nobody \"" + std::string(name) + "\"";
+    HeapFree(GetProcessHeap(), 0, name);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return driver::wait_until([&] { return owner_of(path) != player; },
+                             std::chrono::milliseconds(3000));
 }
 
 // A folder the test makes and removes again, with everything in it.
@@ -205,6 +248,36 @@ TEST_F(ProgramFixture, AGameFolderReelrunMayNotWriteToIsNamed) {
     EXPECT_EQ(program.wait_for_exit(), 1);
     EXPECT_EQ(game_log(), "");
     EXPECT_EQ(listing(game), before);
+}
+
+// A folder another account made in C:\\Games, or a program file another account put in a folder of
+// the player's, is never offered, though each would come first: the planted folder's name sorts
+// before the player's, and QuakeSpasm before Ironwail. Find games offers the player's own program.
+TEST_F(ProgramFixture, FindGamesNeverOffersWhatAnotherAccountPlanted) {
+    MadeFolder games("C:\\Games");
+    const fs::path planted = games.path() / "Planted";
+    const fs::path own = games.path() / "Quake";
+    for (const fs::path& folder : {planted / "id1", own / "id1"}) fs::create_directories(folder);
+    for (const fs::path& program :
+         {planted / "quakespasm.exe", own / "quakespasm.exe", own / "ironwail.exe"})
+        fs::copy_file(FAKE_GAME_PATH, program);
+    if (!give_to_another_account(planted) || !give_to_another_account(own / "quakespasm.exe"))
+        GTEST_SKIP() << "only root can give a file to another account";
+    Program program(exe(), "");
+    HWND options = driver::wait_for_titled(program, "Reelrun Options (v 2.1)");
+    ASSERT_NE(options, nullptr);
+    PostMessageA(options, WM_COMMAND, MAKEWPARAM(O::FindGamesButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(options, O::FindGamesButton)));
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box), std::string(dialogs::kGamesFound) +
+                                              "\rQuake: C:\\Games\\Quake (ironwail.exe)\r\r" +
+                                              dialogs::kGamesFoundEnd);
+    Program::press(box, IDOK);
+    ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
+    PostMessageA(options, WM_COMMAND, MAKEWPARAM(O::CancelButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(options, O::CancelButton)));
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 }  // namespace
