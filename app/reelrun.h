@@ -54,8 +54,8 @@ private:
     struct QueuedDemo {
         std::string mod;
         std::string path;
-        std::optional<std::size_t> member;
-        std::string member_name;
+        std::optional<std::size_t> member = std::nullopt;
+        std::string member_name = {};
     };
 
     void recover_interrupted_runs();

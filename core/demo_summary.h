@@ -8,9 +8,9 @@ namespace core {
 
 struct DemoSummary {
     std::string game;     // "Quake"; or why the demo cannot be read ("cannot be read: ...")
-    std::string map;      // "e1m1 (the Slipgate Complex)", with "+ 3 more levels" after it
-    std::string players;  // "Wizard and Ranger"
-    std::string length;   // "1:05"
+    std::string map = {};      // "e1m1 (the Slipgate Complex)", with "+ 3 more levels" after it
+    std::string players = {};  // "Wizard and Ranger"
+    std::string length = {};   // "1:05"
     double seconds = -1;  // the length, for ordering; negative when not known
 };
 
