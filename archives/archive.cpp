@@ -50,7 +50,10 @@ Archive::Archive(const std::string& path) : path_(path), file_(platform::File::o
             refuse_unsafe(member.name);
             // One DZip archive that cannot be read leaves the zip's other demos to play.
             try {
-                ZipMemberBytes bytes(file_, member);
+                auto& checkpoints = inner_dzip_checkpoints_[n];
+                checkpoints = std::make_unique<MemberCheckpoints>(member.size,
+                                                                  checkpoint_places_left_);
+                ZipMemberBytes bytes(file_, member, checkpoints.get());
                 inner_dzip_entries_[n] = ReadDzipDirectory(bytes);
             } catch (const core::DamagedDemo& damage) {
                 demos_.push_back({member.name, n, std::nullopt, damage.what()});
@@ -86,8 +89,9 @@ std::unique_ptr<ByteStream> Archive::open(const ArchiveDemo& demo) const {
         const auto inner = inner_dzip_entries_.find(demo.entry);
         if (inner == inner_dzip_entries_.end() || *demo.inner_entry >= inner->second.size())
             throw core::DamagedDemo(Z_DATA_ERROR, "the archive no longer holds " + demo.name);
-        return std::make_unique<DzipFile<ZipMemberBytes>>(inner->second[*demo.inner_entry], file_,
-                                                          zip_members_[demo.entry]);
+        return std::make_unique<DzipFile<ZipMemberBytes>>(
+            inner->second[*demo.inner_entry], file_, zip_members_[demo.entry],
+            inner_dzip_checkpoints_.at(demo.entry).get());
     }
     if (!zip_members_.empty() && demo.entry < zip_members_.size())
         return std::make_unique<ZipMemberReader>(file_, zip_members_[demo.entry]);

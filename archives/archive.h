@@ -4,6 +4,7 @@
 // inside a zip) is read once, whichever step reads its demos after.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -63,6 +64,9 @@ private:
     std::vector<ZipMember> zip_members_;                                // of a zip
     std::vector<DzipEntry> dzip_entries_;                               // of a DZip archive itself
     std::map<std::size_t, std::vector<DzipEntry>> inner_dzip_entries_;  // by the zip's member
+    // Where their reading may go on from, so that no demo inflates its DZip archive from its start.
+    std::atomic<int> checkpoint_places_left_{256};
+    std::map<std::size_t, std::unique_ptr<MemberCheckpoints>> inner_dzip_checkpoints_;
     std::vector<ArchiveDemo> demos_;
 };
 

@@ -57,6 +57,11 @@ public:
         return got;
     }
     std::uint64_t end() const { return next_ + left_; }
+    // Goes back over the last `count` bytes read, to read them again.
+    void step_back(std::uint64_t count) {
+        next_ -= count;
+        left_ += count;
+    }
 
 private:
     Source* source_;

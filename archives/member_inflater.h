@@ -19,9 +19,20 @@ public:
         if (inflateInit2(&stream_, window_bits) != Z_OK)
             throw core::DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
     }
+    // A copy of zlib's state where `other` stands, without the compressed bytes it has fetched
+    // and not yet taken (unconsumed() of them): whoever goes on with the copy fetches them again.
+    MemberInflater(const MemberInflater& other)
+        : ended_(other.ended_), holds_output_(other.holds_output_) {
+        if (inflateCopy(&stream_, const_cast<z_stream*>(&other.stream_)) != Z_OK)
+            throw core::DamagedDemo(Z_MEM_ERROR, "there is not enough memory to unpack it");
+        stream_.next_in = nullptr;
+        stream_.avail_in = 0;
+    }
     ~MemberInflater() { inflateEnd(&stream_); }
-    MemberInflater(const MemberInflater&) = delete;
     MemberInflater& operator=(const MemberInflater&) = delete;
+
+    // The compressed bytes fetched and not yet taken.
+    std::size_t unconsumed() const { return stream_.avail_in; }
 
     // Inflates into `buffer` until it holds something or the stream ends; 0 once it has ended.
     // `refill(buffer, size)` gives the next compressed bytes, 0 when there are none: then the
@@ -34,6 +45,7 @@ public:
             // zlib may still hold output that did not fit the last buffer after it has taken all
             // the input: it gets a chance to give it before more input is fetched.
             if (stream_.avail_in == 0 && !holds_output_) {
+                if (input_.empty()) input_.resize(kInputBlock);  // a copy fetches into its own
                 const std::size_t got =
                     refill(reinterpret_cast<char*>(input_.data()), input_.size());
                 if (got == 0)

@@ -243,6 +243,23 @@ ZipMemberReader::ZipMemberReader(const platform::File& archive, const ZipMember&
 
 ZipMemberReader::~ZipMemberReader() = default;
 
+ZipMemberReader::ZipMemberReader(const ZipMemberReader& other)
+    : member_(other.member_),
+      packed_(other.packed_),
+      produced_(other.produced_),
+      crc_(other.crc_),
+      ended_(other.ended_) {
+    if (other.inflater_) {
+        inflater_ = std::make_unique<MemberInflater>(*other.inflater_);
+        // The copy fetches again what the other had fetched and not yet inflated.
+        packed_.step_back(other.inflater_->unconsumed());
+    }
+}
+
+std::unique_ptr<ZipMemberReader> ZipMemberReader::copy() const {
+    return std::unique_ptr<ZipMemberReader>(new ZipMemberReader(*this));
+}
+
 std::size_t ZipMemberReader::read(char* buffer, std::size_t size) {
     if (size == 0 || ended_) return 0;
     std::size_t got;
@@ -269,18 +286,59 @@ void ZipMemberReader::finish() {
         damaged("the demo in the archive is damaged: its checksum does not match");
 }
 
-std::size_t ZipMemberBytes::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
-    if (!reader_ || offset < position_) {
+std::pair<std::unique_ptr<ZipMemberReader>, std::uint64_t> MemberCheckpoints::nearest(
+    std::uint64_t offset, std::uint64_t least) const {
+    std::lock_guard lock(mutex_);
+    auto after = kept_.upper_bound(offset);
+    if (after == kept_.begin()) return {nullptr, 0};
+    --after;
+    if (after->first < least) return {nullptr, 0};
+    return {after->second->copy(), after->first};
+}
+
+void MemberCheckpoints::keep(std::uint64_t offset, const ZipMemberReader& reader) {
+    std::lock_guard lock(mutex_);
+    if (kept_.count(offset) != 0 || kept_.size() >= kMostPerMember) return;
+    if (places_left_.fetch_sub(1) <= 0) {
+        places_left_.fetch_add(1);
+        return;
+    }
+    kept_.emplace(offset, reader.copy());
+}
+
+void ZipMemberBytes::start_before(std::uint64_t offset) {
+    const bool goes_on = reader_ && position_ <= offset;
+    if (checkpoints_) {
+        // Going on, only a place past where this reader stands saves inflating.
+        auto [reader, at] = checkpoints_->nearest(offset, goes_on ? position_ + 1 : 0);
+        if (reader) {
+            reader_ = std::move(reader);
+            position_ = at;
+            return;
+        }
+    }
+    if (!goes_on) {
         reader_ = std::make_unique<ZipMemberReader>(archive_, member_);
         position_ = 0;
     }
+}
+
+std::size_t ZipMemberBytes::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
+    start_before(offset);
     std::vector<char> passed_over(std::min<std::uint64_t>(offset - position_, kInputBlock));
     while (position_ < offset) {
+        // Passing over stops at each multiple of the spacing, where a place is kept.
+        std::uint64_t stop = offset;
+        if (checkpoints_) stop = std::min(stop, (position_ / checkpoints_->spacing() + 1) *
+                                                    checkpoints_->spacing());
         const auto wanted = static_cast<std::size_t>(
-            std::min<std::uint64_t>(offset - position_, passed_over.size()));
+            std::min<std::uint64_t>(stop - position_, passed_over.size()));
         const std::size_t got = reader_->read(passed_over.data(), wanted);
         if (got == 0) return 0;
         position_ += got;
+        inflated_ += got;
+        if (checkpoints_ && position_ % checkpoints_->spacing() == 0)
+            checkpoints_->keep(position_, *reader_);
     }
     std::size_t filled = 0;
     while (filled < size) {
@@ -289,6 +347,7 @@ std::size_t ZipMemberBytes::read_at(std::uint64_t offset, char* buffer, std::siz
         filled += got;
     }
     position_ += filled;
+    inflated_ += filled;
     return filled;
 }
 

@@ -4,9 +4,14 @@
 // APPNOTE.TXT.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/damaged_demo.h"
@@ -45,13 +50,15 @@ class ZipMemberReader : public ByteStream {
 public:
     ZipMemberReader(const platform::File& archive, const ZipMember& member);
     ~ZipMemberReader();
-    ZipMemberReader(const ZipMemberReader&) = delete;
     ZipMemberReader& operator=(const ZipMemberReader&) = delete;
 
     // The next up to `size` bytes of the member; 0 at its end.
     std::size_t read(char* buffer, std::size_t size) override;
+    // A reader that goes on from where this one stands, on its own.
+    std::unique_ptr<ZipMemberReader> copy() const;
 
 private:
+    ZipMemberReader(const ZipMemberReader& other);
     void finish();
 
     ZipMember member_;
@@ -62,21 +69,57 @@ private:
     std::unique_ptr<MemberInflater> inflater_;  // deflated members only
 };
 
-// A member's bytes read from any offset: on from where the last read ended, or from the member's
-// start again for an earlier offset. A DZip archive in a zip is read so: its header, its directory
-// at its end, then the file played.
-class ZipMemberBytes : public RandomAccessBytes {
+// Places in a member's bytes to go on reading from, kept while it is read: an earlier offset then
+// starts at the nearest one before it instead of the member's start. A DZip archive in a zip is
+// read at its end (its directory) first, then at each demo it holds. At most kMostPerMember places
+// per member, at least kLeastSpacing apart, and at most `places_left` (shared by an archive's
+// members) in all: each holds zlib's state and window, about 40 KiB.
+class MemberCheckpoints {
 public:
-    ZipMemberBytes(const platform::File& archive, const ZipMember& member)
-        : archive_(archive), member_(member) {}
-    std::uint64_t length() const override { return member_.size; }
-    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override;
+    static constexpr std::uint64_t kMostPerMember = 16;
+    static constexpr std::uint64_t kLeastSpacing = 1 << 20;
+
+    MemberCheckpoints(std::uint64_t member_size, std::atomic<int>& places_left)
+        : spacing_(std::max(kLeastSpacing, member_size / kMostPerMember)),
+          places_left_(places_left) {}
+    // Offsets at multiples of it are kept.
+    std::uint64_t spacing() const { return spacing_; }
+    // A reader at the greatest kept offset not past `offset`, and that offset; none when that
+    // offset is below `least`.
+    std::pair<std::unique_ptr<ZipMemberReader>, std::uint64_t> nearest(std::uint64_t offset,
+                                                                       std::uint64_t least) const;
+    // Keeps a copy of `reader`, which stands at `offset`, unless that offset is kept already.
+    void keep(std::uint64_t offset, const ZipMemberReader& reader);
 
 private:
+    std::uint64_t spacing_;
+    std::atomic<int>& places_left_;
+    mutable std::mutex mutex_;  // the chooser's reader and the program's may share an archive
+    std::map<std::uint64_t, std::unique_ptr<ZipMemberReader>> kept_;
+};
+
+// A member's bytes read from any offset: on from where the last read ended, or for an earlier
+// offset from the member's start again, or from the nearest place before it that `checkpoints`
+// kept.
+class ZipMemberBytes : public RandomAccessBytes {
+public:
+    ZipMemberBytes(const platform::File& archive, const ZipMember& member,
+                   MemberCheckpoints* checkpoints = nullptr)
+        : archive_(archive), member_(member), checkpoints_(checkpoints) {}
+    std::uint64_t length() const override { return member_.size; }
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override;
+    // How many bytes this reader has inflated, those passed over included.
+    std::uint64_t inflated() const { return inflated_; }
+
+private:
+    void start_before(std::uint64_t offset);
+
     const platform::File& archive_;
     ZipMember member_;
+    MemberCheckpoints* checkpoints_;
     std::unique_ptr<ZipMemberReader> reader_;
     std::uint64_t position_ = 0;
+    std::uint64_t inflated_ = 0;
 };
 
 }  // namespace archives

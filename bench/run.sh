@@ -40,6 +40,12 @@ python3 bench/make_long_demo.py "$work/busy10.dem" 10
 python3 -c 'import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
     for n in range(20): z.write(sys.argv[2], "demos/run%02d.dem" % n)' "$work/pack.zip" "$work/busy10.dem"
+# A co-op run's four views of 10 MiB in a .dz (stored, as bench/make_dzip_views.py writes it),
+# inside a zip.
+python3 bench/make_dzip_views.py "$work/coop.dz" "$work/busy10.dem" 4
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+    z.write(sys.argv[2], "coop.dz")' "$work/coop.zip" "$work/coop.dz"
 if [ -n "${DZIP:-}" ] && [ -x "$DZIP" ]; then
     (cd "$work" && "$DZIP" busy.dem -o busy.dz >/dev/null)
 fi
@@ -107,6 +113,7 @@ for mode in "${modes[@]}"; do
     fi
     row "demo chooser of a pack of 20 demos of 10 MiB: the list shown" "unzip -p FILE > /dev/null (every member)" unzip -p "$work/pack.zip" -- "${bench[@]}" chooser "$dir/pack.zip"
     row "demo chooser of the same pack: every demo's details read" "unzip -p FILE > /dev/null (every member)" unzip -p "$work/pack.zip" -- "${bench[@]}" chooserread "$dir/pack.zip"
+    row "demo chooser of a .dz of 4 views of 10 MiB in a zip: every view's details read" "unzip -p FILE > /dev/null" unzip -p "$work/coop.zip" -- "${bench[@]}" chooserread "$dir/coop.zip"
     # A start that hands its demo to the start that plays (which a process of the bench holds
     # meanwhile), beside a process that does nothing. Natively only: a holder under Wine would
     # outlive the kill of its wine-run.

@@ -98,6 +98,71 @@ TEST(ZipArchives, AMemberEndingInALongRunReadsWholeInAnyPieces) {
     }
 }
 
+// A member read at an earlier offset than the last read goes on from the nearest place kept
+// while it was read before (a DZip archive in a zip: its directory at its end, then each demo),
+// not from its start, and reads the same bytes, its checksum checked at the end.
+struct CheckpointCase {
+    const char* name;
+    int places_left;             // the archive's budget of kept places
+    std::uint64_t starts_at;     // where a read at 5.5 MiB then starts to inflate
+};
+
+void PrintTo(const CheckpointCase& c, std::ostream* out) { *out << c.name; }
+
+class MemberCheckpoints : public ::testing::TestWithParam<CheckpointCase> {};
+
+TEST_P(MemberCheckpoints, AnEarlierOffsetGoesOnFromTheNearestPlaceKept) {
+    // Runs that repeat at varying distances, so that matches reach back across the places kept.
+    std::string member;
+    std::uint32_t state = 12345;
+    while (member.size() < (6u << 20)) {
+        state = state * 1103515245 + 12345;
+        const std::size_t back = (state >> 8) % 30000, length = 3 + (state >> 20) % 60;
+        if (member.size() > back + length && (state & 1))
+            member += member.substr(member.size() - back - 1, length);
+        else
+            member += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    TempDir dir;
+    const fs::path path = dir.path() / "pack.zip";
+    ZipEntry entry{"run.dz", member};
+    entry.level = 6;
+    write_file(path, zip({entry}));
+    const platform::File file = platform::File::open_read(path.string());
+    const archives::ZipMember stored = archives::ReadZipDirectory(file).at(0);
+    std::atomic<int> places_left = GetParam().places_left;
+    archives::MemberCheckpoints checkpoints(stored.size, places_left);
+    auto read = [](archives::ZipMemberBytes& bytes, std::uint64_t offset, std::size_t size) {
+        std::string out(size, '\0');
+        out.resize(bytes.read_at(offset, out.data(), size));
+        return out;
+    };
+
+    archives::ZipMemberBytes first(file, stored, &checkpoints);
+    EXPECT_EQ(read(first, member.size() - 1000, 1000), member.substr(member.size() - 1000));
+    EXPECT_EQ(first.inflated(), member.size());
+
+    archives::ZipMemberBytes second(file, stored, &checkpoints);
+    const std::uint64_t offset = (11u << 20) / 2;
+    EXPECT_EQ(read(second, offset, 4096), member.substr(offset, 4096));
+    EXPECT_EQ(second.inflated(), offset - GetParam().starts_at + 4096);
+    // Backwards, then on to the end: the same bytes, and the checksum taken on from the place
+    // kept matches (it is checked at the end).
+    EXPECT_EQ(read(second, 10, 4096), member.substr(10, 4096));
+    std::string rest;
+    for (std::string piece; !(piece = read(second, 10 + 4096 + rest.size(), 65536)).empty();)
+        rest += piece;
+    EXPECT_EQ(rest, member.substr(10 + 4096));
+
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, MemberCheckpoints,
+    ::testing::Values(CheckpointCase{"EveryMebibyteKept", 256, 5u << 20},
+                      CheckpointCase{"TwoPlacesLeft", 2, 2u << 20},
+                      CheckpointCase{"NoneLeft", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What cannot be read is a DamagedDemo that says why, before a byte of the member is given out.
 struct RefusedCase {
     const char* name;
