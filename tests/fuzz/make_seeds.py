@@ -28,6 +28,17 @@ def gz(data):
     return gzip.compress(data, mtime=0)
 
 
+def dzip_stored(files):
+    """A DZip 3 archive of (name, bytes) files stored as they are (DZip's type 8)."""
+    data, directory = b"", b""
+    for name, file in files:
+        name = name + b"\0"
+        directory += struct.pack("<IIIHHIIII", 12 + len(data), len(file), len(file), len(name), 0,
+                                 zlib.crc32(file) ^ 0xFFFFFFFF, 8, 0, len(file)) + name
+        data += file
+    return b"DZ\x03\x00" + struct.pack("<II", 12 + len(data), len(files)) + data + directory
+
+
 def zip_archive(members, zip64=False):
     """A zip archive of (name, bytes, deflate, streamed) members, written with Python's zipfile;
     `zip64` forces the zip64 extra fields."""
@@ -91,6 +102,10 @@ SEEDS = {
         zip_archive([("a.dem", b"-1\nprogs/player.mdl", False, False)]),
         zip_archive([("readme.txt", b"gg", True, False), ("b/c.qwd", b"progs/" * 20, True, True)]),
         zip_archive([("d.mvd.gz", gz(MVD_START), False, False)], zip64=True),
+        # A co-op run's views in a .dz inside the zip, long enough for the places its reading
+        # keeps (a MiB apart) to be used: a few KiB deflated.
+        zip_archive([("coop.dz", dzip_stored([(b"view%d.dem" % n, b"-1\nprogs/" + bytes(3 << 19))
+                                              for n in range(2)]), True, False)]),
     ],
     # The first byte picks the type: 0 Quake, 2 QuakeWorld, 4 multi-view, 5 Quake II.
     "fuzz_demo_details": [
