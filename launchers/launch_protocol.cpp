@@ -50,17 +50,25 @@ void Launch::choose_staging_folder() {
     claimed_folder_ = user_folder_;
 }
 
+std::string Launch::mod_folder_in_home(const std::string& mod) const {
+    if (!user_folder_.empty()) return JoinPath(user_folder_, mod);
+    const games::Engine engine = games::EngineOf(plan_.record, app_.install(plan_.record));
+    if (!engine.per_data_folder) return "";
+    return games::UserDataFolder(engine, platform::user_home(engine.home_of_account), mod,
+                                 platform::separator());
+}
+
 std::string Launch::mod_folder(const std::string& mod) {
     const char sep = platform::separator();
+    // The engine searches the mod's folder in the home ahead of the one beside the data.
+    const std::string in_home = mod_folder_in_home(mod);
+    if (!in_home.empty() && platform::directory_exists(in_home)) return in_home + sep;
     const std::string in_data = JoinPath(app_.install(plan_.record).DataFolder(), mod);
-    if (user_folder_.empty())
-        return platform::directory_exists(in_data) ? in_data + sep : "";
-    const std::string in_user = JoinPath(user_folder_, mod);
-    if (platform::directory_exists(in_user)) return in_user + sep;
     if (!platform::directory_exists(in_data)) return "";
-    changes_.make_directory(in_user);
-    made_folders_.push_back(in_user);
-    return in_user + sep;
+    if (user_folder_.empty()) return in_data + sep;
+    changes_.make_directory(in_home);
+    made_folders_.push_back(in_home);
+    return in_home + sep;
 }
 
 std::string Launch::staged_demo() const {

@@ -93,8 +93,9 @@ public:
     // Paths inside the staging folder of the plan's game.
     std::string staged(const std::string& name) const;
     // The folder, ending with a separator, where a mod `mod` of the game gets the files staged
-    // for it: beside the staging folder; empty when the mod is in none of the folders the game
-    // searches. In the engine's user folder, made when missing.
+    // for it: the mod's folder that the engine searches first, in its folder in the home or
+    // beside the data; when the staging is in the engine's folder in the home, there, made when
+    // missing. Empty when the mod is in none of the folders the game searches.
     std::string mod_folder(const std::string& mod);
     // True when this run stages in the engine's user folder, whose packs start at pak0.pak.
     bool stages_in_user_folder() const { return !user_folder_.empty(); }
@@ -110,6 +111,8 @@ public:
 
 private:
     void choose_staging_folder();
+    // The mod's folder in the engine's folder in the home; empty when the engine has none.
+    std::string mod_folder_in_home(const std::string& mod) const;
     void claim_game();
     // Step 2 after the claim: the copies.
     void stage_files();

@@ -47,9 +47,11 @@ protected:
     }
 
     // The game's "executable": a start script that runs the engine with `options` before the
-    // arguments Reelrun gives, and notes the engine's process id outside the game folder.
-    void install(const std::string& key, const std::string& engine, const std::string& options) {
-        const fs::path start = game_ / "start-engine";
+    // arguments Reelrun gives, and notes the engine's process id outside the game folder. Named
+    // as the engine, Reelrun takes it for the engine.
+    void install(const std::string& key, const std::string& engine, const std::string& options,
+                 const std::string& name = "start-engine") {
+        const fs::path start = game_ / name;
         write_file(start, "#!/bin/sh\necho $$ > '" + (root_.path() / "engine.pid").string() +
                               "'\nexec stdbuf -oL " + engine + " " + options + " \"$@\"\n");
         fs::permissions(start, fs::perms::owner_all);
@@ -186,6 +188,9 @@ struct ModEngine {
     const char* engine;
     const char* playing;
     bool script_in_a_pak;
+    // The mod is in the engine's folder in the home (DarkPlaces': $HOME/.darkplaces), not beside
+    // the data.
+    bool in_the_home = false;
 };
 
 void PrintTo(const ModEngine& c, std::ostream* out) { *out << c.name; }
@@ -193,15 +198,19 @@ void PrintTo(const ModEngine& c, std::ostream* out) { *out << c.name; }
 class QuakeEnginesInAMod : public Engines, public ::testing::WithParamInterface<ModEngine> {};
 
 TEST_P(QuakeEnginesInAMod, QuitAtTheDemosEndWhateverStartUpScriptTheModHas) {
-    install("Quake1", GetParam().engine, "-nosound");
+    install("Quake1", GetParam().engine, "-nosound", fs::path(GetParam().engine).filename());
     const std::string mods_script =
         "exec default.cfg\nexec config.cfg\nexec autoexec.cfg\nstuffcmds\nstartdemos modintro\n";
-    fs::create_directories(game_ / "reelmod");
+    const fs::path home = root_.path() / "home";
+    const fs::path mod = GetParam().in_the_home ? home / ".darkplaces" / "reelmod" : game_ / "reelmod";
+    fs::create_directories(mod);
+    fs::create_directories(home);
     if (GetParam().script_in_a_pak)
-        write_file(game_ / "reelmod" / "pak0.pak", quake_pak({{"quake.rc", mods_script}}));
+        write_file(mod / "pak0.pak", quake_pak({{"quake.rc", mods_script}}));
     else
-        write_file(game_ / "reelmod" / "quake.rc", mods_script);
+        write_file(mod / "quake.rc", mods_script);
     const auto before = listing(game_);
+    const auto home_before = listing(home);
     const fs::path output = root_.path() / "output.txt", answer = root_.path() / "mod.txt";
     write_file(answer, "reelmod\n");  // the Mod chooser's answer
     Program program(root_.path() / "reelrun" / "reelrun", {"-mod", demo("quake.dem").string()},
@@ -216,6 +225,14 @@ TEST_P(QuakeEnginesInAMod, QuitAtTheDemosEndWhateverStartUpScriptTheModHas) {
     auto after = listing(game_);
     for (const char* written : {"id1/config.cfg", "reelmod/config.cfg"}) after.erase(written);
     EXPECT_EQ(after, before);
+    // The engine's own files in the home (its settings) may be new; nothing of the mod's changed.
+    auto home_after = listing(home);
+    for (auto file = home_after.begin(); file != home_after.end();)
+        file = home_before.count(file->first) == 0 && !file->first.ends_with(".pak") &&
+                       !file->first.ends_with("quake.rc")
+                   ? home_after.erase(file)
+                   : std::next(file);
+    EXPECT_EQ(home_after, home_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,7 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ModEngine{"DarkPlacesLooseScript", "/usr/games/darkplaces",
                                 "Playing demo tempdemo.dem.", false},
                       ModEngine{"DarkPlacesScriptInAPak", "/usr/games/darkplaces",
-                                "Playing demo tempdemo.dem.", true}),
+                                "Playing demo tempdemo.dem.", true},
+                      ModEngine{"DarkPlacesModInTheHome", "/usr/games/darkplaces",
+                                "Playing demo tempdemo.dem.", true, true},
+                      ModEngine{"DarkPlacesModInTheHomeLooseScript", "/usr/games/darkplaces",
+                                "Playing demo tempdemo.dem.", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The QuakeWorld client plays the demo to its end and then quits by itself: a QuakeWorld demo

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -76,9 +77,10 @@ int main(int argc, char** argv) {
     // FS_ChooseUserDir: $HOME/.darkplaces/<game folder>): what it would find there.
     std::string engine_name = fs::path(argv[0]).filename().string();
     const char* home = std::getenv("HOME");
+    fs::path user_folder;
     if (engine_name.starts_with("darkplaces") && home != nullptr &&
         fs::is_directory(fs::path(home) / ".darkplaces")) {
-        const fs::path user_folder = fs::path(home) / ".darkplaces";
+        user_folder = fs::path(home) / ".darkplaces";
         for (const auto& file : fs::recursive_directory_iterator(user_folder)) {
             if (!file.is_regular_file()) continue;
             std::string bytes = testing_support::read_file(file.path());
@@ -124,15 +126,22 @@ int main(int argc, char** argv) {
         if (word == "+exec" && i + 1 < argc && std::string(argv[i + 1]) == "dem_play.cfg")
             plays_a_quake_script = true;
     }
-    for (const auto& folder : fs::directory_iterator(fs::current_path())) {
-        if (!plays_a_quake_script || !fs::is_regular_file(folder.path() / "dem_play.cfg")) continue;
-        const std::string name = folder.path().filename().string();
+    // The script is in a data folder of the game's, or of the engine's folder in the home.
+    std::set<std::string> data_folders;
+    for (const fs::path& place : {fs::current_path(), user_folder}) {
+        if (place.empty()) continue;
+        for (const auto& folder : fs::directory_iterator(place))
+            if (fs::is_regular_file(folder.path() / "dem_play.cfg"))
+                data_folders.insert(folder.path().filename().string());
+    }
+    for (const std::string& name : data_folders) {
+        if (!plays_a_quake_script) break;
         // Ironwail follows rules of its own: this stand-in plays it under its name.
         const QuakeFamily family = name == "data1" || name == "portals" ? QuakeFamily::HexenII
                                    : program_name.starts_with("ironwail") ? QuakeFamily::Ironwail
                                                                          : QuakeFamily::Quake;
         QuakePlayback playback =
-            FollowQuakeStartUp(family, fs::current_path(), name, mod, plus_commands);
+            FollowQuakeStartUp(family, fs::current_path(), name, mod, plus_commands, user_folder);
         log << "quake plays: " << name << '/' << playback.opened
             << (playback.found ? " found" : " missing") << '\n';
         log << "quake at the end: " << playback.at_the_end << '\n';

@@ -303,10 +303,14 @@ QuakePlayback FollowQuakeScript(QuakeFamily family, const fs::path& data_folder,
 
 QuakePlayback FollowQuakeStartUp(QuakeFamily family, const fs::path& game_folder,
                                  const std::string& base, const std::string& mod,
-                                 const std::vector<std::string>& plus_commands) {
+                                 const std::vector<std::string>& plus_commands,
+                                 const fs::path& user_folder) {
     SearchPath search_path;
-    search_path.add_game_directory(game_folder / base, family);
-    if (!mod.empty()) search_path.add_game_directory(game_folder / mod, family);
+    for (const std::string& directory : {base, mod}) {
+        if (directory.empty()) continue;
+        search_path.add_game_directory(game_folder / directory, family);
+        if (!user_folder.empty()) search_path.add_game_directory(user_folder / directory, family);
+    }
     Engine engine(family, std::move(search_path), plus_commands);
     engine.insert(family == QuakeFamily::HexenII ? "exec hexen.rc\n" : "exec quake.rc\n");
     return follow(engine);

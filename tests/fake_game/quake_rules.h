@@ -59,7 +59,10 @@ QuakePlayback FollowQuakeScript(QuakeFamily family, const std::filesystem::path&
 
 // Starts the game in `game_folder` with the base data folder `base` ("id1", "data1", "portals"),
 // the mod given with "-game" (empty: none) and the command line's "+" commands, each without its
-// '+'.
+// '+'. An engine with a folder in the home (`user_folder`, such as ~/.darkplaces) adds each game
+// directory there right after the one in the game folder, so it is searched first (QuakeSpasm's
+// COM_AddGameDirectory, DarkPlaces' FS_AddGameHierarchy).
 QuakePlayback FollowQuakeStartUp(QuakeFamily family, const std::filesystem::path& game_folder,
                                  const std::string& base, const std::string& mod,
-                                 const std::vector<std::string>& plus_commands);
+                                 const std::vector<std::string>& plus_commands,
+                                 const std::filesystem::path& user_folder = {});

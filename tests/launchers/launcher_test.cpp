@@ -790,6 +790,53 @@ TEST_F(QuakeMods, AModWithoutAFolderGetsNothingStagedForIt) {
     EXPECT_EQ(listing(game), before);
 }
 
+// A mod the player keeps in the engine's folder in the home (as they must where the data is the
+// system's): the engine searches that folder ahead of the data's, so the support pak goes there,
+// above the mod's own paks, whether or not the mod is also beside the data; the home is as before
+// afterwards.
+struct HomeModCase {
+    const char* name;
+    bool also_beside_the_data;
+};
+
+void PrintTo(const HomeModCase& c, std::ostream* out) { *out << c.name; }
+
+class ModsInTheHome : public LaunchFixture, public ::testing::WithParamInterface<HomeModCase> {};
+
+TEST_P(ModsInTheHome, QuitAtTheDemosEndThoughTheModHasAStartUpScript) {
+    use_shipped_support_files({"dem-cfg.txt", "rr-file1.bak", "rr-file2.bak"});
+    std::vector<std::string> folders{"id1"};
+    if (GetParam().also_beside_the_data) folders.push_back("mymod");
+    const fs::path game = install("Quake1", "game", "darkplaces", folders);
+    write_game_pak(game / "id1", "quake.rc");
+    const fs::path home = root_.path() / "home";
+    write_file(home / ".darkplaces" / "mymod" / "pak0.pak",
+               testing_support::quake_pak({{"quake.rc", kGameQuakeRc}}));
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto game_before = listing(game);
+    const auto home_before = listing(home);
+    RunResult result = run("-mod " + demo("a.dem", "progs/player.mdl").string());
+    ::setenv("HOME", old_home.c_str(), 1);
+
+    EXPECT_EQ(result.status, 0) << result.message();
+    const std::string support = read_file(program_ / "rr-file1.bak");
+    EXPECT_NE(result.game_log.find("user file: mymod/pak1.pak " + std::to_string(support.size()) +
+                                   " " + std::to_string(checksum(support)) + "\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("quake plays: id1/tempdemo.dem found\nquake at the end: quit\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(game), game_before);
+    EXPECT_EQ(listing(home), home_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayInAMod, ModsInTheHome,
+                         ::testing::Values(HomeModCase{"OnlyInTheHome", false},
+                                           HomeModCase{"AlsoBesideTheData", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class QuakeWorld : public LaunchFixture {};
 
 // Which client plays: the 1997 client only what servers before 2.20 recorded; today's servers,
