@@ -11,15 +11,12 @@
 namespace app {
 
 std::string FormDialogs::ChooseMod() {
-    // The mods installed beside the games that take one; the settings are read here, as the
-    // start-up reads them only once the mod is known.
+    // The mods installed where the games that take one find them; the settings are read here, as
+    // the start-up reads them only once the mod is known.
     games::Settings settings(program->folders());
     settings.load_settings();
-    std::vector<std::string> game_dirs;
-    for (games::Game game : {games::Game::Q, games::Game::H2})
-        if (!settings.install(game).Dir.empty())
-            game_dirs.push_back(settings.install(game).DataFolder());
-    auto logic = std::make_unique<dialogs::ModDialog>(program->folders().settings, std::move(game_dirs));
+    auto logic = std::make_unique<dialogs::ModDialog>(program->folders().settings,
+                                                      dialogs::PlacesOfMods(settings));
     const dialogs::ModDialog& chooser = *logic;
     // Asked before the splash window shows: it is the program's window for now.
     platform::open_form(std::move(logic), platform::FormRole::Alone);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/dir_name.h"
+#include "core/join_path.h"
+#include "games/engines.h"
 #include "core/lower_case.h"
 #include "platform/platform.h"
 
@@ -63,6 +65,20 @@ std::vector<std::string> ModFoldersIn(const std::string& game_dir) {
     }
     std::sort(mods.begin(), mods.end());
     return mods;
+}
+
+std::vector<std::string> PlacesOfMods(const games::Settings& settings) {
+    std::vector<std::string> places;
+    for (games::Game game : {games::Game::Q, games::Game::H2}) {
+        const games::GameInstall& install = settings.install(game);
+        if (install.Dir.empty()) continue;
+        places.push_back(install.DataFolder());
+        const games::Engine engine = games::EngineOf(game, install);
+        const std::string home = platform::user_home(engine.home_of_account);
+        if (engine.per_data_folder && !engine.user_folder.empty() && !home.empty())
+            places.push_back(core::JoinPath(home, engine.user_folder));
+    }
+    return places;
 }
 
 ModDialog::ModDialog(std::string settings_dir, std::vector<std::string> game_dirs)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "games/settings.h"
 #include "platform/form.h"
 
 namespace dialogs {
@@ -49,5 +50,9 @@ std::string RememberModQuestion(const std::string& mod);
 // The folders inside `game_dir` that hold a mod: a progs.dat or a pak file, other than the
 // games' own data folders (id1, data1, portals) and names the OK button refuses, sorted by name.
 std::vector<std::string> ModFoldersIn(const std::string& game_dir);
+// Where the mods of the games that play them (Quake, Hexen II) and are set up are found: each
+// one's data folder and, for an engine that searches a folder of its own in the home (such as
+// ~/.darkplaces), that folder too, where a player keeps mods when the data is the system's.
+std::vector<std::string> PlacesOfMods(const games::Settings& settings);
 
 }  // namespace dialogs

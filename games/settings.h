@@ -19,6 +19,9 @@ public:
     DemoEnd demo_end = DemoEnd::QuitGame;  // what the game does once the demo has played
 
     GameInstall& install(Game game) { return installs[static_cast<std::size_t>(game)]; }
+    const GameInstall& install(Game game) const {
+        return installs[static_cast<std::size_t>(game)];
+    }
     // The folders of the program's support files, settings and journal.
     const platform::ProgramFolders& folders() const { return folders_; }
     // Reads the seven game locations and the choice for a demo's end from the settings file

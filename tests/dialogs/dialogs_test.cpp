@@ -377,6 +377,33 @@ TEST_F(Mods, GamesModFoldersFollowTheFileEntries) {
               (std::vector<std::string>{"ctf", "", "", "", "", "Hipnotic", "rogue", "siege"}));
 }
 
+// Where the data is the system's, a player keeps mods in the engine's folder in the home
+// (~/.darkplaces/<mod>), which the engine searches too: they are offered after those beside the
+// data, and the engine's own folders there (id1) are not.
+TEST_F(Mods, ModsInTheEnginesFolderInTheHomeAreOfferedToo) {
+    install("Quake1", "engines", "darkplaces", {});
+    const fs::path data = root_.path() / "share" / "quake";
+    write_file(data / "id1" / "pak0.pak", "PACK");
+    write_file(data / "rogue" / "pak0.pak", "PACK");
+    platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
+    const fs::path home = root_.path() / "home";
+    write_file(home / ".darkplaces" / "id1" / "config.cfg", "bind x quit");
+    write_file(home / ".darkplaces" / "ad" / "pak0.pak", "PACK");
+    write_file(home / ".darkplaces" / "rogue" / "config.cfg", "the mod's settings");
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    games::Settings settings(program_.string());
+    settings.load_settings();
+    const std::vector<std::string> places = dialogs::PlacesOfMods(settings);
+    ::setenv("HOME", old_home.c_str(), 1);
+    EXPECT_EQ(places, (std::vector<std::string>{data.string(), (home / ".darkplaces").string()}));
+    ModDialog dialog(program_.string(), places);
+    MemoryForm form(dialog);
+    form.load();
+    EXPECT_EQ(form.items[ModDialog::ModBox],
+              (std::vector<std::string>{"", "", "", "", "", "rogue", "ad"}));
+}
+
 // A typed mod that the list does not hold may be kept, in the first free slot of the file.
 TEST_F(Mods, ATypedModCanBeKeptForNextTime) {
     platform::ini_write("Quake", "ModDir1", "ctf", mods());
