@@ -186,7 +186,7 @@ std::string CannotWriteMessage(std::string data_folder) {
                "own (such as C:\\Games), or give your Windows account the right to change this "
                "folder.";
     return start +
-           "The folder is read-only, or your Windows account may not change it: make it "
+           "The folder is read-only, or your user account may not change it: make it "
            "writable, or move the game to a folder of your own.";
 }
 
