@@ -56,6 +56,7 @@ Archive::Archive(const std::string& path) : path_(path), file_(platform::File::o
                 ZipMemberBytes bytes(file_, member, checkpoints.get());
                 inner_dzip_entries_[n] = ReadDzipDirectory(bytes);
             } catch (const core::DamagedDemo& damage) {
+                inner_dzip_checkpoints_.erase(n);
                 demos_.push_back({member.name, n, std::nullopt, damage.what()});
                 continue;
             }

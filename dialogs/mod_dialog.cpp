@@ -5,8 +5,8 @@
 
 #include "core/dir_name.h"
 #include "core/join_path.h"
-#include "games/engines.h"
 #include "core/lower_case.h"
+#include "games/engines.h"
 #include "platform/platform.h"
 
 namespace dialogs {
