@@ -82,6 +82,9 @@ public:
     MemberCheckpoints(std::uint64_t member_size, std::atomic<int>& places_left)
         : spacing_(std::max(kLeastSpacing, member_size / kMostPerMember)),
           places_left_(places_left) {}
+    ~MemberCheckpoints() { places_left_ += static_cast<int>(kept_.size()); }
+    MemberCheckpoints(const MemberCheckpoints&) = delete;
+    MemberCheckpoints& operator=(const MemberCheckpoints&) = delete;
     // Offsets at multiples of it are kept.
     std::uint64_t spacing() const { return spacing_; }
     // A reader at the greatest kept offset not past `offset`, and that offset; none when that
