@@ -10,6 +10,22 @@ namespace archives {
 
 namespace {
 
+// A DZip archive holds zlib's output, which deflate shrinks little more: a .dz member of a zip that
+// unpacks to many times its packed size is damaged or made to hold the reader up, as reading its
+// directory (at its end) inflates all of it, about 3 s for each MiB of a zip packed 1000 to 1.
+constexpr std::uint64_t kMostDzipInflation = 8;
+constexpr std::uint64_t kLeastDzipSizeChecked = 1 << 20;
+
+void refuse_inflated_dzip(const ZipMember& member) {
+    if (member.size <= kLeastDzipSizeChecked || member.size / kMostDzipInflation <= member.packed_size)
+        return;
+    throw core::DamagedDemo(Z_DATA_ERROR, "it unpacks to " + std::to_string(member.size >> 20) +
+                                              " MiB from " +
+                                              std::to_string((member.packed_size + 1023) >> 10) +
+                                              " KiB, as no DZip archive does: it is damaged or "
+                                              "crafted");
+}
+
 void refuse_unsafe(const std::string& name) {
     if (IsUnsafeMemberName(name))
         throw core::DamagedDemo(Z_DATA_ERROR, "the archive names a demo outside its own folders (" +
@@ -50,6 +66,7 @@ Archive::Archive(const std::string& path) : path_(path), file_(platform::File::o
             refuse_unsafe(member.name);
             // One DZip archive that cannot be read leaves the zip's other demos to play.
             try {
+                refuse_inflated_dzip(member);
                 auto& checkpoints = inner_dzip_checkpoints_[n];
                 checkpoints = std::make_unique<MemberCheckpoints>(member.size,
                                                                   checkpoint_places_left_);

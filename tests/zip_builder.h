@@ -28,10 +28,11 @@ struct ZipEntry {
     std::uint32_t packed_crc = 0;
 };
 
-// A deflated member of `prefix` followed by `megabytes` MiB of zeros, made in moments whatever its
-// size: each MiB of zeros deflated after a full flush is the same block of packed bytes.
+// A deflated member of `prefix`, then `megabytes` MiB of zeros, then `suffix`, made in moments
+// whatever its size: each MiB of zeros deflated after a full flush is the same block of packed
+// bytes.
 inline ZipEntry zeros_after(const std::string& name, const std::string& prefix,
-                            std::uint64_t megabytes) {
+                            std::uint64_t megabytes, const std::string& suffix = "") {
     auto flushed = [](z_stream& stream, const std::string& in, int flush) {
         std::string out(in.size() + 1024, '\0');
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
@@ -47,20 +48,21 @@ inline ZipEntry zeros_after(const std::string& name, const std::string& prefix,
     const std::string mebibyte(1 << 20, '\0');
     const std::string head = flushed(stream, prefix, Z_FULL_FLUSH);
     const std::string block = flushed(stream, mebibyte, Z_FULL_FLUSH);
-    const std::string tail = flushed(stream, "", Z_FINISH);
+    const std::string tail = flushed(stream, suffix, Z_FINISH);
     deflateEnd(&stream);
     ZipEntry entry{name, ""};
     entry.packed = head;
     entry.packed.reserve(head.size() + block.size() * megabytes + tail.size());
     for (std::uint64_t i = 0; i < megabytes; ++i) entry.packed += block;
     entry.packed += tail;
-    entry.packed_size = prefix.size() + megabytes * mebibyte.size();
+    entry.packed_size = prefix.size() + megabytes * mebibyte.size() + suffix.size();
     const uLong zeros_crc = crc32(0, reinterpret_cast<const Bytef*>(mebibyte.data()),
                                   static_cast<uInt>(mebibyte.size()));
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(prefix.data()),
                       static_cast<uInt>(prefix.size()));
     for (std::uint64_t i = 0; i < megabytes; ++i)
         crc = crc32_combine(crc, zeros_crc, static_cast<z_off_t>(mebibyte.size()));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(suffix.data()), static_cast<uInt>(suffix.size()));
     entry.packed_crc = static_cast<std::uint32_t>(crc);
     entry.zip64 = entry.packed_size > 0xffffffffu;
     return entry;

@@ -216,6 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "it was made by DZip 1, whose archives Reelrun cannot read"},
         UnreadableDzip{"NotDzip", {"runs/old.dz", "PK not a DZip archive at all"},
                        "it is not a DZip archive"},
+        // 64 MiB of zeros between a DZip header and its directory, deflated to 64 KiB.
+        UnreadableDzip{"InflatesFarBeyondItsSize",
+                       testing_support::zeros_after(
+                           "runs/old.dz",
+                           std::string("DZ\x03\x00\x0c\x00\x00\x04\x01\x00\x00\x00", 12), 64,
+                           std::string(12, '\0') + std::string("\x06\x00\x00\x00", 4) +
+                               std::string(4, '\0') + std::string("\x08\x00\x00\x00", 4) +
+                               std::string(8, '\0') + "x.dem" + std::string(1, '\0')),
+                       "it unpacks to 64 MiB from 65 KiB, as no DZip archive does: it is damaged "
+                       "or crafted"},
         UnreadableDzip{"Encrypted", {"runs/old.dz", "DZ\x02" + std::string(40, 'x'), true, false, false, 1},
                        "the demo runs/old.dz in the archive is encrypted, and Reelrun cannot unpack "
                        "it: unpack it with the archive's password first"}),

@@ -5,6 +5,7 @@
 """
 import gzip
 import pathlib
+import random
 import struct
 import sys
 import zlib
@@ -26,6 +27,9 @@ MVD_START = (b"\0\x06" + struct.pack("<i", 17) + b"\x0b" + b"FTEX" + struct.pack
 
 def gz(data):
     return gzip.compress(data, mtime=0)
+
+
+VARYING = random.Random(7)  # the same bytes in every run
 
 
 def dzip_stored(files):
@@ -103,9 +107,11 @@ SEEDS = {
         zip_archive([("readme.txt", b"gg", True, False), ("b/c.qwd", b"progs/" * 20, True, True)]),
         zip_archive([("d.mvd.gz", gz(MVD_START), False, False)], zip64=True),
         # A co-op run's views in a .dz inside the zip, long enough for the places its reading
-        # keeps (a MiB apart) to be used: a few KiB deflated.
-        zip_archive([("coop.dz", dzip_stored([(b"view%d.dem" % n, b"-1\nprogs/" + bytes(3 << 19))
-                                              for n in range(2)]), True, False)]),
+        # keeps (a MiB apart) to be used; one byte in seven varies, so that it deflates no more
+        # than a DZip archive can (about 170 KiB).
+        zip_archive([("coop.dz", dzip_stored([(b"view%d.dem" % n, b"-1\nprogs/" + bytes(
+            VARYING.randrange(256) if i % 7 == 0 else 0 for i in range(600 << 10)))
+            for n in range(2)]), True, False)]),
     ],
     # The first byte picks the type: 0 Quake, 2 QuakeWorld, 4 multi-view, 5 Quake II.
     "fuzz_demo_details": [
