@@ -17,7 +17,8 @@ constexpr std::uint64_t kMostDzipInflation = 8;
 constexpr std::uint64_t kLeastDzipSizeChecked = 1 << 20;
 
 void refuse_inflated_dzip(const ZipMember& member) {
-    if (member.size <= kLeastDzipSizeChecked || member.size / kMostDzipInflation <= member.packed_size)
+    if (member.size <= kLeastDzipSizeChecked ||
+        member.size / kMostDzipInflation <= member.packed_size)
         return;
     throw core::DamagedDemo(Z_DATA_ERROR, "it unpacks to " + std::to_string(member.size >> 20) +
                                               " MiB from " +

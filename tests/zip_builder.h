@@ -62,7 +62,8 @@ inline ZipEntry zeros_after(const std::string& name, const std::string& prefix,
                       static_cast<uInt>(prefix.size()));
     for (std::uint64_t i = 0; i < megabytes; ++i)
         crc = crc32_combine(crc, zeros_crc, static_cast<z_off_t>(mebibyte.size()));
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(suffix.data()), static_cast<uInt>(suffix.size()));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(suffix.data()),
+                static_cast<uInt>(suffix.size()));
     entry.packed_crc = static_cast<std::uint32_t>(crc);
     entry.zip64 = entry.packed_size > 0xffffffffu;
     return entry;

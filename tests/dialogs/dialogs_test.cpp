@@ -385,7 +385,8 @@ TEST_F(Mods, ModsInTheEnginesFolderInTheHomeAreOfferedToo) {
     const fs::path data = root_.path() / "share" / "quake";
     write_file(data / "id1" / "pak0.pak", "PACK");
     write_file(data / "rogue" / "pak0.pak", "PACK");
-    platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
+    platform::ini_write("Reelrun", "Quake1-Data", data.string(),
+                        (program_ / "reelrun.ini").string());
     const fs::path home = root_.path() / "home";
     write_file(home / ".darkplaces" / "id1" / "config.cfg", "bind x quit");
     write_file(home / ".darkplaces" / "ad" / "pak0.pak", "PACK");

@@ -202,7 +202,8 @@ TEST_P(QuakeEnginesInAMod, QuitAtTheDemosEndWhateverStartUpScriptTheModHas) {
     const std::string mods_script =
         "exec default.cfg\nexec config.cfg\nexec autoexec.cfg\nstuffcmds\nstartdemos modintro\n";
     const fs::path home = root_.path() / "home";
-    const fs::path mod = GetParam().in_the_home ? home / ".darkplaces" / "reelmod" : game_ / "reelmod";
+    const fs::path mod =
+        GetParam().in_the_home ? home / ".darkplaces" / "reelmod" : game_ / "reelmod";
     fs::create_directories(mod);
     fs::create_directories(home);
     if (GetParam().script_in_a_pak)
