@@ -162,8 +162,7 @@ TEST_F(Discovery, FindGamesFillsTheEmptyLocationsAndKeepsASetOne) {
     Program program(exe(), "");
     HWND options = driver::wait_for_titled(program, "Reelrun Options (v 2.1)");
     ASSERT_NE(options, nullptr);
-    PostMessageA(options, WM_COMMAND, MAKEWPARAM(O::FindGamesButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(options, O::FindGamesButton)));
+    Program::press(options, O::FindGamesButton);
     HWND box = program.wait_for_message_box();
     ASSERT_NE(box, nullptr);
     const std::string quake = quake_.string();
@@ -183,8 +182,7 @@ TEST_F(Discovery, FindGamesFillsTheEmptyLocationsAndKeepsASetOne) {
     EXPECT_EQ(driver::text_of(GetDlgItem(options, O::SinBox)),
               (root_.path() / "Epic Games" / "Sin" / "sin.exe").string());
     EXPECT_EQ(saved("Quake1"), "");
-    PostMessageA(options, WM_COMMAND, MAKEWPARAM(O::CancelButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(options, O::CancelButton)));
+    Program::press(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_EQ(saved("Quake1"), "");
 }
@@ -266,8 +264,7 @@ TEST_F(ProgramFixture, FindGamesNeverOffersWhatAnotherAccountPlanted) {
     Program program(exe(), "");
     HWND options = driver::wait_for_titled(program, "Reelrun Options (v 2.1)");
     ASSERT_NE(options, nullptr);
-    PostMessageA(options, WM_COMMAND, MAKEWPARAM(O::FindGamesButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(options, O::FindGamesButton)));
+    Program::press(options, O::FindGamesButton);
     HWND box = program.wait_for_message_box();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Program::message_text(box), std::string(dialogs::kGamesFound) +
@@ -275,8 +272,7 @@ TEST_F(ProgramFixture, FindGamesNeverOffersWhatAnotherAccountPlanted) {
                                               dialogs::kGamesFoundEnd);
     Program::press(box, IDOK);
     ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
-    PostMessageA(options, WM_COMMAND, MAKEWPARAM(O::CancelButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(options, O::CancelButton)));
+    Program::press(options, O::CancelButton);
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
