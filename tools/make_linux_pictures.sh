@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 folder=/tmp/player
 rm -rf "$folder"
-Xvfb :91 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb :91 -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb; rm -rf "$folder"' EXIT
 sleep 1

@@ -11,7 +11,7 @@ cmake --build --preset windows --target reelrun
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 if [ -z "${DISPLAY:-}" ]; then
-    Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb :99 -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     trap 'kill $! 2>/dev/null' EXIT
     export DISPLAY=:99
     echo "No desktop: running on the virtual display :99" >&2

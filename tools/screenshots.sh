@@ -9,7 +9,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target reelrun screenshots keepalive >/dev/null
 
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb=$!
 # The pictures at 150 % come from a prefix of their own, whose screen is set to 144 dpi, so that
 # the tests' prefix keeps 96 dpi.

@@ -16,9 +16,11 @@ cmake --build --preset linux --target deb
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
-# A display of our own: Xvfb picks a free number and tells it through -displayfd.
+# A display of our own: Xvfb picks a free number and tells it through -displayfd. -noreset: by
+# default the server resets when its last client leaves, and a program connecting meanwhile is
+# refused (between two tests, a program's first window then fails to open).
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
