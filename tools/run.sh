@@ -24,6 +24,6 @@ if [ $# -gt 0 ]; then demo=$(winepath -w "$1" 2>/dev/null); fi
 set -- $mod
 [ -n "$demo" ] && set -- "$@" "$demo"
 status=0
-wine build/windows/app/reelrun.exe "$@" || status=$?
+tools/wine-run build/windows/app/reelrun.exe "$@" || status=$?
 echo "reelrun.exe ended with status $status" >&2
 exit $status
