@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "app/reelrun.h"
@@ -46,6 +48,26 @@ public:
             if (names[place] == demo_answer) return {place};
         return {};
     }
+};
+
+// HOME set to a folder of the test's while it lives, then as it was (unset when it was unset).
+class HomeFolder {
+public:
+    explicit HomeFolder(const std::filesystem::path& home) {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+    ~HomeFolder() {
+        if (old_)
+            ::setenv("HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
 };
 
 struct RunResult {

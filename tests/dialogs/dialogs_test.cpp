@@ -391,12 +391,10 @@ TEST_F(Mods, ModsInTheEnginesFolderInTheHomeAreOfferedToo) {
     write_file(home / ".darkplaces" / "id1" / "config.cfg", "bind x quit");
     write_file(home / ".darkplaces" / "ad" / "pak0.pak", "PACK");
     write_file(home / ".darkplaces" / "rogue" / "config.cfg", "the mod's settings");
-    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const HomeFolder home_folder(home);
     games::Settings settings(program_.string());
     settings.load_settings();
     const std::vector<std::string> places = dialogs::PlacesOfMods(settings);
-    ::setenv("HOME", old_home.c_str(), 1);
     EXPECT_EQ(places, (std::vector<std::string>{data.string(), (home / ".darkplaces").string()}));
     ModDialog dialog(program_.string(), places);
     MemoryForm form(dialog);

@@ -812,12 +812,10 @@ TEST_P(ModsInTheHome, QuitAtTheDemosEndThoughTheModHasAStartUpScript) {
     const fs::path home = root_.path() / "home";
     write_file(home / ".darkplaces" / "mymod" / "pak0.pak",
                testing_support::quake_pak({{"quake.rc", kGameQuakeRc}}));
-    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const HomeFolder home_folder(home);
     const auto game_before = listing(game);
     const auto home_before = listing(home);
     RunResult result = run("-mod " + demo("a.dem", "progs/player.mdl").string());
-    ::setenv("HOME", old_home.c_str(), 1);
 
     EXPECT_EQ(result.status, 0) << result.message();
     const std::string support = read_file(program_ / "rr-file1.bak");
@@ -979,12 +977,11 @@ protected:
         fs::copy_file(FAKE_GAME_PATH, program_file_);
         write_file(game_ / "id1" / "pak0.pak", "PACK game");
         ::setenv("USERPROFILE", profile_.c_str(), 1);
-        home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        ::setenv("HOME", profile_.c_str(), 1);
+        home_.emplace(profile_);
     }
     void TearDown() override {
         ::unsetenv("USERPROFILE");
-        ::setenv("HOME", home_.c_str(), 1);
+        home_.reset();
         LaunchFixture::TearDown();
     }
     // What the user saw: the questions and messages of the run.
@@ -998,7 +995,8 @@ protected:
         return "question: Reelrun found Quake in " + described_ + ". Use it for Quake demos?";
     }
     fs::path profile_, game_, program_file_;
-    std::string described_, home_;
+    std::string described_;
+    std::optional<HomeFolder> home_;  // the profile is the home on Linux
 };
 
 TEST_F(FoundGame, YesSavesTheLocationAndPlays) {
@@ -1097,17 +1095,12 @@ TEST_F(ReadOnlyGameFolder, IsPassedOverForTheEnginesFolderInTheHome) {
     platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
     const fs::path home = root_.path() / "home";
     write_file(home / ".darkplaces" / "own.cfg", "the player's");
-    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const HomeFolder home_folder(home);
     const auto data_before = listing(data);
     const auto home_before = listing(home);
-    if (!set_immutable(data / "id1", true)) {
-        ::setenv("HOME", old_home.c_str(), 1);
-        GTEST_SKIP() << "no immutable folders here";
-    }
+    if (!set_immutable(data / "id1", true)) GTEST_SKIP() << "no immutable folders here";
     RunResult result = run(demo("a.dem", "progs/").string());
     set_immutable(data / "id1", false);
-    ::setenv("HOME", old_home.c_str(), 1);
 
     EXPECT_EQ(result.status, 0) << result.message();
     for (const char* staged : {"user file: id1/tempdemo.dem ", "user file: id1/dem_play.cfg ",
@@ -1129,14 +1122,12 @@ TEST_F(ReadOnlyGameFolder, WithAHomeThatRefusesTheEnginesFolderGivesTheDataFolde
     platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
     const fs::path home = root_.path() / "home";
     fs::create_directories(home);
-    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.c_str(), 1);
+    const HomeFolder home_folder(home);
     const bool refused = set_immutable(data / "id1", true) && set_immutable(home, true);
     RunResult result;
     if (refused) result = run(demo("a.dem", "progs/").string());
     set_immutable(home, false);
     set_immutable(data / "id1", false);
-    ::setenv("HOME", old_home.c_str(), 1);
     if (!refused) GTEST_SKIP() << "no immutable folders here";
 
     EXPECT_EQ(result.status, 1);
