@@ -292,8 +292,11 @@ TEST_F(OneQueue, EightStartsAtOncePlayEachDemoOnce) {
     // None played beside the other: they ended while the game of the one that plays waits.
     EXPECT_TRUE(wait_until([&] { return games_started() == 1; }, 30s)) << read_file(log_);
     end_game();
-    for (int i = 0; i < 8; ++i)
-        if (statuses[i] < 0) EXPECT_EQ(starts[i]->wait_for_exit(120s), 0);
+    for (int i = 0; i < 8; ++i) {
+        if (statuses[i] < 0) {
+            EXPECT_EQ(starts[i]->wait_for_exit(120s), 0);
+        }
+    }
     std::vector<std::string> played = staged();
     std::sort(played.begin(), played.end());
     std::sort(expected.begin(), expected.end());
