@@ -16,8 +16,9 @@ for part in "$@"; do
     # Pictures of the windows: BMP to PNG.
     pictures) packages="$packages imagemagick" ;;
     # The desktop files and the types: their checkers, GLib's view of them as file managers ask,
-    # the package's builder and checker, xdg-open as a double-click, and GTK 4 for the windows.
-    desktop) packages="$packages desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev lintian xdg-utils libgtk-4-dev xdotool" ;;
+    # the package's builder and checker, xdg-open as a double-click, GTK 4 for the windows, and
+    # xdotool and ImageMagick's import to drive them and look at them.
+    desktop) packages="$packages desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev lintian xdg-utils libgtk-4-dev xdotool imagemagick" ;;
     esac
 done
 missing=""

@@ -1,6 +1,7 @@
 // Forms on the GTK 4 desktop: each table of controls becomes a window with the controls placed
 // where the table says (scaled), and GTK's signals become the logic's events.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,22 @@ std::string with_gtk_mnemonic(const std::string& text) {
         }
     }
     return marked;
+}
+
+// A text colour that the tables chose for a light dialog, as it reads on the label's theme: on a
+// dark theme (light text) it keeps its hue and comes two thirds of the way to white, or a dark
+// blue link would hardly show on the dark background.
+std::uint32_t readable_on_theme(GtkWidget* label, std::uint32_t rgb) {
+    GdkRGBA text;
+    gtk_style_context_get_color(gtk_widget_get_style_context(label), &text);
+    const double text_luminance = 0.2126 * text.red + 0.7152 * text.green + 0.0722 * text.blue;
+    if (text_luminance < 0.5) return rgb;
+    std::uint32_t lighter = 0;
+    for (int shift : {16, 8, 0}) {
+        const std::uint32_t part = (rgb >> shift) & 0xFF;
+        lighter |= (part + (0xFF - part) * 65 / 100) << shift;
+    }
+    return lighter;
 }
 
 std::vector<std::string> cells_of(const std::string& item) {
@@ -240,13 +257,22 @@ GtkWidget* Form::make_control(const Control& c) {
             shown = gtk_label_new(text);
             gtk_label_set_xalign(GTK_LABEL(shown), 0);
             gtk_label_set_yalign(GTK_LABEL(shown), 0);
+            watch_mouse(shown, c.id);
             if (c.flags & kWrap) {
                 gtk_label_set_wrap(GTK_LABEL(shown), TRUE);
                 gtk_label_set_max_width_chars(GTK_LABEL(shown), 1);
+                // A wrapped label alone asks for its height at its narrowest, a word a line, and
+                // the window grows to that; in a scroller that never scrolls it keeps its box and
+                // wraps at the box's width (what does not fit is cut off, as on Windows).
+                widgets_[c.id] = shown;
+                GtkWidget* box = gtk_scrolled_window_new();
+                gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(box), GTK_POLICY_NEVER,
+                                               GTK_POLICY_EXTERNAL);
+                gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(box), shown);
+                shown = box;
             } else {
                 gtk_label_set_ellipsize(GTK_LABEL(shown), PANGO_ELLIPSIZE_END);
             }
-            watch_mouse(shown, c.id);
             break;
         }
         case Kind::Edit:
@@ -283,7 +309,7 @@ GtkWidget* Form::make_control(const Control& c) {
             shown = make_list(c);  // the list's own widget is its tree view, inside a scroller
             break;
     }
-    if (c.kind != Kind::List) widgets_[c.id] = shown;
+    widgets_.try_emplace(c.id, shown);  // a list or a wrapped label named its own widget
     if (c.tooltip != nullptr) gtk_widget_set_tooltip_text(shown, c.tooltip);
     if (c.flags & kNoTabStop) gtk_widget_set_focusable(widget(c.id), FALSE);
     return shown;
@@ -503,10 +529,11 @@ void Form::update_label_style(int id) {
     const auto& [colour, underline] = label_style_[id];
     PangoAttrList* style = pango_attr_list_new();
     if (colour) {
+        const std::uint32_t shown_colour = readable_on_theme(shown, *colour);
         pango_attr_list_insert(style, pango_attr_foreground_new(
-                                          static_cast<guint16>(((*colour >> 16) & 0xFF) * 257),
-                                          static_cast<guint16>(((*colour >> 8) & 0xFF) * 257),
-                                          static_cast<guint16>((*colour & 0xFF) * 257)));
+                                          static_cast<guint16>(((shown_colour >> 16) & 0xFF) * 257),
+                                          static_cast<guint16>(((shown_colour >> 8) & 0xFF) * 257),
+                                          static_cast<guint16>((shown_colour & 0xFF) * 257)));
     }
     if (underline) pango_attr_list_insert(style, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     gtk_label_set_attributes(GTK_LABEL(shown), style);

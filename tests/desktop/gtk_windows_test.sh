@@ -105,6 +105,49 @@ saved "Quake1-Data=$library"
 saved "Quake2=$HOME/.local/bin/yquake2"
 saved "Quake2-Data=$HOME/.yq2"
 
+# The About box from Options, on the light theme and on the dark one: its home page link keeps
+# its colour (blue, with more blue than red or green) and reads on the window's background at a
+# contrast of 4.5 at least, as text should; the box is as high as its table says.
+for theme in Adwaita Adwaita:dark; do
+    export GTK_THEME=$theme
+    start
+    options=$(window '^Reelrun Options') || fail "no Options window ($theme)"
+    click "$options" 480 409  # About
+    about=$(window '^About Reelrun$') || fail "no About box ($theme)"
+    eval "$(xdotool getwindowgeometry --shell "$about")"
+    # The link's place in the form's table, scaled by 1.35, looked at until the box is drawn.
+    readable=no
+    for _ in $(seq 40); do
+        import -window root -crop "222x19+$((X + 119))+$((Y + 184))" -depth 8 txt:- >"$work/link.txt"
+        python3 - "$work/link.txt" <<'PY' && { readable=yes; break; }
+import collections, re, sys
+pixels = [tuple(int(part, 16) for part in (m[0:2], m[2:4], m[4:6]))
+          for m in re.findall(r"#([0-9A-Fa-f]{6})", open(sys.argv[1]).read())]
+def luminance(rgb):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+background = collections.Counter(pixels).most_common(1)[0][0]
+ink = max(pixels, key=lambda p: sum((a - b) ** 2 for a, b in zip(p, background)))
+light, dark = sorted((luminance(background), luminance(ink)), reverse=True)
+contrast = (light + 0.05) / (dark + 0.05)
+open(sys.argv[1].replace(".txt", ".contrast"), "w").write(
+    "background %s, link %s, contrast %.1f" % (background, ink, contrast))
+sys.exit(0 if contrast >= 4.5 and ink[2] > max(ink[0], ink[1]) else 1)
+PY
+        sleep 0.25
+    done
+    [ "$readable" = yes ] || fail "the link on $theme: $(cat "$work/link.contrast")"
+    # The box keeps the height of its table (wrapped texts once made it grow to theirs).
+    [ "$HEIGHT" = 336 ] || fail "the About box is $HEIGHT high on $theme, not 336"
+    keys "$about" Return
+    keys "$options" Escape
+    [ "$(ended)" = 0 ] || fail "Cancel did not end the program ($theme)"
+done
+unset GTK_THEME
+
 # The chooser of a pack of two demos: Down, then Enter, plays the second in the list.
 python3 - "$game_data" "$work/pack.zip" <<'PY'
 import sys, zipfile
