@@ -193,7 +193,7 @@ void find_programs_in(const std::string& home, bool rerelease, bool registered,
                       std::vector<FoundProgram>& found) {
     // Anyone may make a folder at a drive's root or in C:\Games: a program another account put
     // there would run as the player.
-    if (!platform::untrusted_owner(home).empty()) return;
+    if (!platform::why_untrusted(home).empty()) return;
     std::map<std::string, bool> data_folder_there;
     for (const KnownProgram& program : kPrograms) {
         if ((program.kind == K::Rerelease) != rerelease) continue;
@@ -203,7 +203,7 @@ void find_programs_in(const std::string& home, bool rerelease, bool registered,
         const std::string file = stored_name(home, program.name);
         if (file.empty() || platform::directory_exists(file)) continue;
         if (std::string(program.name) == "quake.exe" && !is_windows_program(file)) continue;
-        if (!platform::untrusted_owner(file).empty()) continue;
+        if (!platform::why_untrusted(file).empty()) continue;
         found.push_back({program.game, file, home, program.kind, registered});
     }
 }
@@ -268,13 +268,16 @@ std::vector<FoundProgram> FindEngines(const std::vector<std::string>& engine_fol
                 continue;
             const std::string program = JoinPath(folder, engine.name);
             if (!platform::file_exists(program) || platform::directory_exists(program)) continue;
-            if (!platform::untrusted_owner(folder).empty() ||
-                !platform::untrusted_owner(program).empty())
+            if (!platform::why_untrusted(folder).empty() ||
+                !platform::why_untrusted(program).empty())
                 continue;
             // The data: registered folders come first in `folders`, as GameFoldersIn gives them.
+            // Data that other accounts may change is no place to stage in, nor to play from.
             const auto data = std::find_if(folders.begin(), folders.end(), [&](const GameFolder& f) {
-                return platform::directory_exists(JoinPath(f.path, data_folder_of(engine.game))) &&
-                       platform::untrusted_owner(f.path).empty();
+                const std::string data_folder = JoinPath(f.path, data_folder_of(engine.game));
+                return platform::directory_exists(data_folder) &&
+                       platform::why_untrusted(f.path).empty() &&
+                       platform::why_untrusted(data_folder).empty();
             });
             if (data == folders.end()) break;
             found.push_back({engine.game, program, folder, ProgramKind::SourcePort,

@@ -73,13 +73,14 @@ std::vector<GameFolder> GameFoldersIn(const PlacesToLook& places);
 // The programs Reelrun knows in `folders` (and in a "rerelease" folder inside each), beside the
 // data folder of their game, best first: those in folders a store registered before those found
 // by looking, then by kind, then in the order of the folders. A folder or program that another
-// account owns is never offered (platform::untrusted_owner).
+// account owns is never offered (platform::why_untrusted).
 std::vector<FoundProgram> FindPrograms(const std::vector<GameFolder>& folders);
 
 // The engines that Reelrun knows by their Unix names in `engine_folders` (quakespasm, ezquake,
 // Yamagi's quake2 ...), each with the first of `folders` that holds its game's data folder: one
 // per game, the best engine with the best data, found in a folder a store registered first. An
-// engine, its folder or a data folder that another account owns is never offered.
+// engine, its folder or a data folder (or the game folder holding it) that another account owns
+// or may change is never offered.
 std::vector<FoundProgram> FindEngines(const std::vector<std::string>& engine_folders,
                                       const std::vector<GameFolder>& folders);
 

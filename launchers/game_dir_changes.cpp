@@ -41,10 +41,10 @@ namespace {
 
 // A name beside `path` that no file has.
 std::string free_aside_name(const std::string& path, const std::string& preferred) {
-    if (!preferred.empty() && !platform::file_exists(preferred)) return preferred;
+    if (!preferred.empty() && !platform::name_taken(preferred)) return preferred;
     for (int n = 1;; ++n) {
         const std::string name = path + ".reelrun-kept" + (n > 1 ? std::to_string(n) : "");
-        if (!platform::file_exists(name)) return name;
+        if (!platform::name_taken(name)) return name;
     }
 }
 
@@ -62,7 +62,10 @@ void GameDirChanges::write_from(const platform::ByteSource& source, const std::s
 
 void GameDirChanges::create(const std::function<void(const platform::CopiedBytes&)>& make_file,
                             const std::string& to, const std::string& aside) {
-    if (platform::file_exists(to)) rename(to, free_aside_name(to, aside));
+    // A file of the player's is set aside, and so is a link (the link, not what it leads to); a
+    // folder of that name is left for the copy to report.
+    if (platform::name_taken(to) && !platform::directory_exists(to))
+        rename(to, free_aside_name(to, aside));
     // Recorded first as a copy under way: whatever a copy cut off half way leaves is this run's.
     // The copy reaches the disk before its final record, with the checksum taken on the way, so
     // that a record of a whole copy never stands for bytes a power cut could still take.
@@ -171,8 +174,11 @@ void GameDirChanges::undo() noexcept {
             }
             // A change recorded but never made (cut off between its record and itself) leaves
             // nothing to undo.
-            if (!platform::file_exists(change.path)) continue;
-            if (change.kind == JournalEntry::Kind::Renamed)
+            const bool set_aside = change.kind == JournalEntry::Kind::Renamed;
+            if (!(set_aside ? platform::name_taken(change.path)
+                            : platform::file_exists(change.path)))
+                continue;
+            if (set_aside)
                 platform::rename_file(change.path, change.original);
             else
                 platform::delete_file(change.path);

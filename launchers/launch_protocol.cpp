@@ -38,6 +38,8 @@ void Launch::choose_staging_folder() {
     if (user_folder.empty()) return;  // the staging reports the refusal
     // The engine makes this folder itself on its first start, and keeps its settings there. A
     // home that refuses it too leaves the data folder, whose refusal the staging reports.
+    // An account without a home of its own (nobody's /nonexistent) is one more that refuses.
+    if (!platform::directory_exists(home)) return;
     const std::string engine_folder = JoinPath(home, engine.user_folder);
     try {
         if (!platform::directory_exists(engine_folder)) platform::make_directory(engine_folder);

@@ -66,7 +66,10 @@ Undone undo(const JournalEntry& entry) {
             if (platform::directory_exists(entry.path)) platform::remove_empty_directory(entry.path);
             return {};
         }
-        if (!platform::file_exists(entry.path)) return {};  // never made, or gone
+        // never made, or gone; a name set aside may be a link of the player's
+        const bool set_aside = entry.kind == JournalEntry::Kind::Renamed;
+        if (!(set_aside ? platform::name_taken(entry.path) : platform::file_exists(entry.path)))
+            return {};
         if (entry.kind == JournalEntry::Kind::Copying) {
             // Cut off while copying: whatever is there is this run's (a file of the user's
             // under that name was set aside before the copy began).
@@ -77,7 +80,7 @@ Undone undo(const JournalEntry& entry) {
                 return {entry.path + " (changed since Reelrun put it there)"};
             platform::delete_file(entry.path);
         } else {
-            if (platform::file_exists(entry.original))
+            if (platform::name_taken(entry.original))
                 return {entry.path + " (its own name " + entry.original + " is taken)"};
             platform::rename_file(entry.path, entry.original);
         }

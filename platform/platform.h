@@ -77,15 +77,17 @@ bool file_names_ignore_case();
 
 // The bytes of a copy as they pass, in order, `count` at `bytes`.
 using CopiedBytes = std::function<void(const char* bytes, std::size_t count)>;
-// Creates or replaces `to` with a byte-for-byte copy of `from`, on the disk before this returns
+// Creates `to` with a byte-for-byte copy of `from`, on the disk before this returns
 // (a power cut afterwards cannot leave a copy of zeros). The copy is an ordinary writable file
 // even when `from` is read-only, so that it can be changed and removed again. `copied`, when
-// given, sees the bytes on the way (a checksum in the same pass).
+// given, sees the bytes on the way (a checksum in the same pass). `to` must be a new name: a
+// Failure when anything is there, a link too, which is never followed (another account's link in
+// a shared folder would have the copy written wherever it points).
 void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied = {});
 // Where the bytes of a new file come from: fills up to `size` bytes at `buffer` and returns how
 // many; 0 at the end. May throw.
 using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
-// Creates or replaces `to` with the bytes `source` gives, as copy_file does with a file's.
+// Creates `to` with the bytes `source` gives, as copy_file does with a file's.
 void write_file_from(const ByteSource& source, const std::string& to,
                      const CopiedBytes& copied = {});
 // Gives a file a new name; refuses (a Failure) when `to` already exists.
@@ -96,6 +98,9 @@ void delete_file(const std::string& path);
 // there is none. `path` holds no wildcards.
 std::string find_file_name(const std::string& path);
 bool file_exists(const std::string& path);
+// True when anything has the name `path`: a file, a folder, or a link, followed or not (one that
+// leads nowhere too).
+bool name_taken(const std::string& path);
 bool directory_exists(const std::string& path);
 
 // ---- Open files (files.cpp)
@@ -143,8 +148,10 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 std::vector<std::string> folders_in(const std::string& dir);
 
 // True when the system says beforehand that this user cannot add files to `folder`: its rights
-// or a read-only medium (Linux: access(2)). False where the system answers only when a file is
-// written (Windows), and for a folder that is not there.
+// or a read-only medium (Linux: access(2)); on Linux also when another account may write to it or
+// to the folder that holds it (it could put a link where a file is staged), which is no folder to
+// stage in either. False where the system answers only when a file is written (Windows), and for
+// a folder that is not there.
 bool folder_refuses_writes(const std::string& folder);
 // The player's home folder, where Unix builds of the engines keep their user folders: $HOME, or
 // with `of_account` the one the system's account records name (getpwuid), which some engines
@@ -159,8 +166,9 @@ std::optional<std::string> folder_identity(const std::string& folder);
 // Why the file or folder `path` is not to be trusted with the player's account, or empty when it
 // is: its owner is not the player, nor the system's own accounts (root; on Windows the
 // administrators, SYSTEM and TrustedInstaller), as when another account put it in a folder that
-// anyone may write; or its owner cannot be read.
-std::string untrusted_owner(const std::string& path);
+// anyone may write; on Linux also when its permissions let other accounts write to it (a group of
+// more than its owner, or everyone); or its owner cannot be read.
+std::string why_untrusted(const std::string& path);
 
 // A claim that one process at a time can hold on a lock file's name. The system gives it up when
 // the holder ends in any way, also when it is killed, so a claim that can be had again means its

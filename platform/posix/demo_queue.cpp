@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/posix/private_folders.h"
 #include "platform/queued_entries.h"
 #include "platform/posix/system_error.h"
 
@@ -45,19 +46,12 @@ private:
     int fd_;
 };
 
-// The user's private folder for queues: made when missing, and refused unless it is a folder of
-// this user's that no one else may enter.
+// The user's private folder for queues; without one there is no queue.
 std::string queue_folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/')
-        throw Failure(ENOENT, "XDG_RUNTIME_DIR does not name the user's runtime folder");
-    const std::string folder = std::string(runtime) + "/reelrun";
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw_errno_at(folder);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) throw_errno_at(folder);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        throw Failure(EPERM, folder + " is not a private folder of this user");
-    return folder;
+    const std::optional<std::string> folder = posix::runtime_folder();
+    if (!folder)
+        throw Failure(ENOENT, "XDG_RUNTIME_DIR does not name a runtime folder of this user");
+    return *folder;
 }
 
 sockaddr_un socket_address(const std::string& path) {

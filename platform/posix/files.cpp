@@ -1,6 +1,7 @@
 // File services on Linux, named and behaving as their Windows counterparts do.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <stdio.h>
 #include <strings.h>
@@ -9,13 +10,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
+#include "platform/posix/private_folders.h"
 #include "platform/posix/system_error.h"
 
 namespace platform {
@@ -95,9 +99,15 @@ std::string program_name() {
 ProgramFolders program_folders() {
     const std::string beside = program_dir();
     ProgramFolders folders{beside, beside, beside};
-    // Installed as <prefix>/bin/reelrun, the support files are in <prefix>/share/reelrun.
-    if (!file_exists(beside + "/dem-cfg.txt"))
+    // Installed as <prefix>/bin/reelrun, the support files are in <prefix>/share/reelrun; the
+    // per-user install puts the program in ~/.local/bin and them in $XDG_DATA_HOME/reelrun.
+    if (!file_exists(beside + "/dem-cfg.txt")) {
         folders.support = beside.substr(0, beside.rfind('/')) + "/share/reelrun";
+        const std::string user_data = xdg_folder("XDG_DATA_HOME", ".local/share") + "/reelrun";
+        if (!file_exists(folders.support + "/dem-cfg.txt") &&
+            file_exists(user_data + "/dem-cfg.txt"))
+            folders.support = user_data;
+    }
     if (!file_exists(beside + "/reelrun.ini")) {
         folders.settings = xdg_folder("XDG_CONFIG_HOME", ".config") + "/reelrun";
         folders.state = xdg_folder("XDG_STATE_HOME", ".local/state") + "/reelrun";
@@ -139,7 +149,9 @@ void copy_file(const std::string& from, const std::string& to, const CopiedBytes
 
 void write_file_from(const ByteSource& source, const std::string& to, const CopiedBytes& copied) {
     fault_point();
-    Descriptor out(open_or_throw(to, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    // A new file only, never through a link: in a folder that others may write, a link planted
+    // at the name, or swapped in after the player's file was set aside, would send the bytes on.
+    Descriptor out(open_or_throw(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
     // Through a buffer of our own, which the checksum reads on the way; it also works between
     // file systems (a demo on a USB stick or in /tmp), where the kernel's copy calls may refuse.
     std::vector<char> buffer(1 << 20);
@@ -191,6 +203,11 @@ bool file_exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool name_taken(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 bool directory_exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -203,7 +220,7 @@ File File::open_read(const std::string& path) {
 
 File File::open_write(const std::string& path) {
     fault_point();
-    return File(open_or_throw(path, O_RDWR | O_CREAT, 0644));
+    return File(open_or_throw(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0644));
 }
 
 File::File(File&& other) noexcept : handle_(other.handle_) {
@@ -335,7 +352,7 @@ std::optional<int> locked(int fd, const std::string& path) {
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     fault_point();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) throw_errno_at(path);
     const std::optional<int> held = locked(fd, path);
     if (!held) return std::nullopt;
@@ -348,32 +365,66 @@ std::optional<std::string> folder_identity(const std::string& folder) {
     return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
 }
 
-std::string untrusted_owner(const std::string& path) {
+namespace {
+
+// True when accounts other than the owner may write to what `info` describes: everyone, or a group
+// that is more than the owner's own (a private group of the owner's alone, as systems give each
+// user under a umask of 002, is not).
+bool others_may_write(const struct stat& info) {
+    if (info.st_mode & S_IWOTH) return true;
+    if (!(info.st_mode & S_IWGRP)) return false;
+    const passwd* owner = ::getpwuid(info.st_uid);
+    const group* group = ::getgrgid(info.st_gid);
+    if (owner == nullptr || group == nullptr || owner->pw_gid != info.st_gid) return true;
+    for (char** member = group->gr_mem; *member != nullptr; ++member)
+        if (std::strcmp(*member, owner->pw_name) != 0) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string why_untrusted(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return "its owner cannot be read";
-    if (info.st_uid == ::getuid() || info.st_uid == 0) return "";
-    return "it belongs to another account (user id " + std::to_string(info.st_uid) + ")";
+    if (info.st_uid != ::getuid() && info.st_uid != 0)
+        return "it belongs to another account (user id " + std::to_string(info.st_uid) + ")";
+    if (others_may_write(info)) return "other accounts may change it";
+    return "";
 }
 
 std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& folder) {
     fault_point();
-    // The folder's identity names a lock file where every user of the machine can see it.
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) throw_errno_at(folder);
-    const std::string name = "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
+    const std::string name = "reelrun-folder-" + std::to_string(info.st_dev) + "-" +
                              std::to_string(info.st_ino) + ".lock";
-    // The first user to claim the folder makes the file, readable for all (a lock needs no
-    // more). Everyone else opens it without O_CREAT: in a sticky folder such as /tmp, the system
-    // refuses O_CREAT on another user's file where fs.protected_regular is set, even when the
-    // file is there. The file is never removed, so one of the two opens finds it.
-    int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-        ::fchmod(fd, 0644);  // whatever the umask
-    } else if (errno == EEXIST) {
-        fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW);
+    // A folder of the player's that no one else may write: only the player's runs stage in it, so
+    // its claim lives where no other account can make, hold or replace it.
+    const std::string own_claim = posix::claims_folder() + "/" + name;
+    if (info.st_uid == ::geteuid() && !others_may_write(info)) return try_acquire(own_claim);
+    // Shared with its owner (root playing in a player's folder): a claim that every account sees.
+    // The first to claim the folder makes the file, for itself alone; a name of anything else (a
+    // link, a pipe that would hold the open for ever, a file of an account that may not stage in
+    // the folder) is no run's claim, and the player's own claim stands in for it.
+    const std::string shared = "/tmp/" + name;
+    int fd = ::open(shared.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) fd = ::open(shared.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    auto may_stage = [&](uid_t owner) {
+        return owner == info.st_uid || owner == 0 || owner == ::geteuid();
+    };
+    struct stat lock {};
+    if (fd < 0) {
+        // Another account's claim, closed to this one: held when that account may stage here.
+        if (errno == EACCES && ::lstat(shared.c_str(), &lock) == 0 && S_ISREG(lock.st_mode) &&
+            may_stage(lock.st_uid))
+            return std::nullopt;
+        return try_acquire(own_claim);
     }
-    if (fd < 0) throw_errno_at(name);
-    const std::optional<int> held = locked(fd, name);
+    if (::fstat(fd, &lock) != 0 || !S_ISREG(lock.st_mode) || !may_stage(lock.st_uid)) {
+        ::close(fd);
+        return try_acquire(own_claim);
+    }
+    const std::optional<int> held = locked(fd, shared);
     if (!held) return std::nullopt;
     return ProcessLock(*held);
 }
@@ -393,7 +444,16 @@ ProcessLock::~ProcessLock() {
 namespace platform {
 
 bool folder_refuses_writes(const std::string& folder) {
-    return directory_exists(folder) && ::access(folder.c_str(), W_OK | X_OK) != 0;
+    if (!directory_exists(folder)) return false;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return true;
+    std::string holder = folder;
+    while (holder.size() > 1 && holder.ends_with('/')) holder.pop_back();
+    holder = holder.substr(0, std::max<std::size_t>(holder.rfind('/'), 1));
+    for (const std::string& path : {folder, holder}) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || others_may_write(info)) return true;
+    }
+    return false;
 }
 
 std::string user_home(bool of_account) {

@@ -113,8 +113,11 @@ void write_file_from(const ByteSource& source, const std::string& to, const Copi
     fault_point();
     // A new ordinary file: the read-only attribute of demos from CDs, archives and downloads is
     // not carried over, or the copy could be neither patched nor deleted after play.
-    Handle out(CreateFileW(system_path(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // A new file only, and a link or junction at the name is the name taken, never followed: in a
+    // folder that others may write, it would send the bytes wherever it points.
+    Handle out(CreateFileW(
+        system_path(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (out.get() == INVALID_HANDLE_VALUE) throw_last_error_at(to);
     std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -152,6 +155,11 @@ std::string find_file_name(const std::string& path) {
 bool file_exists(const std::string& path) {
     DWORD attributes = GetFileAttributesW(system_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool name_taken(const std::string& path) {
+    // The attributes of a link or junction are its own: it is not followed.
+    return GetFileAttributesW(system_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool directory_exists(const std::string& path) {
@@ -360,7 +368,7 @@ bool is_trusted_owner(PSID owner) {
 
 }  // namespace
 
-std::string untrusted_owner(const std::string& path) {
+std::string why_untrusted(const std::string& path) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetNamedSecurityInfoW(system_path(path).data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,

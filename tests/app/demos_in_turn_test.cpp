@@ -323,13 +323,15 @@ TEST_F(OneQueue, AKillInTheMiddleOfAQueueLeavesNothingAfterTheNextStart) {
     EXPECT_EQ(listing(quake_), before);
 }
 
-// The queue is the user's own: a game folder that another account's program holds still gets the
-// message that a demo of it is playing.
+// The queue is the user's own: a game folder shared with another account (its owner's, which the
+// player may write too), whose claim a run of that account holds, still gets the message that a
+// demo of it is playing.
 TEST_F(OneQueue, AnotherUsersBusyGameStillGetsItsMessage) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to hold the claim as another user";
+    ASSERT_EQ(::chown(quake_.c_str(), 65534, 65534), 0);
     const auto before = listing(quake_);
-    // The folder's claim is a lock on a file named by the folder's identity (device and inode),
-    // which here an account of nobody's holds.
+    // The claim of a shared folder is a lock on a file named by the folder's identity (device and
+    // inode), which here the folder's owner holds.
     struct stat folder {};
     ASSERT_EQ(::stat(quake_.c_str(), &folder), 0);
     const std::string lock = "/tmp/reelrun-folder-" + std::to_string(folder.st_dev) + "-" +

@@ -25,9 +25,9 @@ TEST(PlantedPrograms, AreNeverOffered) {
     if (::chown(at("Games/Planted").c_str(), nobody, nobody) != 0 ||
         ::chown(at("Games/Own/ironwail.exe").c_str(), nobody, nobody) != 0)
         GTEST_SKIP() << "only root can give a file to another account";
-    EXPECT_NE(platform::untrusted_owner(at("Games/Planted")), "");
-    EXPECT_NE(platform::untrusted_owner(at("Games/Own/ironwail.exe")), "");
-    EXPECT_EQ(platform::untrusted_owner(at("Games/Own")), "");
+    EXPECT_NE(platform::why_untrusted(at("Games/Planted")), "");
+    EXPECT_NE(platform::why_untrusted(at("Games/Own/ironwail.exe")), "");
+    EXPECT_EQ(platform::why_untrusted(at("Games/Own")), "");
     games::PlacesToLook places;
     places.parents = {at("Games")};
     std::vector<std::string> offered;
@@ -57,6 +57,40 @@ TEST(PlantedPrograms, EnginesAndDataOfAnotherAccountAreNeverOffered) {
     EXPECT_EQ(found[0].data, at("own-data"));
     EXPECT_EQ(found[1].path, at("games/ezquake"));
     EXPECT_EQ(found[1].data, at("own-data"));
+}
+
+// Data of root's that other accounts may change (a folder anyone may write, a game folder whose
+// data folder is, a group that is more than its owner) is passed over as another account's is;
+// root's own group, which holds no one else, is not.
+TEST(PlantedPrograms, DataOthersMayChangeIsNeverOffered) {
+    struct Case {
+        const char* folder;  // the one whose permissions change: "" the game folder
+        fs::perms permissions;
+        gid_t group;
+        bool offered;
+    };
+    const gid_t users = 100;
+    for (const Case& c :
+         {Case{"",
+               fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                   fs::perms::others_read | fs::perms::others_exec,
+               0, true},
+          Case{"", fs::perms::all, 0, false}, Case{"id1", fs::perms::all, 0, false},
+          Case{"id1", fs::perms::owner_all | fs::perms::group_all, 0, true},
+          Case{"id1", fs::perms::owner_all | fs::perms::group_all, users, false}}) {
+        TempDir root;
+        auto at = [&](const std::string& relative) { return root / relative; };
+        for (const char* folder : {"games", "data/id1"})
+            std::filesystem::create_directories(at(folder));
+        write_file(at("games/quakespasm"), "x");
+        const std::string changed = at(std::string("data/") + c.folder);
+        if (::getuid() != 0 || ::chown(changed.c_str(), 0, c.group) != 0)
+            GTEST_SKIP() << "only root can give a folder to a group";
+        fs::permissions(changed, c.permissions);
+        const auto found = games::FindEngines({at("games")}, {{at("data"), true}});
+        EXPECT_EQ(found.size(), c.offered ? 1u : 0u)
+            << c.folder << " " << static_cast<int>(c.permissions);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
-// The claim on a game folder on Linux, as every user of the machine takes it: its lock file in
-// /tmp is made by the first user and opened by all the others, also where the system guards
-// other users' files in sticky folders (fs.protected_regular), and whatever umask the first had.
+// The claim on a game folder on Linux, against what another account can plant where every account
+// may write (/tmp): a pipe under the claim's name that would hold the open for ever, a link, a file
+// it holds locked. None of them keeps the player from the player's own folder, nor from a folder
+// shared with its owner; a claim the folder's owner really holds is still one.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "platform/platform.h"
 #include "test_support.h"
@@ -15,68 +22,160 @@ namespace {
 
 using testing_support::TempDir;
 
-constexpr const char* kProtectedRegular = "/proc/sys/fs/protected_regular";
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kStranger = 54321;  // an account with no part in the folder
 
-// The lock file of a new folder. One left by a folder that had the same identity before (an
-// earlier test's, since removed) is removed first: nothing can hold it.
-std::string lock_file_of(const std::string& folder) {
+// The name in /tmp that a claim on a folder shared between accounts takes.
+std::string shared_claim_of(const std::string& folder) {
     struct stat info {};
     EXPECT_EQ(::stat(folder.c_str(), &info), 0);
-    const std::string lock = "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
-                             std::to_string(info.st_ino) + ".lock";
-    ::unlink(lock.c_str());
-    return lock;
+    return "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
+           std::to_string(info.st_ino) + ".lock";
 }
 
-// Sets fs.protected_regular for the test's length, where this process may.
-class ProtectedRegular {
-public:
-    explicit ProtectedRegular(const std::string& value) {
-        std::ifstream(kProtectedRegular) >> old_;
-        std::ofstream(kProtectedRegular) << value;
-        std::string now;
-        std::ifstream(kProtectedRegular) >> now;
-        set_ = now == value;
+// A process of another account; ended (killed) when the object goes.
+class OtherAccount {
+  public:
+    // Runs `act` as `uid`; with `stay`, the process then waits to be killed (holding what it
+    // opened), otherwise this waits for it to end.
+    OtherAccount(uid_t uid, const std::function<bool()>& act, bool stay) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            const bool done = ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                              ::setresuid(uid, uid, uid) == 0 && act();
+            const char answer = done ? 'Y' : 'N';
+            (void)!::write(ready[1], &answer, 1);
+            if (stay && done) ::pause();
+            ::_exit(done ? 0 : 1);
+        }
+        ::close(ready[1]);
+        char answer = 'N';
+        (void)!::read(ready[0], &answer, 1);
+        ::close(ready[0]);
+        done_ = answer == 'Y';
+        if (!stay) wait();
     }
-    ~ProtectedRegular() {
-        if (!old_.empty()) std::ofstream(kProtectedRegular) << old_;
+    ~OtherAccount() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
     }
-    bool set() const { return set_; }
+    bool done() const { return done_; }
 
-private:
-    std::string old_;
-    bool set_ = false;
+  private:
+    void wait() {
+        int status = 0;
+        while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    bool done_ = false;
 };
 
-// Another user took the folder's claim first and has ended: the lock file is theirs.
-TEST(FolderClaim, IsHadWhenAnotherUsersLockFileIsThere) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the lock file to another user";
-    ProtectedRegular guard("2");
-    if (!guard.set()) GTEST_SKIP() << "fs.protected_regular cannot be set here";
-    TempDir game;
-    const std::string lock = lock_file_of(game.str());
-    { ASSERT_TRUE(platform::ProcessLock::try_acquire_folder(game.str()).has_value()); }
-    ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);  // nobody's now
-
-    auto claim = platform::ProcessLock::try_acquire_folder(game.str());
-    EXPECT_TRUE(claim.has_value());
-    // And while it is held, it is held for everyone.
-    EXPECT_FALSE(platform::ProcessLock::try_acquire_folder(game.str()).has_value());
-    claim.reset();
-    ::unlink(lock.c_str());
+// Whether a claim on `folder` is had, asked in a process of its own that is killed when it does
+// not answer within 5 s: "had", "held" or "hung".
+std::string claim_in_time(const std::string& folder) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            ::_exit(platform::ProcessLock::try_acquire_folder(folder) ? 0 : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    for (int waited = 0; waited < 500; ++waited) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0   ? "had"
+                   : WIFEXITED(status) && WEXITSTATUS(status) == 1 ? "held"
+                                                                   : "failed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return "hung";
 }
 
-// The first user's umask does not keep the others from opening the lock file.
-TEST(FolderClaim, LockFileIsReadableByEveryUser) {
+struct Planted {
+    const char* name;
+    std::function<bool(const std::string& at)> plant;
+    bool stays;  // the planting process holds what it made
+};
+
+const Planted kPlanted[] = {
+    {"a pipe", [](const std::string& at) { return ::mkfifo(at.c_str(), 0666) == 0; }, false},
+    {"a link", [](const std::string& at) { return ::symlink("/root/.profile", at.c_str()) == 0; },
+     false},
+    {"a file held locked",
+     [](const std::string& at) {
+         const int fd = ::open(at.c_str(), O_RDONLY | O_CREAT, 0644);
+         return fd >= 0 && ::fchmod(fd, 0644) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+     },
+     true},
+};
+
+// The player's own folder (here root's, which no one else may write): whatever another account
+// plants, the player's start claims it at once, and a second claim of the player's is refused
+// while the first stands.
+TEST(FolderClaim, NothingPlantedKeepsThePlayerFromTheirOwnFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    for (const Planted& planted : kPlanted) {
+        TempDir game;
+        const std::string at = shared_claim_of(game.str());
+        ::unlink(at.c_str());
+        {
+            OtherAccount other(
+                kNobody, [&] { return planted.plant(at); }, planted.stays);
+            ASSERT_TRUE(other.done()) << planted.name;
+            EXPECT_EQ(claim_in_time(game.str()), "had") << planted.name;
+            auto claim = platform::ProcessLock::try_acquire_folder(game.str());
+            EXPECT_TRUE(claim.has_value()) << planted.name;
+            EXPECT_EQ(claim_in_time(game.str()), "held") << planted.name;
+        }
+        ::unlink(at.c_str());
+    }
+}
+
+// A folder shared with its owner (another account's, that the player may write): what an account
+// with no part in it plants is no claim either; the owner's claim, while it stands, is.
+TEST(FolderClaim, InASharedFolderOnlyARunOfItsAccountsHoldsIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+    for (const Planted& planted : kPlanted) {
+        TempDir game;
+        ASSERT_EQ(::chown(game.str().c_str(), kNobody, kNobody), 0);
+        const std::string at = shared_claim_of(game.str());
+        ::unlink(at.c_str());
+        {
+            OtherAccount stranger(
+                kStranger, [&] { return planted.plant(at); }, planted.stays);
+            ASSERT_TRUE(stranger.done()) << planted.name;
+            EXPECT_EQ(claim_in_time(game.str()), "had") << planted.name;
+        }
+        ::unlink(at.c_str());
+    }
     TempDir game;
-    const std::string lock = lock_file_of(game.str());
-    const mode_t old_mask = ::umask(077);
-    { ASSERT_TRUE(platform::ProcessLock::try_acquire_folder(game.str()).has_value()); }
-    ::umask(old_mask);
-    struct stat info {};
-    ASSERT_EQ(::stat(lock.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0444, 0444u);
-    ::unlink(lock.c_str());
+    ASSERT_EQ(::chown(game.str().c_str(), kNobody, kNobody), 0);
+    const std::string at = shared_claim_of(game.str());
+    ::unlink(at.c_str());
+    {
+        // A run of an account that may stage there holds the claim it made.
+        OtherAccount owner(
+            kNobody,
+            [&] {
+                const int fd = ::open(at.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+                return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            },
+            true);
+        ASSERT_TRUE(owner.done());
+        EXPECT_EQ(claim_in_time(game.str()), "held");
+    }
+    EXPECT_EQ(claim_in_time(game.str()), "had");
+    ::unlink(at.c_str());
 }
 
 }  // namespace

@@ -1137,3 +1137,84 @@ TEST_F(ReadOnlyGameFolder, WithAHomeThatRefusesTheEnginesFolderGivesTheDataFolde
 }
 
 }  // namespace
+
+namespace {
+
+// An account whose home does not exist (nobody's /nonexistent): a home that cannot hold the
+// engine's folder, so the player is told about the data folder, and nothing is made anywhere.
+TEST_F(ReadOnlyGameFolder, WithAHomeThatDoesNotExistGivesTheDataFoldersMessage) {
+    install("Quake1", "engines", "darkplaces", {});
+    const fs::path data = root_.path() / "share" / "quake";
+    fs::create_directories(data / "id1");
+    platform::ini_write("Reelrun", "Quake1-Data", data.string(),
+                        (program_ / "reelrun.ini").string());
+    const fs::path home = root_.path() / "nonexistent";
+    const HomeFolder home_folder(home);
+    if (!set_immutable(data / "id1", true)) GTEST_SKIP() << "no immutable folders here";
+    RunResult result = run(demo("a.dem", "progs/").string());
+    set_immutable(data / "id1", false);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::CannotWriteMessage((data / "id1").string()));
+    EXPECT_FALSE(fs::exists(home));
+    EXPECT_TRUE(fs::is_empty(data / "id1"));
+}
+
+}  // namespace
+
+namespace {
+
+// A link at a staged name in the game's folder (the player's own, or one another account put in a
+// folder it may write) is set aside as a file of the player's would be: the demo is never written
+// through it, and it is back, unchanged, when the demo has played.
+TEST_F(LaunchFixture, ALinkAtAStagedNameIsSetAsideNotFollowed) {
+    for (const bool target_there : {false, true}) {
+        const fs::path game = install("Quake1", "game", "quake", {"id1"});
+        const fs::path target = root_.path() / ".bash_profile";
+        fs::remove(target);
+        if (target_there) write_file(target, "the player's");
+        fs::remove(game / "id1" / "tempdemo.dem");
+        fs::create_symlink(target, game / "id1" / "tempdemo.dem");
+
+        RunResult result = run(demo("a.dem", "progs/").string());
+
+        EXPECT_EQ(result.status, 0) << result.message();
+        EXPECT_NE(result.game_log.find("file: id1/tempdemo.dem "), std::string::npos)
+            << result.game_log;
+        EXPECT_TRUE(fs::is_symlink(game / "id1" / "tempdemo.dem"));
+        EXPECT_EQ(fs::read_symlink(game / "id1" / "tempdemo.dem"), target);
+        if (target_there)
+            EXPECT_EQ(read_file(target), "the player's");
+        else
+            EXPECT_FALSE(fs::exists(target)) << "the demo was written through the link";
+    }
+}
+
+// Data that other accounts may change (a folder anyone may write, or one whose game folder is):
+// they could plant a link where the demo goes, so it is passed over as one that refuses writes,
+// for the engine's folder in the player's home, and stays as it was.
+TEST_F(ReadOnlyGameFolder, DataThatOthersMayWriteIsPassedOverForTheHome) {
+    for (const char* shared : {"id1", "."}) {
+        install("Quake1", "engines", "darkplaces", {});
+        const fs::path data = root_.path() / "share" / "quake";
+        fs::create_directories(data / "id1");
+        fs::permissions(data / shared, fs::perms::all);
+        platform::ini_write("Reelrun", "Quake1-Data", data.string(),
+                            (program_ / "reelrun.ini").string());
+        const fs::path home = root_.path() / "home";
+        fs::create_directories(home);
+        const HomeFolder home_folder(home);
+        const auto data_before = listing(data);
+
+        RunResult result = run(demo("a.dem", "progs/").string());
+
+        EXPECT_EQ(result.status, 0) << result.message();
+        EXPECT_NE(result.game_log.find("user file: id1/tempdemo.dem "), std::string::npos)
+            << shared << result.game_log;
+        EXPECT_EQ(listing(data), data_before) << shared;
+        fs::remove_all(root_.path() / "share");
+        fs::remove_all(home);
+    }
+}
+
+}  // namespace

@@ -48,4 +48,24 @@ TEST(CopyFile, CopiesFromAnotherFileSystem) {
     EXPECT_EQ(read_file(dir.path() / "tempdemo.dem"), bytes);
 }
 
+// A link at the name a copy makes (another account's, in a folder it may write) is never
+// followed: the copy is refused and what the link leads to, there or not, stays as it was.
+TEST(CopyFile, NeverWritesThroughALinkAtItsName) {
+    for (const bool target_there : {false, true}) {
+        TempDir dir;
+        write_file(dir.path() / "a.dem", "the demo");
+        const std::filesystem::path target = dir.path() / ".bash_profile";
+        if (target_there) write_file(target, "the player's");
+        std::error_code error;
+        std::filesystem::create_symlink(target, dir.path() / "tempdemo.dem", error);
+        if (error) GTEST_SKIP() << "no links here: " << error.message();
+        EXPECT_TRUE(platform::name_taken(dir / "tempdemo.dem"));
+        EXPECT_THROW(platform::copy_file(dir / "a.dem", dir / "tempdemo.dem"), platform::Failure);
+        if (target_there)
+            EXPECT_EQ(read_file(target), "the player's");
+        else
+            EXPECT_FALSE(std::filesystem::exists(target)) << "the copy made the link's target";
+    }
+}
+
 }  // namespace

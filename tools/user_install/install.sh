@@ -1,30 +1,55 @@
 #!/bin/sh
 # Installs Reelrun for you alone, without root: the program into ~/.local/bin, its files into
 # ~/.local/share (or $XDG_DATA_HOME), and registers its desktop entries, demo types and icon for
-# you. Every file and folder it makes is listed in ~/.local/share/reelrun/installed, so that
-# uninstall.sh (copied there too) takes back exactly those.
+# you. Every file and folder it makes is listed in <data>/reelrun/installed as it is made, and an
+# install over an earlier one keeps that one's list, so that uninstall.sh (copied there too) takes
+# back exactly those, also after an install that stopped half-way.
 set -eu
 from=$(cd "$(dirname "$0")" && pwd)
-data=${XDG_DATA_HOME:-$HOME/.local/share}
+# The base directory rules: a value that is not a full path is to be ignored.
+case "${XDG_DATA_HOME:-}" in /*) data=$XDG_DATA_HOME ;; *) data=$HOME/.local/share ;; esac
 bin=$HOME/.local/bin
-list=$(mktemp)
-trap 'rm -f "$list"' EXIT
+list=$data/reelrun/installed
 
+# The desktop's tools come first: an install that cannot register the types changes nothing.
+for tool in update-mime-database update-desktop-database; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "install.sh needs $tool (shared-mime-info, desktop-file-utils): install it first." >&2
+        exit 1
+    }
+done
+
+# One line in the list, once.
+note() {
+    grep -qxF "$1" "$list" 2>/dev/null || printf '%s\n' "$1" >>"$list"
+}
 # Makes a folder and every missing one above it, listing each it made.
 make_dir() {
     [ -d "$1" ] && return
     make_dir "$(dirname "$1")"
     mkdir "$1"
-    echo "$1/" >>"$list"
+    note "$1/"
 }
 # Writes one file from standard input, listing it when it is new.
 write() {  # TO MODE
     make_dir "$(dirname "$1")"
-    [ -e "$1" ] || echo "$1" >>"$list"
+    [ -e "$1" ] || note "$1"
     cat >"$1"
     chmod "$2" "$1"
 }
 
+# The list first, so that each file after it is listed as it is made, with the folders made for it.
+made=""
+folder=$data/reelrun
+while [ ! -d "$folder" ]; do
+    made="$folder/
+$made"
+    folder=$(dirname "$folder")
+done
+mkdir -p "$data/reelrun"
+: >>"$list"
+printf '%s' "$made" | while IFS= read -r folder; do note "$folder"; done
+note "$list"
 write "$bin/reelrun" 0755 <"$from/bin/reelrun"
 (cd "$from/share" && find . -type f ! -path './applications/*' | sed 's|^\./||') >"$list.files"
 while read -r file; do
@@ -32,16 +57,23 @@ while read -r file; do
 done <"$list.files"
 rm -f "$list.files"
 write "$data/reelrun/uninstall.sh" 0755 <"$from/uninstall.sh"
-# The entries name the program by its full path: ~/.local/bin may not be on the desktop's PATH.
+
+# The entries name the program by its full path (~/.local/bin may not be on the desktop's PATH),
+# quoted as the Desktop Entry Specification says: inside double quotes, a backslash before each
+# '"', '`', '$' and '\'; then the value's own escape of '\' and a '%' written twice.
+program=$(printf '%s' "$bin/reelrun" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g')
 for entry in reelrun.desktop reelrun-options.desktop; do
-    sed "s|^Exec=reelrun|Exec=$bin/reelrun|" "$from/share/applications/$entry" |
-        write "$data/applications/$entry" 0644
+    while IFS= read -r line; do
+        case "$line" in
+        Exec=reelrun*) printf 'Exec="%s"%s\n' "$program" "${line#Exec=reelrun}" ;;
+        *) printf '%s\n' "$line" ;;
+        esac
+    done <"$from/share/applications/$entry" | write "$data/applications/$entry" 0644
 done
 # The caches that the desktop reads, listed when this makes them.
 for cache in "$data/mime/mime.cache" "$data/applications/mimeinfo.cache"; do
-    [ -e "$cache" ] || echo "$cache" >>"$list"
+    [ -e "$cache" ] || note "$cache"
 done
 update-mime-database "$data/mime" 2>/dev/null
 update-desktop-database "$data/applications"
-write "$data/reelrun/installed" 0644 <"$list"
 echo "Reelrun is installed for you as $bin/reelrun; $data/reelrun/uninstall.sh removes it."

@@ -3,7 +3,8 @@
 # list says; the desktop's caches are made again without Reelrun's entries, or go where install.sh
 # made them and nothing else of yours needs them. A folder that holds something of yours stays.
 set -eu
-data=${XDG_DATA_HOME:-$HOME/.local/share}
+# The base directory rules: a value that is not a full path is to be ignored.
+case "${XDG_DATA_HOME:-}" in /*) data=$XDG_DATA_HOME ;; *) data=$HOME/.local/share ;; esac
 list=$data/reelrun/installed
 [ -f "$list" ] || { echo "Reelrun is not installed for you: $list is missing." >&2; exit 1; }
 made=$(cat "$list")
@@ -19,7 +20,7 @@ if [ -d "$data/mime" ]; then
     if listed "$data/mime/" && [ -z "$(ls -A "$data/mime/packages" 2>/dev/null)" ]; then
         rm -rf "$data/mime"
     else
-        update-mime-database "$data/mime" 2>/dev/null
+        ! command -v update-mime-database >/dev/null || update-mime-database "$data/mime" 2>/dev/null
     fi
 fi
 # The entries' cache likewise.
@@ -27,7 +28,7 @@ if [ -d "$data/applications" ]; then
     if listed "$data/applications/mimeinfo.cache" && [ -z "$(ls "$data/applications" | grep -v '^mimeinfo.cache$')" ]; then
         rm -f "$data/applications/mimeinfo.cache"
     else
-        update-desktop-database "$data/applications"
+        ! command -v update-desktop-database >/dev/null || update-desktop-database "$data/applications"
     fi
 fi
 # The folders it made, deepest first, when they are empty.
