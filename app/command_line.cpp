@@ -68,6 +68,12 @@ std::vector<std::string> DemoPaths(const std::string& command_line,
     return words;
 }
 
+std::vector<std::string> DemoPathsOf(std::vector<std::string> words) {
+    if (!words.empty() && words.front() == "-mod") words.erase(words.begin());
+    std::erase(words, std::string());
+    return words;
+}
+
 bool NamesStagedDemo(const std::string& command_line) {
     const std::string path = DemoPath(command_line);
     // Only the file name counts, so that a user's own "mytempdemo.dem" or a folder called

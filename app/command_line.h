@@ -24,6 +24,9 @@ std::string DemoPath(const std::string& command_line);
 std::vector<std::string> DemoPaths(const std::string& command_line,
                                    const std::function<bool(const std::string&)>& exists);
 
+// The demos that the command line's words name, one each, after a "-mod" switch when there is one.
+std::vector<std::string> DemoPathsOf(std::vector<std::string> words);
+
 // True when the demo path's file name is one that Reelrun gives its staged copies: "tempdemo."
 // and a demo extension, in any letter case. A game folder's staged copy opened through a file
 // association must not start Reelrun on it.

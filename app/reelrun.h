@@ -85,6 +85,9 @@ private:
 inline constexpr const char* kChosenModVariable = "REELRUN_CHOSEN_MOD";
 // Set for the starts of the program that play a demo of the queue: each plays its demo alone.
 inline constexpr const char* kQueuedDemoVariable = "REELRUN_QUEUED_DEMO";
+// The path of the demo such a start plays: a name as the file system holds it, whatever
+// characters it has, never a command line to split again.
+inline constexpr const char* kQueuedPathVariable = "REELRUN_QUEUED_PATH";
 // The place of the demo chosen in a pack, which such a start plays without asking again.
 inline constexpr const char* kChosenMemberVariable = "REELRUN_CHOSEN_MEMBER";
 

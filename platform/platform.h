@@ -47,6 +47,8 @@ char separator();
 std::string program_dir();
 // The program file's name, without its folder.
 std::string program_name();
+// The program's file as its users know it: "reelrun.exe" on Windows, "reelrun" on Linux.
+const char* program_file_name();
 
 // Where the program keeps its own files.
 struct ProgramFolders {
@@ -209,6 +211,11 @@ void ini_write(const std::string& section, const std::string& key, const std::st
 
 // The text that follows the program's name on its command line, as the system gives it.
 std::string command_line();
+// The words of the command line where the system gives them apart and the program was given
+// several (Linux: its arguments, files given together), so that no name is quoted or split again;
+// nothing where the system gives one text (Windows) or there is a single word, which
+// command_line() holds as it stands.
+std::optional<std::vector<std::string>> command_line_words();
 // Starts `exe` from `dir` (the file `dir` + separator + `exe`) with the command line `exe` + `args`,
 // in the current directory, its window shown normally with the focus, and waits until it and
 // every program it started have exited (a game may be started by a small launcher that exits at

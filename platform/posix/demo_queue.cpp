@@ -10,10 +10,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/private_folders.h"
@@ -28,6 +32,11 @@ constexpr char kTaken = 'Y';
 // What one start may hand over, and how long a start or the holder waits for the other.
 constexpr std::size_t kMaxHandedBytes = 1 << 20;
 constexpr int kPatienceMs = 5000;
+// The whole of one hand-over, on the holder's side: a start hands over a few paths at once, and one
+// that stops half-way (suspended, or another program of the user's) is dropped after this. Starts
+// handing over at the same time are served side by side, up to kMostHandOvers.
+constexpr std::chrono::milliseconds kHandOverDeadline{2000};
+constexpr std::size_t kMostHandOvers = 64;
 
 class Descriptor {
 public:
@@ -88,37 +97,70 @@ struct DemoQueue::State {
     QueuedEntries waiting;
     std::thread accepting;
 
+    // A start's connection while it hands over its entries.
+    struct HandOver {
+        Descriptor connection;
+        std::string bytes;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
     void accept_loop();
-    void serve(int connection);
+    // Reads what `hand_over` has sent; true while it is not done (nor failed).
+    bool read_from(HandOver& hand_over);
     void shut();
 };
 
 void DemoQueue::State::accept_loop() {
+    std::vector<HandOver> hand_overs;
     for (;;) {
-        pollfd fds[2] = {{listener.get(), POLLIN, 0}, {wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        std::vector<pollfd> fds{{listener.get(), POLLIN, 0}, {wake[0], POLLIN, 0}};
+        for (const HandOver& hand_over : hand_overs)
+            fds.push_back({hand_over.connection.get(), POLLIN, 0});
+        int timeout = -1;
+        const auto now = std::chrono::steady_clock::now();
+        for (const HandOver& hand_over : hand_overs) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(hand_over.deadline - now);
+            const int ms = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents != 0) return;
-        Descriptor connection(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (connection.get() >= 0 && peer_is_this_user(connection.get())) serve(connection.get());
+        // Each hand-over that has something to read (or has ended) first, then the new ones.
+        std::vector<HandOver> going_on;
+        const auto later = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < hand_overs.size(); ++i) {
+            HandOver& hand_over = hand_overs[i];
+            const bool active = fds[i + 2].revents == 0 || read_from(hand_over);
+            if (active && later < hand_over.deadline) going_on.push_back(std::move(hand_over));
+        }
+        hand_overs = std::move(going_on);
+        if (fds[0].revents != 0) {
+            Descriptor connection(
+                ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (connection.get() >= 0 && peer_is_this_user(connection.get()) &&
+                hand_overs.size() < kMostHandOvers)
+                hand_overs.push_back({std::move(connection), {}, later + kHandOverDeadline});
+        }
     }
 }
 
-void DemoQueue::State::serve(int connection) {
-    std::string bytes;
+bool DemoQueue::State::read_from(HandOver& hand_over) {
     char buffer[4096];
+    const int connection = hand_over.connection.get();
     for (;;) {
-        if (!ready(connection, POLLIN, kPatienceMs)) return;
         const ssize_t count = ::read(connection, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return;
+        if (count < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
         if (count == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-        if (bytes.size() > kMaxHandedBytes) return;
+        hand_over.bytes.append(buffer, static_cast<std::size_t>(count));
+        if (hand_over.bytes.size() > kMaxHandedBytes) return false;
     }
-    waiting.add(bytes, [&] { return ::send(connection, &kTaken, 1, MSG_NOSIGNAL) == 1; });
+    waiting.add(hand_over.bytes,
+                [&] { return ::send(connection, &kTaken, 1, MSG_NOSIGNAL) == 1; });
+    return false;
 }
 
 void DemoQueue::State::shut() {
@@ -176,6 +218,13 @@ bool DemoQueue::close_if_empty() {
 
 bool hand_to_queue(const std::string& name, const std::vector<std::string>& entries) {
     const sockaddr_un address = socket_address(queue_folder() + "/" + name + ".socket");
+    // One deadline for the whole hand-over: a holder that stops answering half-way is given up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    auto left_ms = [&] {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    };
     Descriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (connection.get() < 0) throw_errno();
     if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -183,7 +232,7 @@ bool hand_to_queue(const std::string& name, const std::vector<std::string>& entr
     if (!peer_is_this_user(connection.get())) return false;
     const std::string bytes = JoinQueuedEntries(entries);
     for (std::size_t sent = 0; sent < bytes.size();) {
-        if (!ready(connection.get(), POLLOUT, kPatienceMs)) return false;
+        if (!ready(connection.get(), POLLOUT, left_ms())) return false;
         const ssize_t count =
             ::send(connection.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) continue;
@@ -192,7 +241,7 @@ bool hand_to_queue(const std::string& name, const std::vector<std::string>& entr
     }
     ::shutdown(connection.get(), SHUT_WR);
     char answer = 0;
-    if (!ready(connection.get(), POLLIN, kPatienceMs)) return false;
+    if (!ready(connection.get(), POLLIN, left_ms())) return false;
     return ::read(connection.get(), &answer, 1) == 1 && answer == kTaken;
 }
 

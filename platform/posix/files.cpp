@@ -91,6 +91,8 @@ std::string program_dir() {
     return path.substr(0, path.rfind('/'));
 }
 
+const char* program_file_name() { return "reelrun"; }
+
 std::string program_name() {
     const std::string path = own_path();
     return path.substr(path.rfind('/') + 1);

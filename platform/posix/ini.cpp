@@ -78,6 +78,9 @@ std::string ini_read(const std::string& section, const std::string& key, const s
 void ini_write(const std::string& section, const std::string& key, const std::string& value,
                const std::string& file) {
     fault_point();
+    // A line break would end the entry there and add lines of its own to the file.
+    if (value.find_first_of("\r\n") != std::string::npos || key.find_first_of("\r\n") != std::string::npos)
+        throw Failure(EINVAL, "A setting cannot hold a line break (" + key + ")");
     std::vector<std::string> lines = read_lines(file);
     std::string entry = key + "=" + value;
     bool inside = false;
@@ -105,10 +108,10 @@ void ini_write(const std::string& section, const std::string& key, const std::st
         }
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), entry);
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
-    out.flush();
-    if (!out) throw_errno();
+    // A new file renamed over the old: a crash or a full disk leaves the old settings whole.
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    write_file_atomically(file, text);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@ namespace platform {
 namespace {
 
 std::string the_command_line;
+std::optional<std::vector<std::string>> the_words;
 
 // The words of an argument text: split on blanks, except inside double quotes, which are dropped
 // (a folder with blanks in its name stays one word).
@@ -68,6 +70,7 @@ namespace posix {
 void set_command_line(const std::string& text) { the_command_line = text; }
 
 void set_command_line(int argc, char** argv) {
+    if (argc > 2) the_words = std::vector<std::string>(argv + 1, argv + argc);
     std::string text;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -79,6 +82,8 @@ void set_command_line(int argc, char** argv) {
 }  // namespace posix
 
 std::string command_line() { return the_command_line; }
+
+std::optional<std::vector<std::string>> command_line_words() { return the_words; }
 
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args) {
     // As a subreaper this process inherits whatever the game leaves running when it exits (a

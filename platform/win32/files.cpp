@@ -63,6 +63,8 @@ std::string program_dir() {
     return narrow(path.substr(0, path.rfind(L'\\')));
 }
 
+const char* program_file_name() { return "reelrun.exe"; }
+
 std::string program_name() {
     const std::wstring path = own_path();
     return narrow(path.substr(path.rfind(L'\\') + 1));

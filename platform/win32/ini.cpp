@@ -72,6 +72,9 @@ std::string ini_read(const std::string& section, const std::string& key, const s
 void ini_write(const std::string& section, const std::string& key, const std::string& value,
                const std::string& file) {
     fault_point();
+    // The profile functions write a line break as it stands: the entry would end there.
+    if (value.find_first_of("\r\n") != std::string::npos || key.find_first_of("\r\n") != std::string::npos)
+        throw Failure(ERROR_INVALID_PARAMETER, "A setting cannot hold a line break (" + key + ")");
     const std::wstring wide_section = wide(section), wide_key = wide(key), wide_value = wide(value);
     if (!code_page_holds(wide_section) || !code_page_holds(wide_key) ||
         !code_page_holds(wide_value))

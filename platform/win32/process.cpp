@@ -55,6 +55,9 @@ std::string command_line() {
     return win32::narrow(text);
 }
 
+// Windows gives the command line as one text, which the program splits by its own rules.
+std::optional<std::vector<std::string>> command_line_words() { return std::nullopt; }
+
 namespace {
 
 // A job that collects a started program and every program it starts, and reports through a

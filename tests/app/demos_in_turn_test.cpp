@@ -359,3 +359,80 @@ TEST_F(OneQueue, AnotherUsersBusyGameStillGetsItsMessage) {
     EXPECT_EQ(listing(quake_), before);
     holder.kill();
 }
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Names that hold double quotes travel whole: handed to the start that plays, given together on
+// the command line, each plays the file of that name.
+TEST_F(OneQueue, NamesWithQuotesTravelWhole) {
+    Program first(reelrun_, {demo("a.dem", quake_demo_)}, output("first.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
+    Program second(reelrun_, {demo("my \"best\" run.dem", quake_demo_ + "1")}, output("second.txt"));
+    EXPECT_EQ(second.wait_for_exit(30s), 0) << read_file(output("second.txt"));
+    Program third(reelrun_, {demo("a\" \"d4.dem", quake_demo_ + "2"), demo("x.dem", quake_demo_ + "3")},
+                  output("third.txt"));
+    EXPECT_EQ(third.wait_for_exit(30s), 0) << read_file(output("third.txt"));
+    end_game();
+    EXPECT_EQ(first.wait_for_exit(60s), 0) << read_file(output("first.txt"));
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_),
+                                                  staged_as("id1/tempdemo.dem", quake_demo_ + "1"),
+                                                  staged_as("id1/tempdemo.dem", quake_demo_ + "2"),
+                                                  staged_as("id1/tempdemo.dem", quake_demo_ + "3")}))
+        << read_file(log_) << read_file(output("first.txt"));
+}
+
+// A hand-over that trickles (a start suspended half-way, another program of the user's that sends
+// a byte now and then) holds up no other start, nor the end of the one that plays.
+TEST_F(OneQueue, AStalledHandOverHoldsUpNoOne) {
+    Program first(reelrun_, {demo("a.dem", quake_demo_)}, output("first.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("first.txt"));
+    std::string socket_path;
+    for (const auto& entry : fs::directory_iterator(runtime_ / "reelrun"))
+        if (entry.path().extension() == ".socket") socket_path = entry.path().string();
+    ASSERT_FALSE(socket_path.empty());
+    const int trickle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(trickle, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::atomic<bool> stop = false;
+    std::thread trickling([&] {
+        while (!stop) {
+            ::send(trickle, "x", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(500ms);
+        }
+    });
+
+    Program second(reelrun_, {demo("b.dm2", quake2_demo_)}, output("second.txt"));
+    EXPECT_EQ(second.wait_for_exit(10s), 0) << "held up by the trickle";
+    end_game();
+    EXPECT_EQ(first.wait_for_exit(30s), 0) << read_file(output("first.txt"));
+    stop = true;
+    trickling.join();
+    ::close(trickle);
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_),
+                                                  staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
+        << read_file(log_);
+}
+
+// A start as root that kept the user's environment (su without -) makes nothing in the user's
+// runtime folder (which the user's own starts keep for their queue) and plays its demo by itself.
+TEST_F(OneQueue, ARootStartLeavesTheUsersRuntimeFolderAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the runtime folder to a user";
+    ASSERT_EQ(::chown(runtime_.c_str(), 65534, 65534), 0);
+    Program start(reelrun_, {demo("a.dem", quake_demo_)}, output("start.txt"));
+    ASSERT_TRUE(wait_for_text(log_, "waiting\n", 30s)) << read_file(output("start.txt"));
+    EXPECT_FALSE(fs::exists(runtime_ / "reelrun")) << "made in the user's runtime folder";
+    end_game();
+    EXPECT_EQ(start.wait_for_exit(30s), 0) << read_file(output("start.txt"));
+    EXPECT_FALSE(fs::exists(runtime_ / "reelrun"));
+}
+
+}  // namespace

@@ -79,6 +79,17 @@ TEST(Ini, WritesANewFileInOrderAndReadsItBack) {
     EXPECT_EQ(platform::ini_read("Reelrun", "Sin", file), "v-Sin");
 }
 
+// A value with a line break would add lines of its own to the file: refused, the file as it was.
+TEST(Ini, AValueWithALineBreakIsRefused) {
+    TempDir dir;
+    const std::string file = dir / "reelrun.ini";
+    platform::ini_write("Reelrun", "Quake1", "/games/quake/quake", file);
+    const std::string before = testing_support::read_file(file);
+    for (const char* value : {"/games/x\n[Reelrun]\nQuake2=/tmp/planted", "a\rb"})
+        EXPECT_THROW(platform::ini_write("Reelrun", "Quake2", value, file), platform::Failure);
+    EXPECT_EQ(testing_support::read_file(file), before);
+}
+
 // Any path a user can have: Cyrillic, Japanese and beyond the Basic Multilingual Plane.
 TEST(Ini, UnicodeValuesReadBackAndEveryOtherKeyStays) {
     TempDir dir;
