@@ -105,11 +105,23 @@ DemoChooser::DemoChooser(std::string archive_name, std::vector<std::string> name
 
 const platform::Layout& DemoChooser::layout() const { return kLayout; }
 
+namespace {
+
+// A cell's text as it is shown: a tab or line break (in a member's name, a player's) would end the
+// cell there and shift the row's other cells, so it shows as a blank.
+std::string cell(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+}  // namespace
+
 std::string DemoChooser::row(std::size_t place) const {
     const std::optional<core::DemoSummary>& summary = summaries_[place];
-    if (!summary) return names_[place] + '\t' + kReadingDetails + "\t\t\t";
-    return names_[place] + '\t' + summary->game + '\t' + summary->map + '\t' + summary->players +
-           '\t' + summary->length;
+    if (!summary) return cell(names_[place]) + '\t' + kReadingDetails + "\t\t\t";
+    return cell(names_[place]) + '\t' + cell(summary->game) + '\t' + cell(summary->map) + '\t' +
+           cell(summary->players) + '\t' + cell(summary->length);
 }
 
 void DemoChooser::on_load(platform::FormView& view) {

@@ -34,7 +34,20 @@ int run_message_box(GtkMessageType type, const std::string& message,
     if (owner == nullptr && the_splash != nullptr && gtk_widget_get_visible(the_splash))
         owner = GTK_WINDOW(the_splash);
     GtkWidget* box = gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, type,
-                                            GTK_BUTTONS_NONE, "%s", text.c_str());
+                                            GTK_BUTTONS_NONE, "%s", shown_text(text).c_str());
+    // A long path has no blank to break at: it breaks anywhere, so the box fits the screen.
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+    for (GtkWidget* child = gtk_widget_get_first_child(area); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (!GTK_IS_LABEL(child)) continue;
+        gtk_label_set_wrap_mode(GTK_LABEL(child), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_max_width_chars(GTK_LABEL(child), 80);
+        // A hyphen at the break would read as part of the path.
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        gtk_label_set_attributes(GTK_LABEL(child), attributes);
+        pango_attr_list_unref(attributes);
+    }
     gtk_window_set_title(GTK_WINDOW(box), "Reelrun");
     for (const auto& [label, response] : buttons)
         gtk_dialog_add_button(GTK_DIALOG(box), label, response);
@@ -51,6 +64,14 @@ int run_message_box(GtkMessageType type, const std::string& message,
 }
 
 }  // namespace
+
+std::string shown_text(const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    char* shown = g_filename_display_name(text.c_str());
+    std::string result = shown;
+    g_free(shown);
+    return result;
+}
 
 void run_guarded(const std::function<void()>& handler) {
     try {

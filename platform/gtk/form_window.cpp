@@ -99,7 +99,7 @@ public:
 
     // ---- FormView
     void set_title(const std::string& title) override {
-        gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+        gtk_window_set_title(GTK_WINDOW(window_), shown_text(title).c_str());
     }
     std::string text(int id) const override;
     void set_text(int id, const std::string& text) override;
@@ -414,7 +414,7 @@ void Form::set_text(int id, const std::string& text) {
     switch (c->kind) {
         case Kind::Label:
         case Kind::Link:
-            gtk_label_set_text(GTK_LABEL(shown), text.c_str());
+            gtk_label_set_text(GTK_LABEL(shown), shown_text(text).c_str());
             update_label_style(id);
             return;
         case Kind::Edit:
@@ -479,7 +479,7 @@ void Form::set_item(int id, int index, const std::string& item) {
     const int columns = gtk_tree_model_get_n_columns(GTK_TREE_MODEL(rows->second));
     for (int column = 0; column < columns; ++column) {
         const std::string cell = static_cast<std::size_t>(column) < cells.size() ? cells[column] : "";
-        gtk_list_store_set(rows->second, &at, column, cell.c_str(), -1);
+        gtk_list_store_set(rows->second, &at, column, shown_text(cell).c_str(), -1);
     }
 }
 

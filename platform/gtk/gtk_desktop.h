@@ -13,6 +13,10 @@ namespace platform::gtk {
 // a failure no handler caught gets the standard report. (No exception may cross GTK's C frames.)
 void run_guarded(const std::function<void()>& handler);
 
+// A text as the windows show it: as it stands when it is UTF-8; otherwise (a file name in another
+// encoding inside it) as the desktop shows such a name, each byte that is not UTF-8 replaced.
+std::string shown_text(const std::string& text);
+
 // The window a modal message belongs to: the main form, if one is open.
 GtkWindow* dialog_owner();
 void set_dialog_owner(GtkWindow* owner);

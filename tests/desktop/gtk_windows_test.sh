@@ -56,8 +56,11 @@ message() {
     for _ in $(seq 100); do grep -qF "$1" "$work/output.txt" && break; sleep 0.1; done
     said "$1"
     sleep 0.5
-    for id in $(xdotool search --onlyvisible --name '^Reelrun$' 2>/dev/null | sort -rn); do
-        xdotool getwindowgeometry --shell "$id" | grep -qx 'HEIGHT=127' || { echo "$id"; return 0; }
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --name '^Reelrun$' 2>/dev/null | sort -rn); do
+            xdotool getwindowgeometry --shell "$id" | grep -qx 'HEIGHT=127' || { echo "$id"; return 0; }
+        done
+        sleep 0.1
     done
     return 1
 }
@@ -174,6 +177,17 @@ if [ -n "${PICTURES:-}" ]; then
     box=$(message "You have not setup reelrun") && keys "$box" Return
     ended >/dev/null
 fi
+
+# A message naming a long path fits the screen, and a name that is not UTF-8 shows as the
+# desktop shows it, without the toolkit's complaint.
+long=$work/$(printf 'a%.0s' $(seq 250))/$(printf 'b%.0s' $(seq 240))$(printf '\351').dem
+start "$long"
+box=$(message "Reelrun cannot find the demo") || fail "no message for the long path"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+[ "$WIDTH" -le 1280 ] || fail "the message is $WIDTH pixels wide"
+keys "$box" Return
+ended >/dev/null
+! grep -q "Invalid UTF-8" "$work/output.txt" || fail "the toolkit took the name for text: $(grep "Invalid UTF-8" "$work/output.txt")"
 
 [ "$failures" -eq 0 ] && echo "the splash, a message, Options with Find games and the chooser work as a player drives them"
 exit "$failures"

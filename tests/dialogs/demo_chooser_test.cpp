@@ -227,4 +227,25 @@ TEST_F(Chooser, DetailsReadAfterTheOrderChangedLandOnTheirRows) {
     EXPECT_EQ(form_.items[DemoChooser::DemoList][2], "a.dem\tQuake\te1m10\tRanger\t1:05");
 }
 
+// A tab or line break in a member's name or in what a demo names (its players) stays in its
+// cell: every row has the chooser's five cells.
+TEST(ChooserCells, TabsInNamesAndDetailsKeepTheColumns) {
+    DemoChooser chooser("pack.zip", {"a\tb.dem"}, [](std::size_t, std::stop_token) {
+        core::DemoSummary summary;
+        summary.game = "Quake";
+        summary.map = "e1m1";
+        summary.players = "Ranger\tand\nWizard";
+        summary.length = "1:00";
+        return summary;
+    });
+    MemoryForm form(chooser);
+    form.load();
+    EXPECT_EQ(form.items[DemoChooser::DemoList].at(0), "a b.dem\treading\u2026\t\t\t");
+    for (int tick = 0; tick < 1000 && form.timer != 0; ++tick) {
+        form.send(0, Event::Timer);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(form.items[DemoChooser::DemoList].at(0), "a b.dem\tQuake\te1m1\tRanger and Wizard\t1:00");
+}
+
 }  // namespace
