@@ -183,9 +183,11 @@ public:
     // from being had (a folder that is not there or cannot be written, a lock file that cannot
     // be opened for writing) is a Failure.
     static std::optional<ProcessLock> try_acquire(const std::string& path);
-    // A claim on an existing folder, however its path is spelled, that every program of every
-    // user of this machine sees: any copy of Reelrun about to change the folder. Nothing while
-    // another process holds it; a folder that cannot be opened is a Failure.
+    // A claim on an existing folder, however its path is spelled, that every copy of Reelrun
+    // about to change the folder sees: of every user on Windows; on Linux of this user, whose
+    // claims live where no other account can reach them (another account never stages in a
+    // folder this one stages in: one it may write is refused). Nothing while another process
+    // holds it; a folder that cannot be opened is a Failure.
     static std::optional<ProcessLock> try_acquire_folder(const std::string& folder);
     ProcessLock(ProcessLock&& other) noexcept;
     ProcessLock& operator=(ProcessLock&&) = delete;

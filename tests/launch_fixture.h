@@ -50,24 +50,31 @@ public:
     }
 };
 
-// HOME set to a folder of the test's while it lives, then as it was (unset when it was unset).
-class HomeFolder {
+// An environment variable set for a test while it lives, then as it was (unset when it was unset).
+class EnvironmentVariable {
 public:
-    explicit HomeFolder(const std::filesystem::path& home) {
-        if (const char* old = std::getenv("HOME")) old_ = old;
-        ::setenv("HOME", home.c_str(), 1);
+    EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
     }
-    HomeFolder(const HomeFolder&) = delete;
-    HomeFolder& operator=(const HomeFolder&) = delete;
-    ~HomeFolder() {
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+    ~EnvironmentVariable() {
         if (old_)
-            ::setenv("HOME", old_->c_str(), 1);
+            ::setenv(name_, old_->c_str(), 1);
         else
-            ::unsetenv("HOME");
+            ::unsetenv(name_);
     }
 
 private:
+    const char* name_;
     std::optional<std::string> old_;
+};
+
+// HOME set to a folder of the test's.
+class HomeFolder : public EnvironmentVariable {
+public:
+    explicit HomeFolder(const std::filesystem::path& home) : EnvironmentVariable("HOME", home.string()) {}
 };
 
 struct RunResult {
@@ -100,10 +107,14 @@ protected:
         write_file(program_ / "data" / "qwdloop.bin", std::string(32, '\x01'));
         log_ = root_.path() / "game.log";
         ::setenv("REELRUN_FAKE_GAME_LOG", log_.c_str(), 1);
+        // The user's cache folder, where the claims live without a runtime folder (apart from the
+        // folders the tests look at).
+        cache_folder_.emplace("XDG_CACHE_HOME", cache_.path().string());
         platform::posix::desktop_journal().clear();
     }
     void TearDown() override {
         fs::current_path(start_dir_);
+        cache_folder_.reset();
 #ifdef REELRUN_FAULT_INJECTION
         platform::fail_nth_operation(0);
 #endif
@@ -167,6 +178,8 @@ protected:
     static std::vector<std::string>& result_journal() { return platform::posix::desktop_journal(); }
 
     TempDir root_;
+    TempDir cache_;
+    std::optional<EnvironmentVariable> cache_folder_;
     fs::path program_;
     fs::path log_;
     fs::path start_dir_;

@@ -59,31 +59,6 @@ std::string own_path() {
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-// The user's folder of a kind the XDG base directory rules name: the variable when it holds a
-// full path, else the default under the home folder.
-std::string xdg_folder(const char* variable, const char* under_home) {
-    const char* set = std::getenv(variable);
-    if (set != nullptr && set[0] == '/') return set;
-    const char* home = std::getenv("HOME");
-    std::string home_dir = home != nullptr && home[0] == '/' ? home : "";
-    if (home_dir.empty()) {
-        const passwd* user = ::getpwuid(::getuid());
-        if (user == nullptr || user->pw_dir == nullptr) throw Failure(ENOENT, "the home folder is not known");
-        home_dir = user->pw_dir;
-    }
-    return home_dir + "/" + under_home;
-}
-
-// Makes `folder` and every missing folder above it, the last one private to the user.
-void make_folders(const std::string& folder) {
-    for (std::size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
-        const std::string part = folder.substr(0, cut);
-        const bool last = cut == std::string::npos;
-        if (::mkdir(part.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) throw_errno_at(part);
-        if (last) return;
-    }
-}
-
 }  // namespace
 
 std::string program_dir() {
@@ -105,16 +80,16 @@ ProgramFolders program_folders() {
     // per-user install puts the program in ~/.local/bin and them in $XDG_DATA_HOME/reelrun.
     if (!file_exists(beside + "/dem-cfg.txt")) {
         folders.support = beside.substr(0, beside.rfind('/')) + "/share/reelrun";
-        const std::string user_data = xdg_folder("XDG_DATA_HOME", ".local/share") + "/reelrun";
+        const std::string user_data = posix::xdg_folder("XDG_DATA_HOME", ".local/share") + "/reelrun";
         if (!file_exists(folders.support + "/dem-cfg.txt") &&
             file_exists(user_data + "/dem-cfg.txt"))
             folders.support = user_data;
     }
     if (!file_exists(beside + "/reelrun.ini")) {
-        folders.settings = xdg_folder("XDG_CONFIG_HOME", ".config") + "/reelrun";
-        folders.state = xdg_folder("XDG_STATE_HOME", ".local/state") + "/reelrun";
-        make_folders(folders.settings);
-        make_folders(folders.state);
+        folders.settings = posix::xdg_folder("XDG_CONFIG_HOME", ".config") + "/reelrun";
+        folders.state = posix::xdg_folder("XDG_STATE_HOME", ".local/state") + "/reelrun";
+        posix::make_folders(folders.settings);
+        posix::make_folders(folders.state);
     }
     return folders;
 }
@@ -354,8 +329,14 @@ std::optional<int> locked(int fd, const std::string& path) {
 
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     fault_point();
+    // Never through a link, never waiting on a pipe: only a file is a lock.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) throw_errno_at(path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw_errno_at(path, EINVAL);
+    }
     const std::optional<int> held = locked(fd, path);
     if (!held) return std::nullopt;
     return ProcessLock(*held);
@@ -398,37 +379,11 @@ std::optional<ProcessLock> ProcessLock::try_acquire_folder(const std::string& fo
     fault_point();
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) throw_errno_at(folder);
-    const std::string name = "reelrun-folder-" + std::to_string(info.st_dev) + "-" +
-                             std::to_string(info.st_ino) + ".lock";
-    // A folder of the player's that no one else may write: only the player's runs stage in it, so
-    // its claim lives where no other account can make, hold or replace it.
-    const std::string own_claim = posix::claims_folder() + "/" + name;
-    if (info.st_uid == ::geteuid() && !others_may_write(info)) return try_acquire(own_claim);
-    // Shared with its owner (root playing in a player's folder): a claim that every account sees.
-    // The first to claim the folder makes the file, for itself alone; a name of anything else (a
-    // link, a pipe that would hold the open for ever, a file of an account that may not stage in
-    // the folder) is no run's claim, and the player's own claim stands in for it.
-    const std::string shared = "/tmp/" + name;
-    int fd = ::open(shared.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EEXIST) fd = ::open(shared.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    auto may_stage = [&](uid_t owner) {
-        return owner == info.st_uid || owner == 0 || owner == ::geteuid();
-    };
-    struct stat lock {};
-    if (fd < 0) {
-        // Another account's claim, closed to this one: held when that account may stage here.
-        if (errno == EACCES && ::lstat(shared.c_str(), &lock) == 0 && S_ISREG(lock.st_mode) &&
-            may_stage(lock.st_uid))
-            return std::nullopt;
-        return try_acquire(own_claim);
-    }
-    if (::fstat(fd, &lock) != 0 || !S_ISREG(lock.st_mode) || !may_stage(lock.st_uid)) {
-        ::close(fd);
-        return try_acquire(own_claim);
-    }
-    const std::optional<int> held = locked(fd, shared);
-    if (!held) return std::nullopt;
-    return ProcessLock(*held);
+    // Named by the folder's identity, in the user's private folder, where no other account can
+    // make, hold or replace it. Another account never stages where this one does: a folder it may
+    // write is one this one does not stage in.
+    return try_acquire(posix::claims_folder() + "/reelrun-folder-" + std::to_string(info.st_dev) +
+                       "-" + std::to_string(info.st_ino) + ".lock");
 }
 
 ProcessLock::ProcessLock(std::intptr_t handle) : handle_(handle) {}

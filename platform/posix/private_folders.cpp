@@ -1,6 +1,7 @@
-// The user's private folders on Linux, checked before anything is made in them.
+// The user's own folders on Linux, checked before anything is made in them.
 #include "platform/posix/private_folders.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,40 +22,48 @@ bool is_users_own(const std::string& path) {
            info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
 }
 
-// `folder`, made private to the user when missing, under a parent of the user's own.
-std::optional<std::string> own_folder_in(const std::string& parent, const std::string& folder) {
-    if (!is_users_own(parent)) return std::nullopt;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw_errno_at(folder);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) throw_errno_at(folder);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        throw Failure(EPERM, folder + " is not a private folder of this user");
-    return folder;
+}  // namespace
+
+std::string xdg_folder(const char* variable, const char* under_home) {
+    const char* set = std::getenv(variable);
+    if (set != nullptr && set[0] == '/') return set;
+    const char* home = std::getenv("HOME");
+    std::string home_dir = home != nullptr && home[0] == '/' ? home : "";
+    if (home_dir.empty()) {
+        const passwd* user = ::getpwuid(::getuid());
+        if (user == nullptr || user->pw_dir == nullptr)
+            throw Failure(ENOENT, "the home folder is not known");
+        home_dir = user->pw_dir;
+    }
+    return home_dir + "/" + under_home;
 }
 
-}  // namespace
+void make_folders(const std::string& folder) {
+    for (std::size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
+        const std::string part = folder.substr(0, cut);
+        const bool last = cut == std::string::npos;
+        if (::mkdir(part.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) throw_errno_at(part);
+        if (last) return;
+    }
+}
 
 std::optional<std::string> runtime_folder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/') return std::nullopt;
-    return own_folder_in(runtime, std::string(runtime) + "/reelrun");
+    if (runtime == nullptr || runtime[0] != '/' || !is_users_own(runtime)) return std::nullopt;
+    const std::string folder = std::string(runtime) + "/reelrun";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw_errno_at(folder);
+    if (!is_users_own(folder)) throw Failure(EPERM, folder + " is not a private folder of this user");
+    return folder;
 }
 
 std::string claims_folder() {
     if (const auto runtime = runtime_folder()) return *runtime;
-    // /tmp is sticky: a folder of the user's there can be neither replaced nor entered by
-    // others. Another account may have taken the name first: then the state folder.
-    const std::string temporary = "/tmp/reelrun-" + std::to_string(::geteuid());
-    if (::mkdir(temporary.c_str(), 0700) == 0 || errno == EEXIST) {
-        if (is_users_own(temporary)) return temporary;
-    }
-    const std::string home = user_home();
-    const char* state_home = std::getenv("XDG_STATE_HOME");
-    const std::string state = state_home != nullptr && state_home[0] == '/'
-                                  ? std::string(state_home)
-                                  : home + "/.local/state";
-    if (const auto folder = own_folder_in(state, state + "/reelrun")) return *folder;
-    throw Failure(EPERM, temporary + " is not a private folder of this user, nor is " + state);
+    // Not the state folder: a copy with its settings beside it keeps its own files there, and
+    // every copy must see the same claims.
+    const std::string cache = xdg_folder("XDG_CACHE_HOME", ".cache") + "/reelrun";
+    make_folders(cache);
+    if (!is_users_own(cache)) throw Failure(EPERM, cache + " is not a private folder of this user");
+    return cache;
 }
 
 }  // namespace platform::posix

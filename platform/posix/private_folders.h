@@ -1,6 +1,6 @@
-// The user's folders that no other account can write, for what another account must not be able
-// to plant, hold or replace: the demo queue's lock and socket, and the claims on the player's own
-// folders.
+// The user's own folders: where the program keeps its files by the XDG base directory rules, and
+// the private ones for what another account must not be able to plant, hold or replace (the demo
+// queue's lock and socket, the claims on game folders).
 #pragma once
 
 #include <optional>
@@ -8,13 +8,18 @@
 
 namespace platform::posix {
 
+// The user's folder of a kind the XDG base directory rules name: the variable when it holds a
+// full path, else the default under the home folder ($HOME, or the account's).
+std::string xdg_folder(const char* variable, const char* under_home);
+// Makes `folder` and every missing folder above it, the last one private to the user.
+void make_folders(const std::string& folder);
+
 // $XDG_RUNTIME_DIR/reelrun, made when missing; nothing when the variable does not name a folder
 // of this process's effective user (a start as root that kept the user's environment) or the
 // folder there is not a private one of that user. Nothing is made in a folder of another account.
 std::optional<std::string> runtime_folder();
-// Where claims of this user's live: the runtime folder, or without one /tmp/reelrun-<uid>, or when
-// another account took that name the user's state folder ($XDG_STATE_HOME/reelrun, when it is
-// there), each made private to the user when missing; a Failure when none can be had.
+// Where this user's claims live: the runtime folder, or without one the user's cache folder
+// ($XDG_CACHE_HOME/reelrun), made when missing; a Failure when that is not the user's own.
 std::string claims_folder();
 
 }  // namespace platform::posix

@@ -5,12 +5,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "native_program.h"
@@ -323,23 +328,20 @@ TEST_F(OneQueue, AKillInTheMiddleOfAQueueLeavesNothingAfterTheNextStart) {
     EXPECT_EQ(listing(quake_), before);
 }
 
-// The queue is the user's own: a game folder shared with another account (its owner's, which the
-// player may write too), whose claim a run of that account holds, still gets the message that a
-// demo of it is playing.
-TEST_F(OneQueue, AnotherUsersBusyGameStillGetsItsMessage) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hold the claim as another user";
-    ASSERT_EQ(::chown(quake_.c_str(), 65534, 65534), 0);
+// The queue is the copy's own: a game folder whose claim the run of another copy of Reelrun holds
+// (a portable one, with its own settings and so its own queue) still gets the message that a demo
+// of it is playing.
+TEST_F(OneQueue, AnotherCopysBusyGameStillGetsItsMessage) {
     const auto before = listing(quake_);
-    // The claim of a shared folder is a lock on a file named by the folder's identity (device and
-    // inode), which here the folder's owner holds.
+    // The folder's claim is a lock on a file named by the folder's identity (device and inode), in
+    // the user's runtime folder.
     struct stat folder {};
     ASSERT_EQ(::stat(quake_.c_str(), &folder), 0);
-    const std::string lock = "/tmp/reelrun-folder-" + std::to_string(folder.st_dev) + "-" +
-                             std::to_string(folder.st_ino) + ".lock";
-    fs::remove(lock);  // of a folder gone before, whose inode this one took
-    Program holder("/usr/bin/setpriv",
-                   {"--reuid=65534", "--regid=65534", "--clear-groups", "flock", "-o", lock, "sleep", "30"},
-                   output("holder.txt"));
+    fs::create_directories(runtime_ / "reelrun");
+    const std::string lock = (runtime_ / "reelrun").string() + "/reelrun-folder-" +
+                             std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) +
+                             ".lock";
+    Program holder("/usr/bin/flock", {"-o", lock, "sleep", "30"}, output("holder.txt"));
     ASSERT_TRUE(wait_until(
         [&] {
             const int fd = ::open(lock.c_str(), O_RDONLY);
@@ -359,15 +361,6 @@ TEST_F(OneQueue, AnotherUsersBusyGameStillGetsItsMessage) {
     EXPECT_EQ(listing(quake_), before);
     holder.kill();
 }
-
-#include <sys/socket.h>
-#include <sys/un.h>
-
-#include <atomic>
-#include <cstring>
-#include <thread>
-
-namespace {
 
 // Names that hold double quotes travel whole: handed to the start that plays, given together on
 // the command line, each plays the file of that name.
@@ -434,5 +427,3 @@ TEST_F(OneQueue, ARootStartLeavesTheUsersRuntimeFolderAlone) {
     EXPECT_EQ(start.wait_for_exit(30s), 0) << read_file(output("start.txt"));
     EXPECT_FALSE(fs::exists(runtime_ / "reelrun"));
 }
-
-}  // namespace

@@ -1,7 +1,8 @@
 // The claim on a game folder on Linux, against what another account can plant where every account
-// may write (/tmp): a pipe under the claim's name that would hold the open for ever, a link, a file
-// it holds locked. None of them keeps the player from the player's own folder, nor from a folder
-// shared with its owner; a claim the folder's owner really holds is still one.
+// may write (/tmp, where the claims once lived): a pipe under the claim's name that would hold the
+// open for ever, a link, a file it holds locked. None of them keeps the player from a folder, the
+// player's own or another account's; the player's own claim still keeps a second run out. A
+// runtime folder of another account is passed over, and nothing is made in it.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,17 +17,17 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "test_support.h"
+#include "launch_fixture.h"
 
 namespace {
 
+using testing_support::EnvironmentVariable;
 using testing_support::TempDir;
 
 constexpr uid_t kNobody = 65534;
-constexpr uid_t kStranger = 54321;  // an account with no part in the folder
 
-// The name in /tmp that a claim on a folder shared between accounts takes.
-std::string shared_claim_of(const std::string& folder) {
+// The name in /tmp that the claim on `folder` once had, where any account may plant anything.
+std::string old_claim_of(const std::string& folder) {
     struct stat info {};
     EXPECT_EQ(::stat(folder.c_str(), &info), 0);
     return "/tmp/reelrun-folder-" + std::to_string(info.st_dev) + "-" +
@@ -119,63 +120,49 @@ const Planted kPlanted[] = {
      true},
 };
 
-// The player's own folder (here root's, which no one else may write): whatever another account
-// plants, the player's start claims it at once, and a second claim of the player's is refused
-// while the first stands.
-TEST(FolderClaim, NothingPlantedKeepsThePlayerFromTheirOwnFolder) {
+// Whatever another account plants where the claims once were, the player's start claims the
+// folder at once, the player's own (here root's) or one of another account's, and a second claim
+// of the player's is refused while the first stands.
+TEST(FolderClaim, NothingPlantedKeepsThePlayerFromAFolder) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
-    for (const Planted& planted : kPlanted) {
-        TempDir game;
-        const std::string at = shared_claim_of(game.str());
-        ::unlink(at.c_str());
-        {
-            OtherAccount other(
-                kNobody, [&] { return planted.plant(at); }, planted.stays);
-            ASSERT_TRUE(other.done()) << planted.name;
-            EXPECT_EQ(claim_in_time(game.str()), "had") << planted.name;
-            auto claim = platform::ProcessLock::try_acquire_folder(game.str());
-            EXPECT_TRUE(claim.has_value()) << planted.name;
-            EXPECT_EQ(claim_in_time(game.str()), "held") << planted.name;
+    TempDir runtime;
+    const EnvironmentVariable runtime_folder("XDG_RUNTIME_DIR", runtime.str());
+    for (const bool owned_by_other : {false, true}) {
+        for (const Planted& planted : kPlanted) {
+            TempDir game;
+            if (owned_by_other) {
+                ASSERT_EQ(::chown(game.str().c_str(), kNobody, kNobody), 0);
+            }
+            const std::string at = old_claim_of(game.str());
+            ::unlink(at.c_str());
+            {
+                OtherAccount other(kNobody, [&] { return planted.plant(at); }, planted.stays);
+                ASSERT_TRUE(other.done()) << planted.name;
+                EXPECT_EQ(claim_in_time(game.str()), "had") << planted.name << owned_by_other;
+                auto claim = platform::ProcessLock::try_acquire_folder(game.str());
+                EXPECT_TRUE(claim.has_value()) << planted.name << owned_by_other;
+                EXPECT_EQ(claim_in_time(game.str()), "held") << planted.name << owned_by_other;
+            }
+            ::unlink(at.c_str());
         }
-        ::unlink(at.c_str());
     }
 }
 
-// A folder shared with its owner (another account's, that the player may write): what an account
-// with no part in it plants is no claim either; the owner's claim, while it stands, is.
-TEST(FolderClaim, InASharedFolderOnlyARunOfItsAccountsHoldsIt) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
-    for (const Planted& planted : kPlanted) {
-        TempDir game;
-        ASSERT_EQ(::chown(game.str().c_str(), kNobody, kNobody), 0);
-        const std::string at = shared_claim_of(game.str());
-        ::unlink(at.c_str());
-        {
-            OtherAccount stranger(
-                kStranger, [&] { return planted.plant(at); }, planted.stays);
-            ASSERT_TRUE(stranger.done()) << planted.name;
-            EXPECT_EQ(claim_in_time(game.str()), "had") << planted.name;
-        }
-        ::unlink(at.c_str());
-    }
-    TempDir game;
-    ASSERT_EQ(::chown(game.str().c_str(), kNobody, kNobody), 0);
-    const std::string at = shared_claim_of(game.str());
-    ::unlink(at.c_str());
+// A runtime folder that is not the player's (a start as root that kept the user's environment)
+// gets nothing: the claim is had in the cache folder instead, and holds there.
+TEST(FolderClaim, ARuntimeFolderOfAnotherAccountIsPassedOver) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another account";
+    TempDir runtime, cache, game;
+    ASSERT_EQ(::chown(runtime.str().c_str(), kNobody, kNobody), 0);
+    const EnvironmentVariable runtime_folder("XDG_RUNTIME_DIR", runtime.str());
+    const EnvironmentVariable cache_folder("XDG_CACHE_HOME", cache.str());
     {
-        // A run of an account that may stage there holds the claim it made.
-        OtherAccount owner(
-            kNobody,
-            [&] {
-                const int fd = ::open(at.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-                return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            },
-            true);
-        ASSERT_TRUE(owner.done());
+        auto claim = platform::ProcessLock::try_acquire_folder(game.str());
+        EXPECT_TRUE(claim.has_value());
         EXPECT_EQ(claim_in_time(game.str()), "held");
     }
-    EXPECT_EQ(claim_in_time(game.str()), "had");
-    ::unlink(at.c_str());
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
+    EXPECT_TRUE(std::filesystem::exists(cache.path() / "reelrun"));
 }
 
 }  // namespace

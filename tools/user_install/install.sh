@@ -59,7 +59,7 @@ rm -f "$list.files"
 write "$data/reelrun/uninstall.sh" 0755 <"$from/uninstall.sh"
 
 # The entries name the program by its full path (~/.local/bin may not be on the desktop's PATH),
-# quoted as the Desktop Entry Specification says: inside double quotes, a backslash before each
+# quoted as the desktop reads an entry's command: inside double quotes, a backslash before each
 # '"', '`', '$' and '\'; then the value's own escape of '\' and a '%' written twice.
 program=$(printf '%s' "$bin/reelrun" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g')
 for entry in reelrun.desktop reelrun-options.desktop; do
