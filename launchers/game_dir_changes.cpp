@@ -174,11 +174,8 @@ void GameDirChanges::undo() noexcept {
             }
             // A change recorded but never made (cut off between its record and itself) leaves
             // nothing to undo.
-            const bool set_aside = change.kind == JournalEntry::Kind::Renamed;
-            if (!(set_aside ? platform::name_taken(change.path)
-                            : platform::file_exists(change.path)))
-                continue;
-            if (set_aside)
+            if (!FileOfChangeIsThere(change)) continue;
+            if (change.kind == JournalEntry::Kind::Renamed)
                 platform::rename_file(change.path, change.original);
             else
                 platform::delete_file(change.path);

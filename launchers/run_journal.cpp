@@ -11,6 +11,11 @@
 
 namespace launchers {
 
+bool FileOfChangeIsThere(const JournalEntry& entry) {
+    return entry.kind == JournalEntry::Kind::Renamed ? platform::name_taken(entry.path)
+                                                     : platform::file_exists(entry.path);
+}
+
 namespace {
 
 constexpr std::string_view kHeader = "reelrun journal 4";
@@ -66,10 +71,7 @@ Undone undo(const JournalEntry& entry) {
             if (platform::directory_exists(entry.path)) platform::remove_empty_directory(entry.path);
             return {};
         }
-        // never made, or gone; a name set aside may be a link of the player's
-        const bool set_aside = entry.kind == JournalEntry::Kind::Renamed;
-        if (!(set_aside ? platform::name_taken(entry.path) : platform::file_exists(entry.path)))
-            return {};
+        if (!FileOfChangeIsThere(entry)) return {};  // never made, or gone
         if (entry.kind == JournalEntry::Kind::Copying) {
             // Cut off while copying: whatever is there is this run's (a file of the user's
             // under that name was set aside before the copy began).

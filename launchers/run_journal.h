@@ -30,6 +30,10 @@ struct JournalEntry {
     ChecksumKind checksum_kind = ChecksumKind::Lanes;
 };
 
+// True when the file a change names is there: a file the run made, or whatever the run set aside
+// (a link of the player's too, followed or not). False for a change never made, or undone.
+bool FileOfChangeIsThere(const JournalEntry& entry);
+
 // A file's size and a checksum of its bytes.
 struct Fingerprint {
     std::uint64_t size = 0;

@@ -81,6 +81,13 @@ bool ready(int fd, short events, int milliseconds) {
     return result > 0;
 }
 
+// The milliseconds left until `deadline`, for poll: none once it has passed.
+int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+}
+
 bool peer_is_this_user(int fd) {
     ucred peer{};
     socklen_t size = sizeof peer;
@@ -117,10 +124,8 @@ void DemoQueue::State::accept_loop() {
         for (const HandOver& hand_over : hand_overs)
             fds.push_back({hand_over.connection.get(), POLLIN, 0});
         int timeout = -1;
-        const auto now = std::chrono::steady_clock::now();
         for (const HandOver& hand_over : hand_overs) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(hand_over.deadline - now);
-            const int ms = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+            const int ms = milliseconds_until(hand_over.deadline);
             timeout = timeout < 0 ? ms : std::min(timeout, ms);
         }
         if (::poll(fds.data(), fds.size(), timeout) < 0) {
@@ -220,11 +225,6 @@ bool hand_to_queue(const std::string& name, const std::vector<std::string>& entr
     const sockaddr_un address = socket_address(queue_folder() + "/" + name + ".socket");
     // One deadline for the whole hand-over: a holder that stops answering half-way is given up.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-    auto left_ms = [&] {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-    };
     Descriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (connection.get() < 0) throw_errno();
     if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -232,7 +232,7 @@ bool hand_to_queue(const std::string& name, const std::vector<std::string>& entr
     if (!peer_is_this_user(connection.get())) return false;
     const std::string bytes = JoinQueuedEntries(entries);
     for (std::size_t sent = 0; sent < bytes.size();) {
-        if (!ready(connection.get(), POLLOUT, left_ms())) return false;
+        if (!ready(connection.get(), POLLOUT, milliseconds_until(deadline))) return false;
         const ssize_t count =
             ::send(connection.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR) continue;
@@ -241,7 +241,7 @@ bool hand_to_queue(const std::string& name, const std::vector<std::string>& entr
     }
     ::shutdown(connection.get(), SHUT_WR);
     char answer = 0;
-    if (!ready(connection.get(), POLLIN, left_ms())) return false;
+    if (!ready(connection.get(), POLLIN, milliseconds_until(deadline))) return false;
     return ::read(connection.get(), &answer, 1) == 1 && answer == kTaken;
 }
 

@@ -55,6 +55,7 @@ installs_plays_and_uninstalls() {
     desktop-file-validate "$data/applications/reelrun.desktop" || fail "$name: desktop-file-validate"
 
     # The user's desktop: the types and the default, with nothing of the package outside HOME.
+    # GLib takes a relative XDG_DATA_HOME as it stands: it is asked of the folder install.sh used.
     export XDG_DATA_HOME="$data"
     files=$work/files
     rm -rf "$files"
