@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/command_line.h"
+#include "app/queue_name.h"
 #include "archives/archive.h"
 #include "core/build_config.h"
 #include "core/damaged_demo.h"
@@ -46,18 +47,6 @@ constexpr std::array<LaunchRow, 8> kLaunchTable{{
     {"SIN", launchers::PlaySin},
     {"MVD", launchers::PlayMultiviewDemo},
 }};
-
-// The queue of one copy of the program: its settings folder, however its path is spelled, names
-// it, so that each copy plays with its own settings.
-std::string QueueName(const std::string& settings_dir) {
-    const std::string identity = platform::folder_identity(settings_dir).value_or(settings_dir);
-    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (const unsigned char c : identity) hash = (hash ^ c) * 1099511628211u;
-    static const char digits[] = "0123456789abcdef";
-    std::string name = "reelrun-";
-    for (int shift = 60; shift >= 0; shift -= 4) name += digits[hash >> shift & 0xF];
-    return name;
-}
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
@@ -104,9 +93,11 @@ void Reelrun::recover_interrupted_runs() {
 }
 
 void Reelrun::prepare_launch() {
-    const bool queued = platform::environment_variable(kQueuedDemoVariable) == "1";
-    if (queued && !platform::environment_variable(kQueuedPathVariable).empty())
-        paths_ = {platform::environment_variable(kQueuedPathVariable)};
+    const std::string queued_path = platform::environment_variable(kQueuedDemoVariable) == "1"
+                                        ? platform::environment_variable(kQueuedPathVariable)
+                                        : "";
+    if (!queued_path.empty())
+        paths_ = {queued_path};
     else if (const auto words = platform::command_line_words())
         paths_ = app::DemoPathsOf(*words);
     else

@@ -2,10 +2,18 @@
 // given, the folders as before after each; one that cannot play gets its message box and, once
 // that is closed, the next one plays.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <windows.h>
+
+#include <sddl.h>
+
+#include "app/queue_name.h"
 #include "dialogs/between_demos.h"
 #include "e2e_fixture.h"
 
@@ -180,6 +188,59 @@ TEST_F(OneQueue, EightStartsAtOncePlayEachDemoOnce) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(played, expected) << game_log();
     EXPECT_EQ(listing(quake_), before);
+}
+
+// The pipe of the queue of the copy whose settings are in `settings_dir`: its name holds the
+// account's SID and the queue's name.
+std::wstring queue_pipe(const std::string& settings_dir) {
+    HANDLE token = nullptr;
+    std::vector<BYTE> user(256);
+    DWORD size = 0;
+    LPWSTR sid = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+    const bool read = GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size) &&
+                      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid);
+    CloseHandle(token);
+    if (!read) return L"";
+    const std::string name = app::QueueName(settings_dir);
+    std::wstring pipe = L"\\\\.\\pipe\\Reelrun-queue-" + std::wstring(sid) + L"-" +
+                        std::wstring(name.begin(), name.end());
+    LocalFree(sid);
+    return pipe;
+}
+
+// A start that connects and then trickles (suspended half-way, or another program of the user's)
+// holds up no other start: the next hands its demo over and ends at once, and the one that plays
+// ends when its game has.
+TEST_F(OneQueue, AStalledHandOverHoldsUpNoOne) {
+    Program first(exe(), demo("a.dem", quake_demo_));
+    ASSERT_TRUE(driver::wait_until([&] { return games_started() == 1; })) << game_log();
+    const HANDLE stalled = CreateFileW(queue_pipe(app_.str()).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(stalled, INVALID_HANDLE_VALUE);
+    // A length of its entries, then a byte now and then, until the holder lets it go.
+    std::atomic<bool> stop = false;
+    std::thread trickling([&] {
+        const char length[4] = {0, 0, 1, 0};
+        DWORD put = 0;
+        for (const char byte : length)
+            if (stop || !WriteFile(stalled, &byte, 1, &put, nullptr)) return;
+        while (!stop && WriteFile(stalled, "x", 1, &put, nullptr))
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    Program second(exe(), demo("b.dm2", quake2_demo_));
+    EXPECT_EQ(second.wait_for_exit(std::chrono::seconds(10)), 0) << "held up by the stalled start";
+    end_game();
+    HWND between = first.wait_for_window("ReelrunForm");
+    ASSERT_NE(between, nullptr) << game_log();
+    Program::press(between, dialogs::BetweenDemos::PlayButton);
+    EXPECT_EQ(first.wait_for_exit(), 0);
+    stop = true;
+    trickling.join();
+    CloseHandle(stalled);
+    EXPECT_EQ(staged(), (std::vector<std::string>{staged_as("id1/tempdemo.dem", quake_demo_),
+                                                  staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
+        << game_log();
 }
 
 }  // namespace
