@@ -79,7 +79,7 @@ bool NamesStagedDemo(const std::string& command_line) {
     // Only the file name counts, so that a user's own "mytempdemo.dem" or a folder called
     // "tempdemo" is played as usual.
     const std::string name = core::LowerCase(path.substr(path.find_last_of("\\/") + 1));
-    for (const char* extension : {"dem", "qwd", "mvd", "dm2", "cin"}) {
+    for (const char* extension : {"dem", "qwd", "mvd", "mvd2", "dm2", "cin"}) {
         if (name == std::string("tempdemo.") + extension) return true;
     }
     return false;

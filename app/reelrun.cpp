@@ -37,7 +37,7 @@ struct LaunchRow {
 };
 
 // The demo type codes, tested in this order; the comparison is exact.
-constexpr std::array<LaunchRow, 8> kLaunchTable{{
+constexpr std::array<LaunchRow, 9> kLaunchTable{{
     {"Q1", launchers::PlayQuake},
     {"H2", launchers::PlayHexen2},
     {"QW", launchers::PlayQuakeWorld},
@@ -46,6 +46,7 @@ constexpr std::array<LaunchRow, 8> kLaunchTable{{
     {"CIN", launchers::PlayCinematic},
     {"SIN", launchers::PlaySin},
     {"MVD", launchers::PlayMultiviewDemo},
+    {"MVD2", launchers::PlayQuake2Multiview},
 }};
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }

@@ -13,11 +13,16 @@ namespace {
 constexpr std::string_view kCompressedSuffix = ".gz";
 
 bool is_compressible_extension(const std::string& extension) {
-    return extension == "dem" || extension == "qwd" || extension == "dm2" || extension == "mvd";
+    return extension == "dem" || extension == "qwd" || extension == "dm2" || extension == "mvd" ||
+           extension == "mvd2";
 }
 
-std::string last_three(const std::string& text) {
-    return LowerCase(text.size() > 3 ? text.substr(text.size() - 3) : text);
+// The extension as the detector reads it: the last three characters, or "mvd2" for the one
+// extension of four.
+std::string extension_of(const std::string& text) {
+    const std::string lower = LowerCase(text);
+    if (lower.ends_with(".mvd2")) return "mvd2";
+    return lower.size() > 3 ? lower.substr(lower.size() - 3) : lower;
 }
 
 }  // namespace
@@ -31,20 +36,20 @@ bool IsCompressedDemo(const std::string& path) {
     const std::string lower = LowerCase(path);
     if (!lower.ends_with(kCompressedSuffix)) return false;
     return is_compressible_extension(
-        last_three(lower.substr(0, lower.size() - kCompressedSuffix.size())));
+        extension_of(lower.substr(0, lower.size() - kCompressedSuffix.size())));
 }
 
 std::string DemoExtension(const std::string& path) {
     if (IsCompressedDemo(path))
-        return last_three(path.substr(0, path.size() - kCompressedSuffix.size()));
-    return last_three(path);
+        return extension_of(path.substr(0, path.size() - kCompressedSuffix.size()));
+    return extension_of(path);
 }
 
 bool IsDemoName(const std::string& name) {
     const std::string lower = LowerCase(name);
     if (lower.ends_with("/") || lower.ends_with("\\")) return false;  // a folder
     if (IsCompressedDemo(lower)) return true;
-    for (const char* extension : {".dem", ".qwd", ".mvd", ".dm2", ".cin"})
+    for (const char* extension : {".dem", ".qwd", ".mvd", ".mvd2", ".dm2", ".cin"})
         if (lower.ends_with(extension)) return true;
     return false;
 }

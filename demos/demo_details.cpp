@@ -376,12 +376,110 @@ void read_quake2(Stream& demo, DemoDetails& details) {
     if (first >= 0 && last >= first) details.seconds = static_cast<double>(last - first) / 10;
 }
 
+// ---- Quake II multi-view demos (Q2PRO's): "MVD2", then messages of a 16-bit length, 0 at the
+// end; each frame's message holds one mvd_frame, ten a second; each level begins with a message
+// of the server data, the configstrings and the baseline frame.
+
+constexpr std::size_t kLargestMultiviewMessage = 0x8000;
+constexpr int kMvdNop = 1, kMvdServerData = 4, kMvdConfigstring = 5, kMvdFrame = 6,
+              kMvdUnicast = 8, kMvdUnicastReliable = 9, kMvdMulticastAll = 10,
+              kMvdMulticastLast = 15, kMvdPrint = 17;
+constexpr int kMvdCommandBits = 5;
+// The configstrings, as protocol version 2010 numbers them and as the extended limits of 2011
+// and later do when the stream's flags ask for them.
+struct ConfigstringSlots {
+    int models, playerskins, end;
+};
+constexpr ConfigstringSlots kOldSlots{32, 1312, 2080}, kExtendedSlots{62, 12862, 13630};
+constexpr int kMvdExtendedLimits = 2011, kMvdFlagsOfTheirOwn = 2012, kMvdFlagExtendedLimits = 4;
+constexpr int kMultiviewFramesPerSecond = 10;
+
+struct MultiviewLevel {
+    ConfigstringSlots slots = kOldSlots;
+    int recorder = -1;  // the player slot of the server's recording client, -1 without one
+};
+
+// A configstring: its slot, then its text.
+void read_multiview_configstring(Message& message, int index, const MultiviewLevel& level,
+                                 bool first_level, DemoDetails& details) {
+    const std::string value = message.text();
+    if (message.bad) return;
+    if (first_level && index == 0) details.title = printable(value);
+    if (first_level && index == level.slots.models + 1) details.map = map_of(value);
+    const int player = index - level.slots.playerskins;
+    if (player >= 0 && player < 256 && player != level.recorder)
+        add_player(details, value.substr(0, value.find('\\')));
+}
+
+void read_quake2_multiview(Stream& demo, DemoDetails& details) {
+    std::string magic;
+    if (!demo.read(magic, 4) || magic != "MVD2") return;
+    MultiviewLevel level;
+    int levels = 0;
+    std::int64_t frames = 0;
+    for (;;) {
+        std::uint16_t length;
+        std::string bytes;
+        if (!demo.number(length) || length == 0 || length > kLargestMultiviewMessage ||
+            !demo.read(bytes, length))
+            break;
+        Message message(bytes);
+        while (!message.done()) {
+            const int byte = message.byte();
+            const int command = byte & ((1 << kMvdCommandBits) - 1);
+            const int extra = byte >> kMvdCommandBits;
+            if (command == kMvdServerData) {
+                message.skip(4);  // the protocol
+                const int version = static_cast<int>(message.little(2));
+                const int flags =
+                    version >= kMvdFlagsOfTheirOwn ? static_cast<int>(message.little(2)) : extra;
+                message.skip(4);  // the server count
+                const std::string game_folder = message.text();
+                level.recorder = static_cast<int>(message.little(2));
+                level.slots = version >= kMvdExtendedLimits && (flags & kMvdFlagExtendedLimits)
+                                  ? kExtendedSlots
+                                  : kOldSlots;
+                if (message.bad) break;
+                if (++levels == 1) details.game_folder = game_folder;
+                for (;;) {
+                    const int index = static_cast<int>(message.little(2) & 0xffff);
+                    if (message.bad || index >= level.slots.end) break;
+                    read_multiview_configstring(message, index, level, levels == 1, details);
+                }
+                break;  // the baseline frame follows
+            } else if (command == kMvdConfigstring) {
+                const int index = static_cast<int>(message.little(2) & 0xffff);
+                read_multiview_configstring(message, index, level, levels == 1, details);
+            } else if (command == kMvdFrame) {
+                if (levels > 0) ++frames;
+                break;  // what follows the frame's states carries no details
+            } else if (command == kMvdUnicast || command == kMvdUnicastReliable) {
+                const int size = message.byte() | extra << 8;
+                message.skip(1 + static_cast<std::size_t>(size));  // the player, the data
+            } else if (command >= kMvdMulticastAll && command <= kMvdMulticastLast) {
+                const int size = message.byte() | extra << 8;
+                const bool to_all = (command - kMvdMulticastAll) % 3 == 0;
+                message.skip((to_all ? 0 : 2) + static_cast<std::size_t>(size));  // leaf, data
+            } else if (command == kMvdPrint) {
+                message.byte();
+                message.text();
+            } else if (command != kMvdNop) {
+                break;
+            }
+        }
+    }
+    if (levels == 0) return;
+    details.more_levels = levels - 1;
+    details.seconds = static_cast<double>(frames) / kMultiviewFramesPerSecond;
+}
+
 std::string game_of(const std::string& type) {
     if (type == "Q1") return "Quake";
     if (type == "H2") return "Hexen II";
     if (type == "QW") return "QuakeWorld";
     if (type == "HW") return "HexenWorld";
     if (type == "MVD") return "QuakeWorld multi-view";
+    if (type == "MVD2") return "Quake II multi-view";
     if (type == "Q2") return "Quake II";
     if (type == "SIN") return "Sin";
     if (type == "CIN") return "Quake II cinematic";
@@ -400,6 +498,7 @@ DemoDetails ReadDemoDetails(const DemoSource& source, const std::string& type,
     if (type == "QW" || type == "HW") read_quakeworld(demo, details);
     if (type == "MVD") read_multiview(demo, details);
     if (type == "Q2" || type == "SIN") read_quake2(demo, details);
+    if (type == "MVD2") read_quake2_multiview(demo, details);
     return details;
 }
 

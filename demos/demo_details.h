@@ -20,9 +20,12 @@ struct DemoDetails {
     std::string title;  // "the Slipgate Complex"; empty when not found
     std::vector<std::string> players;
     double seconds = -1;  // how long it plays, over all its levels; negative when not known
-    // The levels after the first, for a demo of several (a whole episode's speedrun): `map` and
-    // `title` are the first level's.
+    // The levels after the first, for a demo of several (a whole episode's speedrun, a server's
+    // recording across map changes): `map` and `title` are the first level's.
     int more_levels = 0;
+    // The game folder the demo was recorded in, where its format names it beside the levels (a
+    // Quake II multi-view demo's first level); empty for the base game.
+    std::string game_folder;
 };
 
 // Reads the details of the demo of the demo type `type` (as DetectDemoType gives it). Reads the

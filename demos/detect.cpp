@@ -190,10 +190,29 @@ bool BeginsAsMultiviewDemo(const DemoSource& demo) {
     return false;
 }
 
+bool BeginsAsQuake2MultiviewDemo(const DemoSource& demo) {
+    DemoReader file(demo);
+    // The magic, the first message's length, mvd_serverdata (4, its flags in the top three bits)
+    // and the protocol, 37.
+    unsigned char start[4 + 2 + 1 + 4];
+    std::size_t held = 0;
+    while (held < sizeof start) {
+        const std::size_t got =
+            file.read(reinterpret_cast<char*>(start) + held, sizeof start - held);
+        if (got == 0) return false;
+        held += got;
+    }
+    constexpr unsigned char kServerData = 4, kCommandMask = 0x1f;
+    constexpr std::uint32_t kProtocol = 37;
+    return std::memcmp(start, "MVD2", 4) == 0 && (start[4] | start[5]) != 0 &&
+           (start[6] & kCommandMask) == kServerData && little_endian(start + 7) == kProtocol;
+}
+
 std::string DetectDemoType(const DemoSource& demo, std::stop_token stop) {
     const std::string extension = core::DemoExtension(demo.name());
     if (extension == "cin") return "CIN";
     if (extension == "mvd") return BeginsAsMultiviewDemo(demo) ? "MVD" : "";
+    if (extension == "mvd2") return BeginsAsQuake2MultiviewDemo(demo) ? "MVD2" : "";
     if (extension == "dem" || extension == "qwd" || extension == "dm2")
         return ScanForSignature(demo, extension, std::move(stop));
     return "";

@@ -1,6 +1,7 @@
 // Which game recorded a demo: decided by the path's last three characters (the three before
-// ".gz" for a compressed demo) and, for the three extensions that several games share, by the
-// first game-specific path prefix in the file; a multi-view demo by how its first frame begins.
+// ".gz" for a compressed demo; ".mvd2" whole) and, for the three extensions that several games
+// share, by the first game-specific path prefix in the file; a multi-view demo by how its first
+// frame begins, a Quake II one by its magic.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@ namespace demos {
 // enough to stay in the processor's cache while it is searched.
 inline constexpr std::size_t kDetectBlockSize = 128 * 1024;
 
-// The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN", "MVD"), or empty when the type
+// The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN", "MVD", "MVD2"), or empty when the type
 // cannot be told. The demo's name (a file's path, a name in an archive) gives the extension. A
 // file that cannot be read is a platform::Failure; a compressed one whose data breaks off before
 // the answer, a DamagedDemo. Once `stop` is requested the scan ends within its next block, with
@@ -28,6 +29,10 @@ std::string DetectDemoType(const DemoSource& demo, std::stop_token stop = {});
 // byte, where the first frame that carries a message (after any that set sequence numbers) holds
 // the server data of protocol 28, after any FTE or MVDSV extension headers.
 bool BeginsAsMultiviewDemo(const DemoSource& demo);
+
+// True when the demo begins as a Quake II multi-view demo (Q2PRO's): the magic "MVD2", then a
+// first message that holds the server data of protocol 37.
+bool BeginsAsQuake2MultiviewDemo(const DemoSource& demo);
 
 // The type code of the signature of `extension` ("dem", "qwd" or "dm2") that begins at the lowest
 // position of the demo (inflated when compressed), or empty. Streams the file in large blocks:

@@ -34,10 +34,23 @@ Engine EngineOf(Game game, const GameInstall& install) {
     if (name.starts_with("yquake2") || name.starts_with("yamagi") ||
         (name == "quake2" && folder.find("yamagi") != std::string::npos))
         return {"-datadir", ".yq2"};
+    // Q2PRO: "basedir" as Quake II's, read from the command line only; the Unix build keeps the
+    // player's files in "homedir", $HOME/.q2pro, whose <dir> is searched ahead of the base folder's
+    // (setup_base_paths, setup_game_paths; meson_options.txt). The Windows build has no homedir
+    // unless one is set (src/windows/system.c).
+    if (name.starts_with("q2pro")) {
+        const bool windows_program = core::LowerCase(install.Exe).ends_with(".exe");
+        return {"+set basedir", windows_program ? "" : ".q2pro"};
+    }
     // id's own engines: Quake II's file system reads "basedir" as a variable, Quake's (and the
     // engines of Hexen II and Sin) take "-basedir".
     if (game == Game::Q2 || game == Game::SIN) return {"+set basedir", ""};
     return {"-basedir", ""};
+}
+
+bool PlaysQuake2MultiviewDemos(const GameInstall& install) {
+    const std::string name = program_name_of(install);
+    return name.starts_with("q2pro") || name.starts_with("q2rtx");
 }
 
 std::string UserDataFolder(const Engine& engine, const std::string& home,

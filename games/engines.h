@@ -28,6 +28,10 @@ struct Engine {
 // ".exe"); for others the base-folder option of the game's own engine.
 Engine EngineOf(Game game, const GameInstall& install);
 
+// True when `install`'s program is of the one family that plays Quake II multi-view demos
+// (.mvd2): Q2PRO, and Q2RTX, built on it.
+bool PlaysQuake2MultiviewDemos(const GameInstall& install);
+
 // The folder, under `home`, that `engine` searches ahead of the data folder `data_folder`;
 // empty when the engine has none or `home` is empty.
 std::string UserDataFolder(const Engine& engine, const std::string& home,

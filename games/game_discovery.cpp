@@ -53,6 +53,7 @@ constexpr KnownProgram kPrograms[] = {
     {"glqwcl21.exe", Game::QW21, "id1", K::Original},
     {"qwcl21.exe", Game::QW21, "id1", K::Original},
     {"q2pro.exe", Game::Q2, "baseq2", K::SourcePort},
+    {"q2rtx.exe", Game::Q2, "baseq2", K::SourcePort},
     {"yquake2.exe", Game::Q2, "baseq2", K::SourcePort},
     {"kmquake2.exe", Game::Q2, "baseq2", K::SourcePort},
     {"r1q2.exe", Game::Q2, "baseq2", K::SourcePort},
@@ -227,7 +228,8 @@ std::vector<FoundProgram> FindPrograms(const std::vector<GameFolder>& folders) {
 
 namespace {
 
-// Engines by their Unix names, best first within a game. "quake2" is Yamagi Quake II's only in
+// Engines by their Unix names, best first within a game (Q2PRO plays every Quake II demo,
+// multi-view ones too). "quake2" is Yamagi Quake II's only in
 // its own folder: /usr/games/quake2 is game-data-packager's launcher, which takes no demo.
 struct UnixEngine {
     const char* name;
@@ -238,8 +240,8 @@ struct UnixEngine {
 constexpr UnixEngine kUnixEngines[] = {
     {"quakespasm", Game::Q},      {"ironwail", Game::Q},   {"vkquake", Game::Q},
     {"darkplaces", Game::Q},      {"fteqw", Game::Q},      {"ezquake", Game::QW22},
-    {"fteqw", Game::QW22},        {"yquake2", Game::Q2},   {"quake2", Game::Q2, true},
-    {"q2pro", Game::Q2},
+    {"fteqw", Game::QW22},        {"q2pro", Game::Q2},     {"yquake2", Game::Q2},
+    {"quake2", Game::Q2, true},
 };
 
 const char* data_folder_of(Game game) {
@@ -340,7 +342,7 @@ PlacesToLook PlacesOfThisMachine() {
         places.steam_folders.push_back(JoinPath(home, steam));
     for (const char* folder : {"/usr/share/games/quake", "/usr/share/games/quake2"})
         places.folders.push_back(folder);
-    for (const char* folder : {".quakespasm", ".darkplaces", ".ezquake", ".yq2"})
+    for (const char* folder : {".quakespasm", ".darkplaces", ".ezquake", ".yq2", ".q2pro"})
         places.folders.push_back(JoinPath(home, folder));
     // The player's own engines first. Debian's ezQuake in /usr/games is a script that sets a base
     // folder of its own: the engine itself comes before it.

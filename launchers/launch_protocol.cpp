@@ -83,8 +83,15 @@ std::string Launch::support(const std::string& relative) const {
     return app_.folders().support + platform::separator() + relative;
 }
 
-bool Launch::use_found_game(games::Game record) {
-    const std::vector<games::FoundProgram> programs = games::ProgramsFor(games::FindGames(), record);
+bool Launch::use_found_game(games::Game record, bool (*plays)(const games::GameInstall&)) {
+    std::vector<games::FoundProgram> programs = games::ProgramsFor(games::FindGames(), record);
+    if (plays != nullptr)
+        std::erase_if(programs, [&](const games::FoundProgram& program) {
+            games::GameInstall found;
+            found.Path = program.path;
+            games::SplitInstallPath(found, platform::separator());
+            return !plays(found);
+        });
     if (programs.empty()) return false;
     const std::string title = games::GameTitleOf(record);
     platform::splash_hide();
@@ -107,9 +114,10 @@ bool Launch::use_found_game(games::Game record) {
     return true;
 }
 
-void Launch::check_set_up(games::Game record, const std::string& message) {
+void Launch::check_set_up(games::Game record, const std::string& message,
+                          bool (*plays)(const games::GameInstall&)) {
     const games::GameInstall& game = app_.install(record);
-    if (game.Dir.empty() && !use_found_game(record)) abandon(message);
+    if (game.Dir.empty() && !use_found_game(record, plays)) abandon(message);
     // Mistakes in the location, named with the way out before anything is staged.
     const std::string fix = std::string(". Check the location of ") + games::GameTitleOf(record) +
                             " in Reelrun Options.";
@@ -176,6 +184,14 @@ std::string PlaybackTemplate(const std::string& extension, games::DemoEnd demo_e
     if (demo_end == games::DemoEnd::StayInGame && extension != "qwd")
         return extension + "-stay-cfg.txt";
     return extension + "-cfg.txt";
+}
+
+std::string Quake2MultiviewNeedsQ2proMessage(const std::string& program) {
+    return "This is a Quake II multi-view demo (.mvd2), which only Q2PRO plays; the Quake II "
+           "program set up in Reelrun (" +
+           program +
+           ") cannot. Please install Q2PRO, run 'Reelrun Options' from the Start menu and enter "
+           "its location under Quake II.";
 }
 
 std::string CannotWriteMessage(std::string data_folder) {

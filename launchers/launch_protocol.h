@@ -38,6 +38,14 @@ inline constexpr const char* kMultiviewNeedsCurrentClientMessage =
     "play. Please install a current QuakeWorld client such as ezQuake or FTE, run 'Reelrun "
     "Options' from the Start menu and enter its location under QuakeWorld 2.2.";
 
+// A Quake II multi-view demo when Quake II is not set up, or set up with an engine that cannot
+// play it (`program`, its file name).
+inline constexpr const char* kQuake2MultiviewNotSetUpMessage =
+    "This is a Quake II multi-view demo (.mvd2), which only Q2PRO plays, and you have not set up "
+    "Quake II. Please install Q2PRO, run 'Reelrun Options' from the Start menu and enter its "
+    "location under Quake II.";
+std::string Quake2MultiviewNeedsQ2proMessage(const std::string& program);
+
 // The support file staged as the playback script of a demo type: "<ext>-cfg.txt" quits the game at
 // the demo's end, "<ext>-stay-cfg.txt" leaves the player in it.
 std::string PlaybackTemplate(const std::string& extension, games::DemoEnd demo_end);
@@ -49,7 +57,7 @@ std::string CannotWriteMessage(std::string data_folder);
 struct LaunchPlan {
     games::Game record;
     std::string staging;    // the game's data folder, e.g. "id1"
-    std::string extension;  // "dem", "qwd", "mvd", "dm2" or "cin"
+    std::string extension;  // "dem", "qwd", "mvd", "dm2", "mvd2" or "cin"
     bool template_first;    // copy the configuration before the demo
     // The folder inside the data folder that the game opens demos of this type from ("demos",
     // "video"); empty: the data folder itself. Made for the run when it is not there.
@@ -61,12 +69,13 @@ class Launch {
 public:
     Launch(launchers::Session& app, LaunchPlan plan);
 
-    // Step 1. A game that has no folder yet is offered as Reelrun finds it on this machine: Yes
-    // saves its location and plays; otherwise (or when nothing is found) the program ends with
-    // the not-set-up message (or `message`). Ends with a message naming the path when the game's
-    // program or its data folder is not there; whatever this launch staged so far is removed
-    // first.
-    void check_set_up(games::Game record, const std::string& message = kNotSetUpMessage);
+    // Step 1. A game that has no folder yet is offered as Reelrun finds it on this machine (only
+    // programs that `plays` accepts, when given): Yes saves its location and plays; otherwise (or
+    // when nothing is found) the program ends with the not-set-up message (or `message`). Ends
+    // with a message naming the path when the game's program or its data folder is not there;
+    // whatever this launch staged so far is removed first.
+    void check_set_up(games::Game record, const std::string& message = kNotSetUpMessage,
+                      bool (*plays)(const games::GameInstall&) = nullptr);
     // Step 2: chooses the folder to stage in (the plan's data folder; when the system refuses
     // writes there, the engine's user folder that it searches ahead of the data, made when
     // missing), claims the game and its folder for this run (ending the program with a message
@@ -116,8 +125,9 @@ private:
     void claim_game();
     // Step 2 after the claim: the copies.
     void stage_files();
-    // Offers the best program found for `record`; true when the user took it (it is saved).
-    bool use_found_game(games::Game record);
+    // Offers the best program found for `record` that `plays` accepts (any without it); true when
+    // the user took it (it is saved).
+    bool use_found_game(games::Game record, bool (*plays)(const games::GameInstall&));
 
     launchers::Session& app_;
     LaunchPlan plan_;

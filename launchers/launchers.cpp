@@ -1,7 +1,10 @@
-// The seven launchers: the common steps plus what each game needs beyond them.
+// The launchers: the common steps plus what each game needs beyond them.
 #include "launchers/launchers.h"
 
+#include "core/dir_name.h"
 #include "core/lower_case.h"
+#include "demos/demo_details.h"
+#include "games/engines.h"
 #include "launchers/session.h"
 #include "launchers/launch_protocol.h"
 #include "launchers/quakeworld_demo.h"
@@ -184,6 +187,28 @@ void PlayHexenWorld(launchers::Session& app) {
 // the name; Sin, built on its engine, does the same.
 void PlayQuake2(launchers::Session& app) {
     play_recorded_game_dir(app, {Game::Q2, "baseq2", "dm2", false, "demos"});
+}
+
+// Quake II multi-view demos play in Q2PRO's family only, from demos/ as "demo" and "mvdplay" open
+// them. The demo does not change the game folder, so the one it was recorded in comes with
+// "+set game" as for a client's demo. At the end of the play list Q2PRO stays, moving the viewer to
+// its waiting room with a "changing" to the client, as it does at each of the demo's map changes:
+// the script quits on the change that comes after the demo's last level, so the game learns how
+// many levels the demo holds.
+void PlayQuake2Multiview(launchers::Session& app) {
+    Launch launch(app, {Game::Q2, "baseq2", "mvd2", false, "demos"});
+    launch.check_set_up(Game::Q2, kQuake2MultiviewNotSetUpMessage, games::PlaysQuake2MultiviewDemos);
+    if (!games::PlaysQuake2MultiviewDemos(app.install(Game::Q2)))
+        launch.abandon(Quake2MultiviewNeedsQ2proMessage(app.install(Game::Q2).Exe));
+    launch.stage();
+    launch.enter(Game::Q2);
+    const demos::DemoDetails details =
+        demos::ReadDemoDetails(demos::DemoSource(launch.staged_demo()), "MVD2");
+    app.game_dir = core::IsPlainDirName(details.game_folder) ? details.game_folder : "";
+    const std::string game_argument = app.game_dir.empty() ? "" : " +set game " + app.game_dir;
+    launch.play(Game::Q2, game_argument + " +set reelrun_levels " +
+                              std::to_string(details.more_levels + 1) + " +exec mvd2_play.cfg");
+    launch.finish();
 }
 
 void PlayCinematic(launchers::Session& app) {

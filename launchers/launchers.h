@@ -14,5 +14,6 @@ void PlayQuake2(launchers::Session& app);      // "Q2"
 void PlayCinematic(launchers::Session& app);   // "CIN"
 void PlaySin(launchers::Session& app);         // "SIN"
 void PlayMultiviewDemo(launchers::Session& app);  // "MVD"
+void PlayQuake2Multiview(launchers::Session& app);  // "MVD2"
 
 }  // namespace launchers

@@ -104,6 +104,29 @@ inline std::string multiview_quitting_end() {
                        23);
 }
 
+// A Quake II multi-view demo as Q2PRO's server records one: "MVD2", then for each map in `maps`
+// a message of the server data (protocol 37, version 2010, the game folder, no recording client),
+// its world model's configstring and the baseline frame, then `frames` frames of one message
+// each; a zero length ends it. Lengths are 16-bit, little-endian.
+inline std::string quake2_multiview_demo(const std::vector<std::string>& maps,
+                                         const std::string& game_folder = "", int frames = 20) {
+    auto message = [](const std::string& bytes) {
+        return std::string{static_cast<char>(bytes.size() & 0xff),
+                           static_cast<char>(bytes.size() >> 8)} +
+               bytes;
+    };
+    const std::string empty_frame("\x00\xff\x00\x00", 4);
+    std::string demo = "MVD2";
+    for (const std::string& map : maps) {
+        std::string gamestate("\x04\x25\x00\x00\x00\xda\x07\x01\x00\x00\x00", 11);
+        gamestate += game_folder + '\0' + std::string("\xff\xff\x21\x00", 4) + "maps/" + map +
+                     ".bsp" + '\0' + std::string("\x20\x08", 2) + empty_frame;
+        demo += message(gamestate);
+        for (int i = 0; i < frames; ++i) demo += message("\x06" + empty_frame);
+    }
+    return demo + std::string(2, '\0');
+}
+
 // A Quake pak: "PACK", the directory's offset and length, the files, then 64-byte directory
 // entries (a 56-byte name, the file's offset and length), integers little-endian.
 inline std::string quake_pak(const std::vector<std::pair<std::string, std::string>>& files) {

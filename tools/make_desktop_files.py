@@ -22,6 +22,9 @@ TYPES = [
     # A Quake II demo: a message's length, then svc_serverdata (12) and the protocol, 34.
     ("application/x-quake2-demo", "Quake II demo", ["*.dm2"],
      [("4", "byte", "12"), ("5", "little32", "34")]),
+    # A Quake II multi-view demo (Q2PRO's): the magic "MVD2".
+    ("application/x-quake2-multiview-demo", "Quake II multi-view demo", ["*.mvd2"],
+     [("0", "string", "MVD2")]),
     ("application/x-quake2-cinematic", "Quake II cinematic", ["*.cin"], []),
     ("application/x-dzip", "DZip demo archive", ["*.dz"], [("0", "string", "DZ")]),
 ]
@@ -30,6 +33,8 @@ COMPRESSED = [
     ("application/x-quakeworlddemo-compressed", "QuakeWorld demo (compressed)", "*.qwd.gz"),
     ("application/x-multiviewdemo-compressed", "QuakeWorld multi-view demo (compressed)", "*.mvd.gz"),
     ("application/x-quake2-demo-compressed", "Quake II demo (compressed)", "*.dm2.gz"),
+    ("application/x-quake2-multiview-demo-compressed", "Quake II multi-view demo (compressed)",
+     "*.mvd2.gz"),
 ]
 # Opened as a pack of demos, never made the type's program: "Open with" only.
 ALSO_OPENS = ["application/zip"]

@@ -59,6 +59,13 @@ TEMPLATES = {
     "dm2-cfg.txt": b"// Reelrun: play the staged demo, then quit.\r\n"
                    b"demomap tempdemo.dm2\r\nset nextserver quit\r\n",
     "dm2-stay-cfg.txt": b"// Reelrun: play the staged demo.\r\ndemomap tempdemo.dm2\r\n",
+    # A Quake II multi-view demo: Q2PRO stays at the end of its play list, moving the viewer to its
+    # waiting room with a "changing", which runs cl_changemapcmd, as each of the demo's map changes
+    # does. The launcher sets reelrun_levels to the demo's levels: the change after the last quits.
+    "mvd2-cfg.txt": b"// Reelrun: play the staged multi-view demo, then quit after its last level.\r\n"
+                    b'set cl_changemapcmd "dec reelrun_levels; if $reelrun_levels == 0 then quit"\r\n'
+                    b"mvdplay tempdemo.mvd2\r\n",
+    "mvd2-stay-cfg.txt": b"// Reelrun: play the staged multi-view demo.\r\nmvdplay tempdemo.mvd2\r\n",
     "cin-cfg.txt": b"// Reelrun: play the staged cinematic, then quit.\r\n"
                    b"map tempdemo.cin\r\nset nextserver quit\r\n",
     "cin-stay-cfg.txt": b"// Reelrun: play the staged cinematic.\r\nmap tempdemo.cin\r\n",

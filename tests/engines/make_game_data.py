@@ -167,13 +167,20 @@ def main():
     (out / "quake2.dm2").write_bytes(quake2_data.demo("", "reelrun", q2_model))
     (out / "quake2-mod.dm2").write_bytes(quake2_data.demo("reelmod", "reelmod", q2_model))
     (out / "quake2.cin").write_bytes(quake2_data.cinematic())
+    # A match as Q2PRO's servers record it, one of two maps, and one of a mod.
+    (out / "quake2.mvd2").write_bytes(
+        quake2_data.multiview_demo("", [("q2dm1", "The Edge")], ["Alpha", "Bravo"]))
+    (out / "quake2-two-maps.mvd2").write_bytes(quake2_data.multiview_demo(
+        "", [("q2dm1", "The Edge"), ("q2dm8", "Lost Hallways")], ["Alpha", "Bravo", "Charlie"]))
+    (out / "quake2-mod.mvd2").write_bytes(
+        quake2_data.multiview_demo("opentdm", [("q2dm2", "Tokay's Towers")], ["Alpha"]))
     (out / "quake2-recording.dm2").write_bytes(
         quake2_data.demo("", "base1", quake2_data.RECORDING_MODELS))
     demos = [out / "quake.dem", out / "quakeworld.qwd", out / "quakeworld.mvd", out / "quake2.dm2",
              out / "quake2-mod.dm2", out / "quake-recording.dem", out / "quakeworld-recording.qwd",
              out / "quake2-recording.dm2", out / "quake-action.dem", out / "quake-fitz.dem"]
     # Compressed as servers and archives keep them.
-    for name in ["quake.dem", "quakeworld.qwd", "quakeworld.mvd", "quake2.dm2"]:
+    for name in ["quake.dem", "quakeworld.qwd", "quakeworld.mvd", "quake2.dm2", "quake2.mvd2"]:
         (out / (name + ".gz")).write_bytes(gzip.compress((out / name).read_bytes(), mtime=0))
     # In zip archives (deflated, in a folder, beside a text), as players download them.
     for name in ["quake-recording.dem", "quakeworld-recording.qwd", "quake2-recording.dm2"]:

@@ -150,6 +150,56 @@ def demo(game_dir, level, models, seconds=3):
     return b"".join(struct.pack("<i", len(block)) + block for block in blocks) + struct.pack("<i", -1)
 
 
+# Q2PRO's multi-view demos (inc/common/protocol.h): the magic, the MVD operations, the protocol and
+# its minor version 2010, whose configstrings are numbered as Quake II's.
+MVD_MAGIC = b"MVD2"
+MVD_SERVERDATA, MVD_CONFIGSTRING, MVD_FRAME, MVD_PRINT = 4, 5, 6, 17
+PROTOCOL_MVD, PROTOCOL_MVD_DEFAULT = 37, 2010
+CS_MAXCLIENTS, CS_PLAYERSKINS = 30, 1312
+CLIENTNUM_NONE = 255
+
+
+def multiview_frame():
+    """A frame as Q2PRO's server writes it (emit_frame, mvd.c): no portal bits, the end of the
+    player states, the end of the entities."""
+    return bytes([0, CLIENTNUM_NONE]) + struct.pack("<h", 0)
+
+
+def multiview_demo(game_dir, levels, players, seconds=3):
+    """A multi-view demo as a Q2PRO server records a match (rec_start, emit_gamestate, rec_frame):
+    "MVD2", then messages of a 16-bit length. Each level (name, title) begins with the server data
+    (the game folder, and the recording client's slot, which comes after the players), the
+    configstrings ending at their count, and the baseline frame; then ten frames a second, a
+    player's configstring and a print coming in the reliable part before a frame; a zero length
+    ends the demo."""
+    messages = []
+    recorder = len(players)
+    for level, title in levels:
+        gamestate = (bytes([MVD_SERVERDATA]) + struct.pack("<iHi", PROTOCOL_MVD,
+                                                          PROTOCOL_MVD_DEFAULT, 0x10001) +
+                     string(game_dir) + struct.pack("<h", recorder))
+        strings = {CS_NAME: title, CS_MAXCLIENTS: str(recorder + 1),
+                   CS_MODELS + 1: "maps/%s.bsp" % level,
+                   CS_PLAYERSKINS + recorder: "[MVDSPEC]\\male/grunt"}
+        for number, name in enumerate(players[:1]):
+            strings[CS_PLAYERSKINS + number] = name + "\\male/grunt"
+        for index in sorted(strings):
+            gamestate += struct.pack("<h", index) + string(strings[index])
+        gamestate += struct.pack("<H", 2080) + multiview_frame()
+        messages.append(gamestate)
+        for frame in range(seconds * 10):
+            reliable = b""
+            if frame == 1:
+                for number, name in enumerate(players[1:], start=1):
+                    reliable += (bytes([MVD_CONFIGSTRING]) +
+                                 struct.pack("<h", CS_PLAYERSKINS + number) +
+                                 string(name + "\\male/grunt"))
+                reliable += bytes([MVD_PRINT, 2]) + string("Reelrun test: fight!\n")
+            messages.append(reliable + bytes([MVD_FRAME]) + multiview_frame())
+    return (MVD_MAGIC + b"".join(struct.pack("<H", len(m)) + m for m in messages) +
+            struct.pack("<H", 0))
+
+
 def cinematic(frames=14, width=64, height=48):
     """A cinematic as cl_cin.c reads it: size, then sound rate, width and channels (no sound),
     256 rows of 256 Huffman counts, then frames: command 1 (a palette follows) or 0, the size of

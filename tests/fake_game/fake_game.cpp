@@ -8,7 +8,8 @@
 // folder, as a game recording a demo or saving a picture does. With REELRUN_FAKE_GAME_UNTIL set
 // it plays on until the file of that name exists: a test decides when the game ends. A playback
 // script of Quake, Hexen II, Quake II or Sin is followed by that game's rules, and the report says
-// what the game would play and what it would do at the demo's end.
+// what the game would play and what it would do at the demo's end; Q2PRO, known by its program's
+// name, plays by its own.
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_game/q2pro_rules.h"
 #include "fake_game/quake2_rules.h"
 #include "fake_game/quake_rules.h"
 #include "fake_game/raw_command_line.h"
@@ -75,12 +77,18 @@ int main(int argc, char** argv) {
     }
     // DarkPlaces also searches its folder in the home, ahead of the data (FS_AddGameHierarchy,
     // FS_ChooseUserDir: $HOME/.darkplaces/<game folder>): what it would find there.
+    // Q2PRO's Unix build searches $HOME/.q2pro the same way (setup_game_paths).
     std::string engine_name = fs::path(argv[0]).filename().string();
+    for (char& c : engine_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool q2pro = engine_name.starts_with("q2pro");
     const char* home = std::getenv("HOME");
     fs::path user_folder;
-    if (engine_name.starts_with("darkplaces") && home != nullptr &&
-        fs::is_directory(fs::path(home) / ".darkplaces")) {
-        user_folder = fs::path(home) / ".darkplaces";
+    const char* user_folder_name = engine_name.starts_with("darkplaces") ? ".darkplaces"
+                                   : q2pro && !engine_name.ends_with(".exe") ? ".q2pro"
+                                                                             : nullptr;
+    if (user_folder_name != nullptr && home != nullptr &&
+        fs::is_directory(fs::path(home) / user_folder_name)) {
+        user_folder = fs::path(home) / user_folder_name;
         for (const auto& file : fs::recursive_directory_iterator(user_folder)) {
             if (!file.is_regular_file()) continue;
             std::string bytes = testing_support::read_file(file.path());
@@ -90,7 +98,7 @@ int main(int argc, char** argv) {
     }
     // A Quake II or Sin playback configuration: what the real game would play, and whether it
     // would quit at the end.
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i + 1 < argc && !q2pro; ++i) {
         const std::string config = argv[i + 1];
         if (std::string(argv[i]) != "+exec" || (config != "dm2_play.cfg" && config != "cin_play.cfg"))
             continue;
@@ -133,6 +141,15 @@ int main(int argc, char** argv) {
         for (const auto& folder : fs::directory_iterator(place))
             if (fs::is_regular_file(folder.path() / "dem_play.cfg"))
                 data_folders.insert(folder.path().filename().string());
+    }
+    // Q2PRO follows its own rules, from its command line on.
+    if (q2pro) {
+        const fs::path q2pro_home =
+            !engine_name.ends_with(".exe") && home != nullptr ? fs::path(home) / ".q2pro" : fs::path();
+        const Q2proPlayback playback = FollowQ2proStartUp(fs::current_path(), q2pro_home, plus_commands);
+        log << "q2pro plays: " << (playback.found ? playback.opened : "nothing")
+            << (playback.multiview ? " (multi-view)" : "") << '\n';
+        log << "q2pro at the end: " << playback.at_the_end << '\n';
     }
     for (const std::string& name : data_folders) {
         if (!plays_a_quake_script) break;

@@ -149,6 +149,7 @@ Section "Open demo files with Reelrun" SectionFileTypes
     !insertmacro Associate ".qwd" "Reelrun.QuakeWorldDemo" "QuakeWorld demo"
     !insertmacro Associate ".mvd" "Reelrun.MultiviewDemo" "QuakeWorld multi-view demo"
     !insertmacro Associate ".dm2" "Reelrun.Quake2Demo" "Quake II demo"
+    !insertmacro Associate ".mvd2" "Reelrun.Quake2MultiviewDemo" "Quake II multi-view demo"
     !insertmacro Associate ".cin" "Reelrun.Quake2Cinematic" "Quake II cinematic"
     !insertmacro Associate ".dz" "Reelrun.DzipArchive" "DZip demo archive"
     !insertmacro OfferOpenWith ".gz" "Reelrun.CompressedDemo" "Compressed demo"
@@ -161,7 +162,7 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} "The program, its Start menu folder and its \
 entry in the list of installed apps."
-    !insertmacro MUI_DESCRIPTION_TEXT ${SectionFileTypes} ".dem, .qwd, .mvd, .dm2, .cin and .dz files \
+    !insertmacro MUI_DESCRIPTION_TEXT ${SectionFileTypes} ".dem, .qwd, .mvd, .dm2, .mvd2, .cin and .dz files \
 open with Reelrun (a type another program opens keeps it); Quake demos get Play in a mod; \
 .gz demos and .zip archives offer Reelrun under Open with."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
@@ -172,6 +173,7 @@ Section "Uninstall"
     !insertmacro Disassociate ".qwd" "Reelrun.QuakeWorldDemo"
     !insertmacro Disassociate ".mvd" "Reelrun.MultiviewDemo"
     !insertmacro Disassociate ".dm2" "Reelrun.Quake2Demo"
+    !insertmacro Disassociate ".mvd2" "Reelrun.Quake2MultiviewDemo"
     !insertmacro Disassociate ".cin" "Reelrun.Quake2Cinematic"
     !insertmacro Disassociate ".dz" "Reelrun.DzipArchive"
     !insertmacro Disassociate ".gz" "Reelrun.CompressedDemo"
