@@ -18,11 +18,11 @@ namespace demos {
 // enough to stay in the processor's cache while it is searched.
 inline constexpr std::size_t kDetectBlockSize = 128 * 1024;
 
-// The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN", "MVD", "MVD2"), or empty when the type
-// cannot be told. The demo's name (a file's path, a name in an archive) gives the extension. A
-// file that cannot be read is a platform::Failure; a compressed one whose data breaks off before
-// the answer, a DamagedDemo. Once `stop` is requested the scan ends within its next block, with
-// no type.
+// The demo type code ("Q1", "H2", "QW", "HW", "Q2", "SIN", "CIN", "MVD", "MVD2"), or empty when
+// the type cannot be told. The demo's name (a file's path, a name in an archive) gives the
+// extension. A file that cannot be read is a platform::Failure; a compressed one whose data breaks
+// off before the answer, a DamagedDemo. Once `stop` is requested the scan ends within its next
+// block, with no type.
 std::string DetectDemoType(const DemoSource& demo, std::stop_token stop = {});
 
 // True when the demo begins as a QuakeWorld multi-view demo: frames of a time byte and a type

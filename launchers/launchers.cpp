@@ -197,7 +197,8 @@ void PlayQuake2(launchers::Session& app) {
 // many levels the demo holds.
 void PlayQuake2Multiview(launchers::Session& app) {
     Launch launch(app, {Game::Q2, "baseq2", "mvd2", false, "demos"});
-    launch.check_set_up(Game::Q2, kQuake2MultiviewNotSetUpMessage, games::PlaysQuake2MultiviewDemos);
+    launch.check_set_up(Game::Q2, kQuake2MultiviewNotSetUpMessage,
+                        games::PlaysQuake2MultiviewDemos);
     if (!games::PlaysQuake2MultiviewDemos(app.install(Game::Q2)))
         launch.abandon(Quake2MultiviewNeedsQ2proMessage(app.install(Game::Q2).Exe));
     launch.stage();

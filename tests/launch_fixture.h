@@ -99,8 +99,8 @@ protected:
         program_ = root_.path() / "reelrun";
         fs::create_directories(program_ / "data");
         for (const char* name : {"dem-cfg.txt", "qwd-cfg.txt", "mvd-cfg.txt", "dm2-cfg.txt", "cin-cfg.txt",
-                                 "dem-stay-cfg.txt", "mvd-stay-cfg.txt", "dm2-stay-cfg.txt",
-                                 "cin-stay-cfg.txt"})
+                                 "mvd2-cfg.txt", "dem-stay-cfg.txt", "mvd-stay-cfg.txt",
+                                 "dm2-stay-cfg.txt", "cin-stay-cfg.txt", "mvd2-stay-cfg.txt"})
             write_file(program_ / name, std::string("config from ") + name + "\n");
         write_file(program_ / "rr-file1.bak", "PACK support pak");
         write_file(program_ / "rr-file2.bak", "support hexen.rc");

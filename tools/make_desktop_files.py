@@ -130,7 +130,7 @@ when that is apart from the program (an engine in \fI/usr/games\fR playing
 \fI/usr/share/games/quake\fR or a Steam library).
 The engine is told where its data is with its own option; when the data's folder cannot be
 written, the demo is staged in the engine's own folder in the home (\fI~/.quakespasm\fR,
-\fI~/.darkplaces\fR, \fI~/.ezquake\fR, \fI~/.yq2\fR) and removed again when the game ends.
+\fI~/.darkplaces\fR, \fI~/.ezquake\fR, \fI~/.yq2\fR, \fI~/.q2pro\fR) and removed again when the game ends.
 .SH OPTIONS
 .TP
 .B \-mod

@@ -58,6 +58,29 @@ TEST_F(Archives, SeveralDemosGoToTheChooserAndTheChosenOnePlays) {
     EXPECT_EQ(listing(game_), before_);
 }
 
+// A tournament's pack of Q2PRO match recordings, plain and compressed: each is a demo of the
+// pack, described by its details, and the chosen one plays in Q2PRO.
+TEST_F(Archives, QuakeIIMultiviewDemosAreDemosOfThePack) {
+    const fs::path q2pro = install("Quake2", "q2pro", "q2pro.exe", {"baseq2"});
+    const auto q2pro_before = listing(q2pro);
+    const std::string final_match = quake2_multiview_demo({"q2dm1"});
+    const std::string semi_final = quake2_multiview_demo({"q2dm8"}, "", 50);
+    dialogs_.demo_answer = "semi.mvd2.gz";
+    RunResult result = run(archive(
+        {{"final.mvd2", final_match}, {"rules.txt", "x"}, {"semi.mvd2.gz", gzip(semi_final)}}));
+    EXPECT_EQ(result.status, 0) << result.message();
+    ASSERT_EQ(dialogs_.demos_offered.size(), 2u);
+    EXPECT_EQ(dialogs_.demos_offered[0].member, "final.mvd2");
+    EXPECT_EQ(dialogs_.demos_offered[0].description, "Quake II multi-view, q2dm1, 0:02");
+    EXPECT_EQ(dialogs_.demos_offered[1].description, "Quake II multi-view, q2dm8, 0:05");
+    EXPECT_NE(result.game_log.find("file: baseq2/demos/tempdemo.mvd2 " +
+                                   std::to_string(semi_final.size()) + " " +
+                                   std::to_string(checksum(semi_final)) + "\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(q2pro), q2pro_before);
+}
+
 // Two members of one name stay two demos: the chosen one is known by its place.
 TEST_F(Archives, OfTwoMembersOfOneNameTheChosenOnePlays) {
     dialogs_.demo_answer_place = 1;

@@ -68,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
             "QuakeWorld", "quakeworld.qwd", "QW", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
         DetailsCase{
             "Multiview", "quakeworld.mvd", "MVD", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
-        DetailsCase{"Quake2", "quake2.dm2", "Q2", "reelrun", "Reelrun test", {}, 2.9}),
+        DetailsCase{"Quake2", "quake2.dm2", "Q2", "reelrun", "Reelrun test", {}, 2.9},
+        // The server's recording client, in a slot of its own, is no player.
+        DetailsCase{"Quake2Multiview", "quake2.mvd2", "MVD2", "q2dm1", "The Edge",
+                    {"Alpha", "Bravo"}, 3.0},
+        DetailsCase{"Quake2MultiviewCompressed", "quake2.mvd2.gz", "MVD2", "q2dm1", "The Edge",
+                    {"Alpha", "Bravo"}, 3.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DemoDetailsLine, NamesWhatIsKnown) {
@@ -130,6 +135,44 @@ TEST(DemoDetails, OfSeveralLevelsNameTheFirstAndAddUpTheirLengths) {
     EXPECT_NEAR(details.seconds, 60 + 30 + 10, 0.01);
     EXPECT_EQ(demos::DescribeDemo(details),
               "Quake, e1m1 (the Slipgate Complex) + 2 more levels, 1:40");
+}
+
+// A server's recording across a map change: each level begins with its server data; the first
+// names the map, the frames of all add up; the game folder is the recording's.
+TEST(DemoDetails, OfAQuake2MultiviewDemoOfTwoMaps) {
+    const demos::DemoDetails two = demos::ReadDemoDetails(
+        demos::DemoSource(std::string(ENGINE_DATA_DIR) + "/quake2-two-maps.mvd2"), "MVD2");
+    EXPECT_EQ(two.more_levels, 1);
+    EXPECT_NEAR(two.seconds, 6.0, 0.01);
+    EXPECT_EQ(demos::DescribeDemo(two), "Quake II multi-view, q2dm1 (The Edge) + 1 more level, "
+                                        "Alpha, Bravo and Charlie, 0:06");
+    EXPECT_EQ(two.game_folder, "");
+    const demos::DemoDetails mod = demos::ReadDemoDetails(
+        demos::DemoSource(std::string(ENGINE_DATA_DIR) + "/quake2-mod.mvd2"), "MVD2");
+    EXPECT_EQ(mod.game_folder, "opentdm");
+    EXPECT_EQ(mod.map, "q2dm2");
+}
+
+// Protocol version 2012 with the extended limits: the flags come in a word of their own, and the
+// configstrings are numbered anew (the world model at 63, the players from 12862, 13630 ends them).
+TEST(DemoDetails, OfAQuake2MultiviewDemoWithExtendedLimits) {
+    auto word = [](int value) {
+        return std::string{static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
+    };
+    std::string gamestate = std::string("\x04\x25\0\0\0", 5) + word(2012) + word(4) +
+                            std::string("\x01\0\0\0", 4) + std::string("\0", 1) + word(-1 & 0xffff);
+    gamestate += word(63) + "maps/mdm1.bsp" + '\0' + word(12862) + "Delta\\female/athena" + '\0' +
+                 word(32 + 1) + "maps/old.bsp" + '\0' + word(13630);
+    std::string demo = "MVD2" + word(static_cast<int>(gamestate.size())) + gamestate;
+    for (int i = 0; i < 15; ++i) demo += word(5) + std::string("\x06\0\xff\0\0", 5);
+    demo += word(0);
+    TempDir dir;
+    write_file(dir.path() / "big.mvd2", demo);
+    const demos::DemoDetails details =
+        demos::ReadDemoDetails(demos::DemoSource(dir / "big.mvd2"), "MVD2");
+    EXPECT_EQ(details.map, "mdm1");
+    EXPECT_EQ(details.players, std::vector<std::string>{"Delta"});
+    EXPECT_NEAR(details.seconds, 1.5, 0.01);
 }
 
 // A demo that would take minutes to read (64 GiB of empty frames in a zip, 64 MiB packed, with no

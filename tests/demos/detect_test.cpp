@@ -121,6 +121,26 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"Empty", "a.mvd", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Quake II multi-view demos: the magic, a first message, the server data and protocol 37.
+const std::string kQuake2Multiview = testing_support::quake2_multiview_demo({"q2dm1"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Quake2MultiviewDemos, DetectTable,
+    ::testing::Values(
+        DetectCase{"AsRecorded", "final.mvd2", kQuake2Multiview, "MVD2"},
+        DetectCase{"UpperCase", "FINAL.MVD2", kQuake2Multiview, "MVD2"},
+        DetectCase{"WithStreamFlags", "a.mvd2", std::string("MVD2\x10\x00\x84", 7) + le32(37),
+                   "MVD2"},
+        DetectCase{"OtherProtocol", "a.mvd2", std::string("MVD2\x10\x00\x04", 7) + le32(34), ""},
+        DetectCase{"FirstMessageNotServerData", "a.mvd2",
+                   std::string("MVD2\x10\x00\x05", 7) + le32(37), ""},
+        DetectCase{"EmptyFirstMessage", "a.mvd2", std::string("MVD2\0\0\x04", 7) + le32(37), ""},
+        DetectCase{"MagicAlone", "a.mvd2", "MVD2", ""},
+        DetectCase{"QuakeWorldMultiviewNamedMvd2", "a.mvd2", mvd_frame(6, kServerData28), ""},
+        DetectCase{"Quake2MultiviewNamedMvd", "a.mvd", kQuake2Multiview, ""},
+        DetectCase{"Quake2MultiviewNamedDm2", "a.dm2", kQuake2Multiview, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Compressed demos are told by their inflated bytes, under the extension before ".gz".
 INSTANTIATE_TEST_SUITE_P(
     CompressedDemos, DetectTable,
@@ -131,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"Quake2", "a.dm2.gz", testing_support::gzip(at(9, "world/")), "Q2"},
         DetectCase{"Multiview", "a.mvd.gz", testing_support::gzip(mvd_frame(6, kServerData28)),
                    "MVD"},
+        DetectCase{"Quake2Multiview", "a.mvd2.gz", testing_support::gzip(kQuake2Multiview),
+                   "MVD2"},
         DetectCase{"SignatureOnlyWhenInflated", "a.dem.gz",
                    testing_support::gzip(at(kBlock * 3, "progs/")), "Q1"},
         DetectCase{"HoldsNoDemo", "a.dem.gz", testing_support::gzip("just some text"), ""},

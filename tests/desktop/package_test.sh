@@ -65,12 +65,14 @@ quake.dem run.dem application/x-quakedemo
 quakeworld.qwd match.qwd application/x-quakeworlddemo
 quakeworld.mvd match.mvd application/x-multiviewdemo
 quake2.dm2 demo1.dm2 application/x-quake2-demo
+quake2.mvd2 final.mvd2 application/x-quake2-multiview-demo
 quake2.cin intro.cin application/x-quake2-cinematic
 e1m1-run.dz e1m1-run.dz application/x-dzip
 quake.dem.gz run.dem.gz application/x-quakedemo-compressed
 quakeworld.qwd.gz match.qwd.gz application/x-quakeworlddemo-compressed
 quakeworld.mvd.gz match.mvd.gz application/x-multiviewdemo-compressed
 quake2.dm2.gz demo1.dm2.gz application/x-quake2-demo-compressed
+quake2.mvd2.gz final.mvd2.gz application/x-quake2-multiview-demo-compressed
 LIST
 printf 'XPR3XPR3 a document' >"$files/layout.qwd"
 [ "$(type_of "$files/layout.qwd")" = application/vnd.quark.quarkxpress ] ||

@@ -32,6 +32,7 @@ constexpr FileType kFileTypes[] = {
     {".qwd", "Reelrun.QuakeWorldDemo", "QuakeWorld demo"},
     {".mvd", "Reelrun.MultiviewDemo", "QuakeWorld multi-view demo"},
     {".dm2", "Reelrun.Quake2Demo", "Quake II demo"},
+    {".mvd2", "Reelrun.Quake2MultiviewDemo", "Quake II multi-view demo"},
     {".cin", "Reelrun.Quake2Cinematic", "Quake II cinematic"},
     {".dz", "Reelrun.DzipArchive", "DZip demo archive"},
 };

@@ -58,6 +58,11 @@ const PlayCase kCases[] = {
      {"id1/dem_play.cfg", "id1/pak0.pak", "id1/pak1.pak", "id1/tempdemo.dem"}},
     // A multi-view demo: a frame to all holding the server data of protocol 28, and the final
     // frame a server writes.
+    // A Quake II multi-view demo, played by Q2PRO.
+    {"Quake2Multiview", "Quake2", "q2pro.exe", {"baseq2"}, "final.mvd2",
+     testing_support::quake2_multiview_demo({"q2dm1"}),
+     "q2pro.exe +set reelrun_levels 1 +exec mvd2_play.cfg",
+     {"baseq2/mvd2_play.cfg", "baseq2/demos/tempdemo.mvd2"}},
     {"Multiview", "QW-2.2", "ezquake.exe", {"id1"}, "match.mvd",
      "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s + std::string(200, 'm') +
          testing_support::multiview_final_frame(),
@@ -114,7 +119,10 @@ TEST_P(Play, PlaysEndToEnd) {
               npos)
         << log;
     // By the game's rules the staged script plays the demo and quits the game at its end.
-    if (c.key == "Quake1" || c.key == "Hexen2") {
+    if (c.exe == "q2pro.exe") {
+        EXPECT_NE(log.find("q2pro plays: baseq2/demos/tempdemo.mvd2 (multi-view)\n"), npos) << log;
+        EXPECT_NE(log.find("q2pro at the end: quit\n"), npos) << log;
+    } else if (c.key == "Quake1" || c.key == "Hexen2") {
         EXPECT_NE(log.find("quake at the end: quit\n"), npos) << log;
     } else if (c.key == "Quake2" || c.key == "Sin") {
         EXPECT_NE(log.find("quake2 at the end: quit\n"), npos) << log;
@@ -133,7 +141,9 @@ TEST_P(Play, StayingInTheGameLeavesThePlayerThere) {
     Program program(exe(), demo(c.demo_name, c.demo_bytes));
     EXPECT_EQ(program.wait_for_exit(), 0);
     const std::string log = game_log();
-    if (c.key == "Quake1" || c.key == "Hexen2") {
+    if (c.exe == "q2pro.exe") {
+        EXPECT_NE(log.find("q2pro at the end: stays in the waiting room\n"), npos) << log;
+    } else if (c.key == "Quake1" || c.key == "Hexen2") {
         EXPECT_NE(log.find("quake at the end: stays in the console\n"), npos) << log;
     } else if (c.key == "Quake2" || c.key == "Sin") {
         EXPECT_NE(log.find("quake2 at the end: killserver\n"), npos) << log;
@@ -288,7 +298,7 @@ TEST_P(CompressedDemos, AreStagedAsThePlainDemo) {
 
 std::vector<PlayCase> one_of_each_compressed_kind() {
     std::vector<PlayCase> rows;
-    for (const char* name : {"Quake", "QuakeWorld", "Quake2", "Multiview"})
+    for (const char* name : {"Quake", "QuakeWorld", "Quake2", "Multiview", "Quake2Multiview"})
         for (const PlayCase& row : kCases)
             if (row.name == std::string(name)) rows.push_back(row);
     return rows;

@@ -144,9 +144,11 @@ int main(int argc, char** argv) {
     }
     // Q2PRO follows its own rules, from its command line on.
     if (q2pro) {
-        const fs::path q2pro_home =
-            !engine_name.ends_with(".exe") && home != nullptr ? fs::path(home) / ".q2pro" : fs::path();
-        const Q2proPlayback playback = FollowQ2proStartUp(fs::current_path(), q2pro_home, plus_commands);
+        const fs::path q2pro_home = !engine_name.ends_with(".exe") && home != nullptr
+                                        ? fs::path(home) / ".q2pro"
+                                        : fs::path();
+        const Q2proPlayback playback =
+            FollowQ2proStartUp(fs::current_path(), q2pro_home, plus_commands);
         log << "q2pro plays: " << (playback.found ? playback.opened : "nothing")
             << (playback.multiview ? " (multi-view)" : "") << '\n';
         log << "q2pro at the end: " << playback.at_the_end << '\n';

@@ -21,7 +21,8 @@ std::string file_text(const fs::path& path) {
 }
 
 bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 bool is_number(const std::string& text) {
@@ -32,7 +33,7 @@ bool is_number(const std::string& text) {
 }
 
 class Q2pro {
-public:
+  public:
     Q2pro(fs::path base, fs::path home) : base_(std::move(base)), home_(std::move(home)) {}
 
     void run_line(const std::string& text) {
@@ -80,7 +81,8 @@ public:
             }
             if (playback.at_the_end.empty())
                 playback.at_the_end = quit_ ? "quit" : "stays in the waiting room";
-        } else if (is_number(variable("cl_demowait")) && std::atof(variable("cl_demowait").c_str()) != 0) {
+        } else if (is_number(variable("cl_demowait")) &&
+                   std::atof(variable("cl_demowait").c_str()) != 0) {
             playback.at_the_end = "stays on the last frame";
         } else {
             const std::string next = variable("nextserver");
@@ -91,7 +93,7 @@ public:
         return playback;
     }
 
-private:
+  private:
     // The folder holding the data folders: "basedir" when the command line sets it.
     fs::path base() const {
         const std::string set = variable("basedir");
@@ -136,8 +138,8 @@ private:
                 continue;
             }
             std::size_t end = i + 1;
-            while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) ||
-                                         line[end] == '_'))
+            while (end < line.size() &&
+                   (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
                 ++end;
             out += variable(line.substr(i + 1, end - i - 1));
             i = end - 1;
@@ -189,7 +191,8 @@ private:
             const double value =
                 std::atof(variables_[words[1]].c_str()) + (command == "dec" ? -step : step);
             char text[64];
-            std::snprintf(text, sizeof text, value == static_cast<long>(value) ? "%.f" : "%f", value);
+            std::snprintf(text, sizeof text, value == static_cast<long>(value) ? "%.f" : "%f",
+                          value);
             variables_[words[1]] = text;
         } else if (command == "exec" && words.size() >= 2) {
             std::string name = words[1];
@@ -314,8 +317,8 @@ int MultiviewLevels(const std::string& demo) {
     int levels = 0;
     std::size_t at = 4;
     while (at + 2 <= demo.size()) {
-        const std::size_t length = static_cast<unsigned char>(demo[at]) |
-                                   static_cast<unsigned char>(demo[at + 1]) << 8;
+        const std::size_t length =
+            static_cast<unsigned char>(demo[at]) | static_cast<unsigned char>(demo[at + 1]) << 8;
         at += 2;
         if (length == 0 || length > 0x8000 || at + length > demo.size()) break;
         if ((static_cast<unsigned char>(demo[at]) & 0x1f) == 4) ++levels;

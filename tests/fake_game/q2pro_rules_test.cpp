@@ -1,8 +1,9 @@
 // The stand-in's Q2PRO rules, and the shipped Quake II scripts followed by them: a script Q2PRO
 // could not follow to the demo's end fails here.
+#include "fake_game/q2pro_rules.h"
+
 #include <gtest/gtest.h>
 
-#include "fake_game/q2pro_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -15,8 +16,8 @@ std::string shipped(const std::string& name) {
 
 struct StartUpCase {
     const char* name;
-    std::string script;                  // staged as baseq2/play.cfg
-    std::vector<std::string> commands;   // the command line's, before "exec play.cfg"
+    std::string script;                 // staged as baseq2/play.cfg
+    std::vector<std::string> commands;  // the command line's, before "exec play.cfg"
     std::string opened;
     bool multiview;
     std::string at_the_end;
@@ -51,36 +52,82 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, Q2proRules,
     ::testing::Values(
         // "demomap" becomes "demo ... compat"; nextserver runs at the end, once emptied by it.
-        StartUpCase{"DemomapThenNextserverQuits", "demomap client.dm2\nset nextserver quit", {},
-                    "baseq2/demos/client.dm2", false, "quit"},
-        StartUpCase{"NextserverBeforeDemomapIsLost", "set nextserver quit\ndemomap client.dm2", {},
-                    "baseq2/demos/client.dm2", false, "stays in the console"},
+        StartUpCase{"DemomapThenNextserverQuits",
+                    "demomap client.dm2\nset nextserver quit",
+                    {},
+                    "baseq2/demos/client.dm2",
+                    false,
+                    "quit"},
+        StartUpCase{"NextserverBeforeDemomapIsLost",
+                    "set nextserver quit\ndemomap client.dm2",
+                    {},
+                    "baseq2/demos/client.dm2",
+                    false,
+                    "stays in the console"},
         StartUpCase{"DemoWaitStaysOnTheLastFrame",
-                    "set cl_demowait 1\ndemo client\nset nextserver quit", {},
-                    "baseq2/demos/client.dm2", false, "stays on the last frame"},
-        StartUpCase{"DemomapOfAMissingDemoPlaysNothing", "demomap gone.dm2", {}, "", false,
+                    "set cl_demowait 1\ndemo client\nset nextserver quit",
+                    {},
+                    "baseq2/demos/client.dm2",
+                    false,
+                    "stays on the last frame"},
+        StartUpCase{"DemomapOfAMissingDemoPlaysNothing",
+                    "demomap gone.dm2",
+                    {},
+                    "",
+                    false,
                     "stays in the console"},
         // A mod's folder comes first.
-        StartUpCase{"TheModsDemoFirst", "demo client.dm2", {"set game reelmod"},
-                    "reelmod/demos/client.dm2", false, "stays in the console"},
+        StartUpCase{"TheModsDemoFirst",
+                    "demo client.dm2",
+                    {"set game reelmod"},
+                    "reelmod/demos/client.dm2",
+                    false,
+                    "stays in the console"},
         // "demo" hands a multi-view demo to mvdplay, which adds ".mvd2" to a bare name.
-        StartUpCase{"DemoHandsAMultiviewDemoOn", "demo match.mvd2", {}, "baseq2/demos/match.mvd2",
-                    true, "stays in the waiting room"},
-        StartUpCase{"MvdplayAddsItsExtension", "mvdplay -n tv match", {},
-                    "baseq2/demos/match.mvd2", true, "stays in the waiting room"},
-        StartUpCase{"MvdplayIgnoresAClientsDemoName", "mvdplay client.dm2", {}, "", false,
+        StartUpCase{"DemoHandsAMultiviewDemoOn",
+                    "demo match.mvd2",
+                    {},
+                    "baseq2/demos/match.mvd2",
+                    true,
+                    "stays in the waiting room"},
+        StartUpCase{"MvdplayAddsItsExtension",
+                    "mvdplay -n tv match",
+                    {},
+                    "baseq2/demos/match.mvd2",
+                    true,
+                    "stays in the waiting room"},
+        StartUpCase{"MvdplayIgnoresAClientsDemoName",
+                    "mvdplay client.dm2",
+                    {},
+                    "",
+                    false,
                     "stays in the console"},
         // The change to the waiting room runs cl_changemapcmd, as each map change does; the
         // variable in quotes is read when it runs.
-        StartUpCase{"ChangesCountedToTheWaitingRoom", kQuitsAfterTheLevels, {"set left 2"},
-                    "baseq2/demos/maps.mvd2", true, "quit"},
-        StartUpCase{"QuittingAtTheFirstChangeCutsTheDemoShort", kQuitsAfterTheLevels,
-                    {"set left 1"}, "baseq2/demos/maps.mvd2", true, "quit after level 1 of 2"},
+        StartUpCase{"ChangesCountedToTheWaitingRoom",
+                    kQuitsAfterTheLevels,
+                    {"set left 2"},
+                    "baseq2/demos/maps.mvd2",
+                    true,
+                    "quit"},
+        StartUpCase{"QuittingAtTheFirstChangeCutsTheDemoShort",
+                    kQuitsAfterTheLevels,
+                    {"set left 1"},
+                    "baseq2/demos/maps.mvd2",
+                    true,
+                    "quit after level 1 of 2"},
         StartUpCase{"AnUnquotedTriggerSplitsInTheScript",
                     "set cl_changemapcmd dec left; if $left == 1 then quit\nmvdplay maps",
-                    {"set left 2"}, "baseq2/demos/maps.mvd2", true, "stays in the waiting room"},
-        StartUpCase{"ElseBranch", "if 1 == 2 then quit else demo client", {},
-                    "baseq2/demos/client.dm2", false, "stays in the console"}),
+                    {"set left 2"},
+                    "baseq2/demos/maps.mvd2",
+                    true,
+                    "stays in the waiting room"},
+        StartUpCase{"ElseBranch",
+                    "if 1 == 2 then quit else demo client",
+                    {},
+                    "baseq2/demos/client.dm2",
+                    false,
+                    "stays in the console"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Q2proRules, TheHomeFolderIsSearchedFirst) {
@@ -131,13 +178,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShippedCase{"ClientDemoQuits", "dm2-cfg.txt", "demo", {}, "quit"},
         ShippedCase{"ClientDemoStays", "dm2-stay-cfg.txt", "demo", {}, "stays in the console"},
-        ShippedCase{"MultiviewDemoQuits", "mvd2-cfg.txt", quake2_multiview_demo({"q2dm1"}),
-                    {"set reelrun_levels 1"}, "quit"},
-        ShippedCase{"MultiviewDemoOfThreeMapsQuitsAfterTheThird", "mvd2-cfg.txt",
-                    quake2_multiview_demo({"q2dm1", "q2dm8", "q2dm2"}), {"set reelrun_levels 3"},
+        ShippedCase{"MultiviewDemoQuits",
+                    "mvd2-cfg.txt",
+                    quake2_multiview_demo({"q2dm1"}),
+                    {"set reelrun_levels 1"},
                     "quit"},
-        ShippedCase{"MultiviewDemoStays", "mvd2-stay-cfg.txt", quake2_multiview_demo({"q2dm1"}),
-                    {"set reelrun_levels 1"}, "stays in the waiting room"}),
+        ShippedCase{"MultiviewDemoOfThreeMapsQuitsAfterTheThird",
+                    "mvd2-cfg.txt",
+                    quake2_multiview_demo({"q2dm1", "q2dm8", "q2dm2"}),
+                    {"set reelrun_levels 3"},
+                    "quit"},
+        ShippedCase{"MultiviewDemoStays",
+                    "mvd2-stay-cfg.txt",
+                    quake2_multiview_demo({"q2dm1"}),
+                    {"set reelrun_levels 1"},
+                    "stays in the waiting room"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

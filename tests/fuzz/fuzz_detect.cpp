@@ -1,7 +1,7 @@
 // Detection over a file's bytes. The first byte chooses the name the file is read under: one of
 // the extensions read for their content, plain or gzip-compressed; the rest is the file. The
 // answer must be what a plain reference scan gives: at each position in turn, each signature of
-// the extension in table order. A compressed file either reads whole or is reported damaged, and
+// the extension in table order (for a Quake II multi-view demo, its fixed start). A compressed file either reads whole or is reported damaged, and
 // gives what its inflated bytes give as a plain file.
 #include <string>
 #include <string_view>
@@ -43,13 +43,22 @@ std::string reference_type(std::string_view bytes, const std::string& extension)
     return "";
 }
 
+// A Quake II multi-view demo's start: the magic, a first message's length not zero, the server
+// data (its low five bits) and protocol 37.
+bool begins_as_quake2_multiview(std::string_view bytes) {
+    if (bytes.size() < 11 || !bytes.starts_with("MVD2") || (bytes[4] == 0 && bytes[5] == 0) ||
+        (static_cast<unsigned char>(bytes[6]) & 0x1f) != 4)
+        return false;
+    return bytes.substr(7, 4) == std::string_view("\x25\0\0\0", 4);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static const char* const kExtensions[] = {"dem", "qwd", "dm2", "mvd"};
-    const std::string extension = kExtensions[data[0] % 4];
-    const bool compressed = data[0] & 4;
+    static const char* const kExtensions[] = {"dem", "qwd", "dm2", "mvd", "mvd2"};
+    const std::string extension = kExtensions[(data[0] & 7) % 5];
+    const bool compressed = data[0] & 8;
     const std::string path =
         WriteFuzzInput(data + 1, size - 1, compressed ? extension + ".gz" : extension);
     std::string type;
@@ -60,11 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!type.empty() && type != "Q1" && type != "H2" && type != "QW" && type != "HW" &&
-        type != "Q2" && type != "SIN" && type != "MVD")
+        type != "Q2" && type != "SIN" && type != "MVD" && type != "MVD2")
         __builtin_trap();
     if (type == "MVD" && extension != "mvd") __builtin_trap();
-    if (!compressed && extension != "mvd" &&
-        type != reference_type({reinterpret_cast<const char*>(data + 1), size - 1}, extension))
+    const std::string_view bytes{reinterpret_cast<const char*>(data + 1), size - 1};
+    if (!compressed && extension == "mvd2" &&
+        (type == "MVD2") != begins_as_quake2_multiview(bytes))
+        __builtin_trap();
+    if (!compressed && extension != "mvd" && extension != "mvd2" &&
+        type != reference_type(bytes, extension))
         __builtin_trap();
     if (compressed) {
         std::string plain;

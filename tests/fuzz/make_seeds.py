@@ -25,6 +25,21 @@ MVD_START = (b"\0\x06" + struct.pack("<i", 17) + b"\x0b" + b"FTEX" + struct.pack
              b"qw\0")
 
 
+# A Quake II multi-view demo (Q2PRO's): the magic; a level's server data (protocol 37, version
+# 2010), the world model's and a player's configstrings, their end and the baseline frame; two
+# frames, a player's configstring before the second; the zero length that ends it.
+def mvd2_message(data):
+    return struct.pack("<H", len(data)) + data
+
+
+MVD2_DEMO = (b"MVD2" + mvd2_message(
+    b"\x04" + struct.pack("<iHi", 37, 2010, 1) + b"opentdm\0" + struct.pack("<h", -1) +
+    struct.pack("<h", 33) + b"maps/q2dm1.bsp\0" + struct.pack("<h", 1312) + b"Alpha\\male\0" +
+    struct.pack("<H", 2080) + b"\0\xff\0\0") + mvd2_message(b"\x06\0\xff\0\0") +
+    mvd2_message(b"\x05" + struct.pack("<h", 1313) + b"Bravo\\female\0" + b"\x06\0\xff\0\0") +
+    b"\0\0")
+
+
 def gz(data):
     return gzip.compress(data, mtime=0)
 
@@ -70,9 +85,11 @@ SEEDS = {
         b"progs/", b"models/", b"x" * 99 + b"models/" + b"progs/",
         q2_demo(b"ctf\0", b"world/"), q2_demo(b"\0", b"sprites/"), b"environment/ models/weapons",
         b"models/items models/objects", b"/" * 64,
-        # The first byte picks the name: 3 is ".mvd", 4 to 7 the compressed forms.
-        b"\x03" + MVD_START, b"\x07" + gz(MVD_START), b"\x04" + gz(b"x" * 99 + b"progs/"),
-        b"\x06" + gz(q2_demo(b"\0", b"world/")), b"\x05" + gz(b"models/") + gz(b"progs/"),
+        # The first byte picks the name: its low three bits the extension (0 ".dem", 1 ".qwd",
+        # 2 ".dm2", 3 ".mvd", 4 ".mvd2"), 8 the compressed form.
+        b"\x03" + MVD_START, b"\x0b" + gz(MVD_START), b"\x08" + gz(b"x" * 99 + b"progs/"),
+        b"\x0a" + gz(q2_demo(b"\0", b"world/")), b"\x09" + gz(b"models/") + gz(b"progs/"),
+        b"\x04" + MVD2_DEMO, b"\x0c" + gz(MVD2_DEMO),
     ],
     "fuzz_quakeworld_demo": [
         b"progs/\\*version\\2.20\\" + b"q" * 16 + FINAL_FRAME, FINAL_FRAME,
@@ -106,6 +123,8 @@ SEEDS = {
         zip_archive([("a.dem", b"-1\nprogs/player.mdl", False, False)]),
         zip_archive([("readme.txt", b"gg", True, False), ("b/c.qwd", b"progs/" * 20, True, True)]),
         zip_archive([("d.mvd.gz", gz(MVD_START), False, False)], zip64=True),
+        zip_archive([("final.mvd2", MVD2_DEMO, True, False), ("semi.mvd2.gz", gz(MVD2_DEMO), False,
+                                                               False)]),
         # A co-op run's views in a .dz inside the zip, long enough for the places its reading
         # keeps (a MiB apart) to be used; one byte in seven varies, so that it deflates no more
         # than a DZip archive can (about 170 KiB).
@@ -113,13 +132,15 @@ SEEDS = {
             VARYING.randrange(256) if i % 7 == 0 else 0 for i in range(600 << 10)))
             for n in range(2)]), True, False)]),
     ],
-    # The first byte picks the type: 0 Quake, 2 QuakeWorld, 4 multi-view, 5 Quake II.
+    # The first byte picks the type: 0 Quake, 2 QuakeWorld, 4 multi-view, 5 Quake II, 8 Quake II
+    # multi-view.
     "fuzz_demo_details": [
         b"\x00-1\n" + struct.pack("<i3f", 24, 0, 0, 0) + b"\x0b" + struct.pack("<iBB", 15, 1, 0) +
         b"Start\0maps/start.bsp\0\0\0" + struct.pack("<i3f", 5, 0, 0, 0) + b"\x07" +
         struct.pack("<f", 1.5),
         b"\x04" + MVD_START,
         b"\x05" + q2_demo(b"\0", b"Base\0"),
+        b"\x08" + MVD2_DEMO,
     ],
     # The first byte picks the reader: 0 Steam's library list, 1 an app manifest, 2 Epic's.
     "fuzz_store_files": [

@@ -222,6 +222,15 @@ TEST_F(Discovery, FindsEnginesWithTheDataTheyPlay) {
               at("usr/share/games/quake2") + ", played by " + at("usr/lib/yamagi-quake2/quake2"));
 }
 
+// Q2PRO plays every Quake II demo, multi-view ones too: beside Yamagi Quake II it is the one taken.
+TEST_F(Discovery, TakesQ2proBeforeYamagiQuake2) {
+    for (const char* engine : {"usr/lib/yamagi-quake2/quake2", "usr/local/bin/q2pro"}) file(engine);
+    folder("usr/share/games/quake2/baseq2");
+    const auto found = games::FindEngines({at("usr/lib/yamagi-quake2"), at("usr/local/bin")},
+                                          {{at("usr/share/games/quake2")}});
+    EXPECT_EQ(described(found), std::vector<std::string>{"Quake2 usr/local/bin/q2pro port"});
+}
+
 // game-data-packager's /usr/games/quake2 starts a game of its choosing and takes no demo; an
 // engine without data for its game is not offered either.
 TEST_F(Discovery, OffersNoLauncherAndNoEngineWithoutData) {

@@ -299,10 +299,28 @@ INSTANTIATE_TEST_SUITE_P(
         EngineCase{"YamagiInDebian", Game::Q2, "/usr/lib/yamagi-quake2/quake2", "-datadir",
                    "/home/p/.yq2/id1"},
         EngineCase{"YamagiByName", Game::Q2, "/opt/yq2/yquake2", "-datadir", "/home/p/.yq2/id1"},
+        EngineCase{"Q2proOfUnix", Game::Q2, "/usr/games/q2pro", "+set basedir",
+                   "/home/p/.q2pro/id1"},
+        // Q2PRO's Windows build keeps no folder in the home unless told to.
+        EngineCase{"Q2proOfWindows", Game::Q2, "/games/quake2/q2pro.exe", "+set basedir", ""},
         EngineCase{"Quake2OfId", Game::Q2, "/games/quake2/quake2", "+set basedir", ""},
         EngineCase{"SinOfRitual", Game::SIN, "/games/sin/sin.exe", "+set basedir", ""},
         EngineCase{"QuakeOfId", Game::Q, "/games/quake/glquake.exe", "-basedir", ""},
         EngineCase{"HexenII", Game::H2, "/games/h2/glh2.exe", "-basedir", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Engines, OnlyQ2prosFamilyPlaysQuake2MultiviewDemos) {
+    const std::pair<const char*, bool> programs[] = {
+        {"/usr/games/q2pro", true},          {"C:/Games/Quake2/Q2PRO.EXE", true},
+        {"C:/Games/Q2RTX/q2rtx.exe", true},  {"/usr/lib/yamagi-quake2/quake2", false},
+        {"C:/Quake2/yquake2.exe", false},    {"C:/Quake2/quake2.exe", false},
+        {"C:/Quake2/kmquake2.exe", false},   {"C:/Quake2/r1q2.exe", false},
+    };
+    for (const auto& [path, plays] : programs) {
+        games::GameInstall install{path, "", "", ""};
+        games::SplitInstallPath(install, '/');
+        EXPECT_EQ(games::PlaysQuake2MultiviewDemos(install), plays) << path;
+    }
+}
 
 }  // namespace

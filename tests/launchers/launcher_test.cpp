@@ -37,6 +37,9 @@ const std::string kQwTail = std::string(16, 'q') + testing_support::quakeworld_f
 const std::string kMultiviewDemo = "\0\x06\x09\0\0\0\x0b\x1c\0\0\0\x01\0\0\0"s +
                                    std::string(40, 'm') + testing_support::multiview_final_frame();
 
+// A match recorded by a Q2PRO server in a mod's folder.
+const std::string kQuake2MultiviewDemo = quake2_multiview_demo({"q2dm1"}, "opentdm");
+
 const LauncherCase kLaunchers[] = {
     {"Quake", "Quake1", "quake.exe", {"id1"}, "a.dem", "xx progs/player.mdl",
      "argv: +exec dem_play.cfg -nojoy -noipx",
@@ -69,6 +72,9 @@ const LauncherCase kLaunchers[] = {
      "dm2-cfg.txt"},
     {"Multiview", "QW-2.2", "ezquake.exe", {"id1"}, "a.mvd", kMultiviewDemo,
      "argv: +exec mvd_play.cfg -nojoy", {"id1/mvd_play.cfg", "id1/tempdemo.mvd"}, "mvd-cfg.txt"},
+    {"Quake2Multiview", "Quake2", "q2pro.exe", {"baseq2"}, "match.mvd2", kQuake2MultiviewDemo,
+     "argv: +set game opentdm +set reelrun_levels 1 +exec mvd2_play.cfg",
+     {"baseq2/mvd2_play.cfg", "baseq2/demos/tempdemo.mvd2"}, "mvd2-cfg.txt"},
 };
 
 void PrintTo(const LauncherCase& c, std::ostream* out) { *out << c.name; }
@@ -234,8 +240,10 @@ TEST_P(Launchers, GameNotSetUpGetsTheMessageAndNothingIsStaged) {
     EXPECT_EQ(listing(root_.path()), before);
     EXPECT_EQ(result.status, 1);
     const char* expected = c.name == std::string("Multiview") ? launchers::kMultiviewNotSetUpMessage
-                           : c.key == "QW-2.2"               ? launchers::kQuakeWorld22NotSetUpMessage
-                                                             : launchers::kNotSetUpMessage;
+                           : c.name == std::string("Quake2Multiview")
+                               ? launchers::kQuake2MultiviewNotSetUpMessage
+                           : c.key == "QW-2.2" ? launchers::kQuakeWorld22NotSetUpMessage
+                                               : launchers::kNotSetUpMessage;
     EXPECT_EQ(result.message(), expected);
     EXPECT_TRUE(result.has("hide"));
     EXPECT_EQ(result.game_log, "");
@@ -603,9 +611,9 @@ class ShippedQuake2Scripts : public LaunchFixture {
 protected:
     void SetUp() override {
         LaunchFixture::SetUp();
-        use_shipped_support_files({"dm2-cfg.txt", "cin-cfg.txt", "dem-cfg.txt", "dm2-stay-cfg.txt",
-                                   "cin-stay-cfg.txt", "dem-stay-cfg.txt", "rr-file1.bak",
-                                   "rr-file2.bak"});
+        use_shipped_support_files({"dm2-cfg.txt", "cin-cfg.txt", "dem-cfg.txt", "mvd2-cfg.txt",
+                                   "dm2-stay-cfg.txt", "cin-stay-cfg.txt", "dem-stay-cfg.txt",
+                                   "mvd2-stay-cfg.txt", "rr-file1.bak", "rr-file2.bak"});
     }
 };
 
@@ -652,6 +660,64 @@ TEST_F(ShippedQuake2Scripts, TheGameFindsTheStagedFileAndEndsAsChosen) {
             EXPECT_NE(result.game_log.find(rules + " at the end: " + end + "\n"), std::string::npos)
                 << result.game_log;
         }
+    }
+}
+
+// Q2PRO plays the demos of the data script (Q2PRO's matches of one map and of two, one of a mod,
+// compressed as servers keep them, and a client's demo) to their end and, as the player chose,
+// quits or stays; the game's folder ends as it began.
+TEST_F(ShippedQuake2Scripts, Q2proPlaysToTheEndAndEndsAsChosen) {
+    struct Case {
+        const char* file;
+        const char* arguments;
+        const char* played;
+        const char* staying;
+    };
+    const Case cases[] = {
+        {"quake2.mvd2", "+set reelrun_levels 1 +exec mvd2_play.cfg",
+         "baseq2/demos/tempdemo.mvd2 (multi-view)", "stays in the waiting room"},
+        {"quake2.mvd2.gz", "+set reelrun_levels 1 +exec mvd2_play.cfg",
+         "baseq2/demos/tempdemo.mvd2 (multi-view)", "stays in the waiting room"},
+        {"quake2-two-maps.mvd2", "+set reelrun_levels 2 +exec mvd2_play.cfg",
+         "baseq2/demos/tempdemo.mvd2 (multi-view)", "stays in the waiting room"},
+        {"quake2-mod.mvd2", "+set game opentdm +set reelrun_levels 1 +exec mvd2_play.cfg",
+         "baseq2/demos/tempdemo.mvd2 (multi-view)", "stays in the waiting room"},
+        {"quake2.dm2", "+exec dm2_play.cfg", "baseq2/demos/tempdemo.dm2", "stays in the console"},
+    };
+    const fs::path game = install("Quake2", "q2pro", "q2pro", {"baseq2"});
+    const auto before = listing(game);
+    for (const char* choice : {"Quit", "Stay"}) {
+        platform::ini_write("Reelrun", "WhenDemoEnds", choice, (program_ / "reelrun.ini").string());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(choice) + " " + c.file);
+            const fs::path made = fs::path(ENGINE_DATA_DIR) / c.file;
+            RunResult result = run(demo(c.file, read_file(made)).string());
+            EXPECT_EQ(result.status, 0) << result.message();
+            EXPECT_NE(result.game_log.find("argv: "s + c.arguments + "\n"), std::string::npos)
+                << result.game_log;
+            EXPECT_NE(result.game_log.find("q2pro plays: "s + c.played + "\n"), std::string::npos)
+                << result.game_log;
+            const std::string end = choice == std::string("Quit") ? "quit" : c.staying;
+            EXPECT_NE(result.game_log.find("q2pro at the end: " + end + "\n"), std::string::npos)
+                << result.game_log;
+            EXPECT_EQ(listing(game), before);
+        }
+    }
+}
+
+// An engine that cannot play a Quake II multi-view demo: the message names Q2PRO, and nothing is
+// staged.
+TEST_F(ShippedQuake2Scripts, AMultiviewDemoWithAnotherEngineGetsTheMessageNamingQ2pro) {
+    for (const char* exe : {"yquake2", "quake2.exe", "kmquake2.exe"}) {
+        SCOPED_TRACE(exe);
+        const fs::path game = install("Quake2", exe, exe, {"baseq2"});
+        const auto before = listing(game);
+        RunResult result = run(demo("match.mvd2", kQuake2MultiviewDemo).string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.message(), launchers::Quake2MultiviewNeedsQ2proMessage(exe));
+        EXPECT_NE(result.message().find("only Q2PRO plays"), std::string::npos);
+        EXPECT_EQ(result.game_log, "");
+        EXPECT_EQ(listing(game), before);
     }
 }
 
@@ -1108,6 +1174,41 @@ TEST_F(ReadOnlyGameFolder, IsPassedOverForTheEnginesFolderInTheHome) {
                                "user file: id1/pak0.pak ", "user file: own.cfg "})
         EXPECT_NE(result.game_log.find(staged), std::string::npos) << staged << result.game_log;
     EXPECT_NE(result.game_log.find("argv: -basedir " + data.string() + " +exec dem_play.cfg"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_EQ(listing(data), data_before);
+    EXPECT_EQ(listing(home), home_before);
+}
+
+// The same for Q2PRO, whose Unix build searches $HOME/.q2pro/baseq2 ahead of its base folder.
+TEST_F(ReadOnlyGameFolder, IsPassedOverForQ2prosHomeFolder) {
+    use_shipped_support_files({"mvd2-cfg.txt"});
+    install("Quake2", "engines", "q2pro", {});
+    const fs::path data = root_.path() / "share" / "quake2";
+    fs::create_directories(data / "baseq2");
+    write_file(data / "baseq2" / "pak0.pak", "PACK game");
+    platform::ini_write("Reelrun", "Quake2-Data", data.string(),
+                        (program_ / "reelrun.ini").string());
+    const fs::path home = root_.path() / "home";
+    write_file(home / ".q2pro" / "baseq2" / "config.cfg", "the player's");
+    const HomeFolder home_folder(home);
+    const auto data_before = listing(data);
+    const auto home_before = listing(home);
+    if (!set_immutable(data / "baseq2", true)) GTEST_SKIP() << "no immutable folders here";
+    RunResult result = run(demo("match.mvd2", quake2_multiview_demo({"q2dm1"})).string());
+    set_immutable(data / "baseq2", false);
+
+    EXPECT_EQ(result.status, 0) << result.message();
+    for (const char* staged : {"user file: baseq2/demos/tempdemo.mvd2 ",
+                               "user file: baseq2/mvd2_play.cfg ", "user file: baseq2/config.cfg "})
+        EXPECT_NE(result.game_log.find(staged), std::string::npos) << staged << result.game_log;
+    EXPECT_NE(result.game_log.find("q2pro plays: home baseq2/demos/tempdemo.mvd2 (multi-view)\n"),
+              std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("q2pro at the end: quit\n"), std::string::npos)
+        << result.game_log;
+    EXPECT_NE(result.game_log.find("argv: +set basedir " + data.string() +
+                                   " +set reelrun_levels 1 +exec mvd2_play.cfg"),
               std::string::npos)
         << result.game_log;
     EXPECT_EQ(listing(data), data_before);
