@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         StagedCase{"Quake2Copy", "C:\\Quake2\\baseq2\\tempdemo.dm2", true},
         StagedCase{"Cinematic", "C:\\Quake2\\baseq2\\TempDemo.Cin", true},
         StagedCase{"MultiviewCopy", "C:\\ezQuake\\id1\\tempdemo.mvd", true},
+        StagedCase{"Quake2MultiviewCopy", "C:\\Quake2\\baseq2\\demos\\tempdemo.mvd2", true},
         StagedCase{"CompressedIsNeverStaged", "C:\\demos\\tempdemo.mvd.gz", false},
         StagedCase{"AfterTheSwitch", "-mod C:\\Quake\\id1\\tempdemo.qwd", true},
         StagedCase{"Quoted", "\"C:\\My Games\\id1\\tempdemo.dem\"", true},

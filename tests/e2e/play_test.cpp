@@ -170,6 +170,10 @@ TEST_P(Play, GameNotSetUp) {
                     "client such as ezQuake or FTE plays, and you have not set one up. Please run "
                     "'Reelrun Options' from the Start menu and enter its location under QuakeWorld "
                     "2.2."
+              : c.demo_name.ends_with(".mvd2")
+                  ? "This is a Quake II multi-view demo (.mvd2), which only Q2PRO plays, and you "
+                    "have not set up Quake II. Please install Q2PRO, run 'Reelrun Options' from "
+                    "the Start menu and enter its location under Quake II."
               : c.key == "QW-2.2"
                   ? "This QuakeWorld demo needs the QuakeWorld 2.2 client (or a current one such as "
                     "ezQuake or FTE), and you have not set it up. Please run 'Reelrun Options' from "
