@@ -18,7 +18,7 @@ std::string without_quotes(const std::string& text) {
 
 bool is_staged_name(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* extension : {"dem", "qwd", "mvd", "dm2", "cin"})
+    for (const char* extension : {"dem", "qwd", "mvd", "mvd2", "dm2", "cin"})
         if (name == std::string("tempdemo.") + extension) return true;
     return false;
 }
