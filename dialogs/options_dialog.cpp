@@ -5,6 +5,7 @@
 
 #include "core/join_path.h"
 #include "core/lower_case.h"
+#include "games/flatpak_engines.h"
 #include "platform/platform.h"
 
 namespace dialogs {
@@ -54,9 +55,29 @@ constexpr std::array<LocationRow, 7> kRows{{
      O::SinDataBox},
 }};
 
+// A location as the box shows it: a Flatpak engine by its name, any other as its path.
+std::string shown_location(const std::string& location) {
+    const auto flatpak = games::FlatpakEngineOf(location);
+    return flatpak ? games::DescribeFlatpakEngine(*flatpak) : location;
+}
+
+// A box's text as the settings keep it.
+std::string stored_location(const std::string& text) {
+    const auto flatpak = games::FlatpakEngineOf(text);
+    return flatpak ? games::FlatpakSetting(*flatpak) : text;
+}
+
 std::string problem_with(const LocationRow& row, const std::string& path, const std::string& data) {
     if (path.empty()) return "";
     const std::string game = games::GameTitleOf(row.game);
+    if (games::FlatpakEngineOf(path)) {
+        // An app is no file: what it needs is checked when it plays.
+        const std::string folder = core::JoinPath(data, row.data_folder);
+        if (!data.empty() && !platform::directory_exists(folder))
+            return game + ": there is no folder " + folder + ", where " + game +
+                   " keeps its data.";
+        return "";
+    }
     if (platform::directory_exists(path))
         return game + ": " + path + " is a folder. Choose the game's program file in it, such as " +
                row.program + ".";
@@ -234,7 +255,7 @@ void OptionsDialog::on_load(FormView& view) {
     view.set_title(kOptionsTitle);
     settings_.load_settings();
     for (const auto& row : kRows) {
-        view.set_text(row.box, settings_.install(row.game).Path);
+        view.set_text(row.box, shown_location(settings_.install(row.game).Path));
         if (data_boxes_) view.set_text(row.data_box, settings_.install(row.game).Data);
     }
     view.add_item(DemoEndChoice, kQuitTheGame);
@@ -296,10 +317,11 @@ void OptionsDialog::FindGames() {
         const std::string title = games::GameTitleOf(row.game);
         const std::string current = view_->text(row.box);
         if (current.empty()) {
-            view_->set_text(row.box, best.path);
+            view_->set_text(row.box, shown_location(best.path));
             if (data_boxes_) view_->set_text(row.data_box, best.data);
             report += "\r" + title + ": " + games::DescribeFound(best);
-        } else if (current == best.path && (!data_boxes_ || view_->text(row.data_box) == best.data)) {
+        } else if (stored_location(current) == best.path &&
+                   (!data_boxes_ || view_->text(row.data_box) == best.data)) {
             report += "\r" + title + ": " + games::DescribeFound(best) + ", as set";
         } else {
             // The user's own location is theirs to change.
@@ -327,7 +349,8 @@ bool OptionsDialog::Save() {
     const std::string path = settings_path();
     try {
         for (const auto& row : kRows) {
-            platform::ini_write(games::kSettingsSection, row.key, view_->text(row.box), path);
+            platform::ini_write(games::kSettingsSection, row.key,
+                                stored_location(view_->text(row.box)), path);
             if (data_boxes_)
                 platform::ini_write(games::kSettingsSection,
                                     std::string(row.key) + games::kDataKeySuffix,

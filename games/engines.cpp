@@ -2,6 +2,7 @@
 #include "games/engines.h"
 
 #include "core/lower_case.h"
+#include "games/flatpak_engines.h"
 
 namespace games {
 
@@ -16,6 +17,11 @@ std::string program_name_of(const GameInstall& install) {
 }  // namespace
 
 Engine EngineOf(Game game, const GameInstall& install) {
+    if (const auto flatpak = FlatpakEngineOf(install)) {
+        const FlatpakApp* app = FlatpakAppOf(flatpak->id);
+        const std::string sandbox = std::string(".var/app/") + app->id + "/" + app->sandbox_folder;
+        return {app->base_folder_option, sandbox, app->per_data_folder, false, true};
+    }
     const std::string name = program_name_of(install);
     // QuakeSpasm: "-basedir" (COM_InitFilesystem), and with its user folders <home>/.quakespasm/<dir>
     // searched after the base folder's own (COM_AddGameDirectory), the home being the account's
@@ -49,6 +55,8 @@ Engine EngineOf(Game game, const GameInstall& install) {
 }
 
 bool PlaysQuake2MultiviewDemos(const GameInstall& install) {
+    if (const auto flatpak = FlatpakEngineOf(install))
+        return flatpak->id == std::string("com.github.skullernet.q2pro");
     const std::string name = program_name_of(install);
     return name.starts_with("q2pro") || name.starts_with("q2rtx");
 }

@@ -22,10 +22,13 @@ struct Engine {
     bool per_data_folder = true;
     // The home folder is the one the account records name, not $HOME.
     bool home_of_account = false;
+    // A Flatpak app: it sees its `user_folder` (under ~/.var/app/<id>) and what it is granted,
+    // never the data's folder itself, so the demo always goes into `user_folder`.
+    bool sandboxed = false;
 };
 
 // The engine of `install`, known by its program's file name (in any letter case, without
-// ".exe"); for others the base-folder option of the game's own engine.
+// ".exe") or its Flatpak app; for others the base-folder option of the game's own engine.
 Engine EngineOf(Game game, const GameInstall& install);
 
 // True when `install`'s program is of the one family that plays Quake II multi-view demos

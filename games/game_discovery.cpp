@@ -10,6 +10,7 @@
 
 #include "core/join_path.h"
 #include "core/lower_case.h"
+#include "games/flatpak_engines.h"
 #include "games/store_files.h"
 #include "platform/platform.h"
 
@@ -354,13 +355,24 @@ PlacesToLook PlacesOfThisMachine() {
 std::vector<FoundProgram> FindGames() {
     const PlacesToLook places = PlacesOfThisMachine();
     const std::vector<GameFolder> folders = GameFoldersIn(places);
-    // On a Unix system the games' programs are engines apart from the data; Windows programs
-    // found beside the data there would not run.
-    if (!places.engine_folders.empty()) return FindEngines(places.engine_folders, folders);
-    return FindPrograms(folders);
+    // On a Unix system the games' programs are engines apart from the data, those installed with
+    // Flatpak after the others; Windows programs found beside the data there would not run.
+    if (places.engine_folders.empty()) return FindPrograms(folders);
+    std::vector<FoundProgram> found = FindEngines(places.engine_folders, folders);
+    for (FoundProgram& engine : FindFlatpakEngines(platform::user_home(), kSystemFlatpakFolder,
+                                                   FindFlatpakProgram(PathFolders()), folders))
+        found.push_back(std::move(engine));
+    return found;
 }
 
 std::string DescribeFound(const FoundProgram& found) {
+    if (const auto flatpak = FlatpakEngineOf(found.path)) {
+        const FlatpakApp* app = FlatpakAppOf(flatpak->id);
+        const std::string data = !found.data.empty()
+                                     ? found.data
+                                     : JoinPath(found.folder, app->sandbox_folder);
+        return data + ", played by " + app->engine + " (Flatpak)";
+    }
     if (!found.data.empty()) return found.data + ", played by " + found.path;
     // The program sits in its folder: its name is what follows the folder and a separator.
     const bool inside = found.path.size() > found.folder.size() + 1 &&

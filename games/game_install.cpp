@@ -2,11 +2,18 @@
 #include "games/game_install.h"
 
 #include "core/lower_case.h"
+#include "games/flatpak_engines.h"
 #include "platform/platform.h"
 
 namespace games {
 
 void SplitInstallPath(GameInstall& install, char separator) {
+    // A Flatpak app is no file: the app's id is its program, the whole location its place.
+    if (const auto app = FlatpakEngineOf(install.Path)) {
+        install.Exe = app->id;
+        install.Dir = install.Path;
+        return;
+    }
     // Windows takes "/" between folders as well as "\\".
     const std::size_t cut = install.Path.find_last_of(separator == '\\' ? "\\/" : "/");
     if (cut == std::string::npos) return;

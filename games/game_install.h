@@ -65,7 +65,8 @@ using GameInstalls = std::array<GameInstall, kGameCount>;
 
 // Derives `Exe` and `Dir` from `Path` at its last `separator` (on Windows also at a "/"). A path
 // without one leaves both as they were, so a game keeps the location it had before. A game at a
-// root gets the root as its folder ("E:\\", "/").
+// root gets the root as its folder ("E:\\", "/"). A Flatpak engine (games/flatpak_engines.h)
+// gets its app's id as `Exe` and the whole location as `Dir`.
 void SplitInstallPath(GameInstall& install, char separator);
 
 // Reads all seven locations (and their data folders) from the settings file in `program_dir`

@@ -5,6 +5,7 @@
 
 #include "demos/demo_reader.h"
 #include "games/engines.h"
+#include "games/flatpak_engines.h"
 #include "games/game_discovery.h"
 #include "core/join_path.h"
 #include "core/lower_case.h"
@@ -28,10 +29,12 @@ void Launch::choose_staging_folder() {
     const games::GameInstall& game = app_.install(plan_.record);
     staging_folder_ = JoinPath(game.DataFolder(), plan_.staging);
     claimed_folder_ = game.DataFolder();
+    const games::Engine engine = games::EngineOf(plan_.record, game);
+    // A Flatpak engine sees its own folder alone, whoever may write the data's.
+    if (engine.sandboxed) return choose_sandbox_folder(engine);
     if (!platform::folder_refuses_writes(staging_folder_)) return;
     // A data folder of root's (game-data-packager's) or a read-only library: the engine's own
     // folder in the player's home comes ahead of it on the engine's search path.
-    const games::Engine engine = games::EngineOf(plan_.record, game);
     const std::string home = platform::user_home(engine.home_of_account);
     const std::string user_folder =
         games::UserDataFolder(engine, home, plan_.staging, platform::separator());
@@ -49,6 +52,23 @@ void Launch::choose_staging_folder() {
     }
     user_folder_ = engine_folder;
     staging_folder_ = user_folder;
+    claimed_folder_ = user_folder_;
+}
+
+void Launch::choose_sandbox_folder(const games::Engine& engine) {
+    // The app's folder and the one its engine searches, made as the app makes them on its first
+    // start (and kept, as the app would keep them).
+    const std::string home = platform::user_home();
+    std::string folder = home;
+    const std::string& rest = engine.user_folder;  // ".var/app/<id>/<folder>"
+    for (std::size_t at = 0; at <= rest.size();) {
+        const std::size_t end = std::min(rest.find('/', at), rest.size());
+        folder = JoinPath(folder, rest.substr(at, end - at));
+        if (!platform::directory_exists(folder)) platform::make_directory(folder);
+        at = end + 1;
+    }
+    user_folder_ = folder;
+    staging_folder_ = games::UserDataFolder(engine, home, plan_.staging, platform::separator());
     claimed_folder_ = user_folder_;
 }
 
@@ -118,6 +138,7 @@ void Launch::check_set_up(games::Game record, const std::string& message,
                           bool (*plays)(const games::GameInstall&)) {
     const games::GameInstall& game = app_.install(record);
     if (game.Dir.empty() && !use_found_game(record, plays)) abandon(message);
+    if (games::FlatpakEngineOf(game)) return check_flatpak_set_up(record);
     // Mistakes in the location, named with the way out before anything is staged.
     const std::string fix = std::string(". Check the location of ") + games::GameTitleOf(record) +
                             " in Reelrun Options.";
@@ -127,6 +148,36 @@ void Launch::check_set_up(games::Game record, const std::string& message,
     if (!platform::directory_exists(data_folder))
         abandon("Reelrun cannot find the folder " + data_folder +
                 (game.DataApart() ? "" : " beside " + game.Exe) + fix);
+}
+
+void Launch::check_flatpak_set_up(games::Game record) {
+    const games::GameInstall& game = app_.install(record);
+    const games::FlatpakEngine flatpak = *games::FlatpakEngineOf(game);
+    const games::FlatpakApp& app = *games::FlatpakAppOf(flatpak.id);
+    const std::string name = std::string(app.engine) + " (Flatpak)";
+    const std::string fix = std::string(". Check the location of ") + games::GameTitleOf(record) +
+                            " in Reelrun Options.";
+    if (games::FindFlatpakProgram(games::PathFolders()).empty())
+        abandon("Reelrun cannot find the flatpak program, which starts " + name +
+                ": install Flatpak, or choose another program" + fix);
+    const std::string home = platform::user_home();
+    if (!platform::directory_exists(
+            games::FlatpakAppFolder(flatpak, home, games::kSystemFlatpakFolder)))
+        abandon("Reelrun cannot find " + name + " (" + flatpak.id + ") in " +
+                (flatpak.per_user ? "your" : "the system's") + " Flatpak installation" + fix);
+    if (game.DataApart()) {
+        const std::string data_folder = JoinPath(game.Data, plan_.staging);
+        if (!platform::directory_exists(data_folder))
+            abandon("Reelrun cannot find the folder " + data_folder + fix);
+        return;
+    }
+    // Without data apart the engine plays what its sandbox holds.
+    const std::string sandbox = JoinPath(games::SandboxHome(flatpak, home), app.sandbox_folder);
+    if (!platform::file_exists(JoinPath(sandbox, games::DataMarkerOf(record))))
+        abandon(name + " plays " + games::GameTitleOf(record) +
+                " from its own folder, and the game's data is not there: copy the game's " +
+                plan_.staging + " folder (with its pak0.pak) into " + sandbox +
+                ", or enter the folder that holds it in Reelrun Options.");
 }
 
 void Launch::claim_game() {
@@ -230,17 +281,34 @@ void Launch::stage_files() {
 }
 
 void Launch::enter(games::Game record) {
-    platform::set_current_dir(app_.install(record).DataFolder());
+    const games::GameInstall& game = app_.install(record);
+    if (const auto flatpak = games::FlatpakEngineOf(game))
+        return platform::set_current_dir(games::SandboxHome(*flatpak, platform::user_home()));
+    platform::set_current_dir(game.DataFolder());
 }
 
 void Launch::play(games::Game record, const std::string& arguments) {
     const games::GameInstall& game = app_.install(record);
-    std::string data_option;
-    if (game.DataApart()) {
-        const std::string option = games::EngineOf(record, game).base_folder_option;
-        data_option = " " + option + " \"" + game.Data + "\"";
+    const games::Engine engine = games::EngineOf(record, game);
+    const auto flatpak = games::FlatpakEngineOf(game);
+    // The sandbox sees the data's folder only when granted, read-only; the host's /usr only
+    // under /run/host, never at its own path. An engine that cannot be told where the data is
+    // got its packs staged instead.
+    std::string data = game.Data, grant;
+    if (flatpak && game.DataApart() && !engine.base_folder_option.empty()) {
+        const bool in_usr = data == "/usr" || data.starts_with("/usr/");
+        grant = in_usr ? " --filesystem=host-os:ro" : " \"--filesystem=" + data + ":ro\"";
+        if (in_usr) data = "/run/host" + data;
     }
-    platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
+    std::string data_option;
+    if (game.DataApart() && !engine.base_folder_option.empty())
+        data_option = " " + engine.base_folder_option + " \"" + data + "\"";
+    if (!flatpak) return platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
+    const std::string program = games::FindFlatpakProgram(games::PathFolders());
+    const std::size_t cut = program.find_last_of(platform::separator());
+    platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1),
+                           std::string(" run ") + (flatpak->per_user ? "--user" : "--system") +
+                               grant + " " + flatpak->id + data_option + arguments);
 }
 
 void Launch::finish() {

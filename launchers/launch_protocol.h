@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "games/engines.h"
 #include "launchers/session.h"
 #include "platform/platform.h"
 #include "launchers/game_dir_changes.h"
@@ -120,6 +121,11 @@ public:
 
 private:
     void choose_staging_folder();
+    // A Flatpak engine's: the folder under ~/.var/app/<id> its engine searches.
+    void choose_sandbox_folder(const games::Engine& engine);
+    // Step 1 for a Flatpak engine: flatpak and the app are there, and the game's data is where
+    // the engine will see it.
+    void check_flatpak_set_up(games::Game record);
     // The mod's folder in the engine's folder in the home; empty when the engine has none.
     std::string mod_folder_in_home(const std::string& mod) const;
     void claim_game();

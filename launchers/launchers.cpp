@@ -2,6 +2,7 @@
 #include "launchers/launchers.h"
 
 #include "core/dir_name.h"
+#include "core/join_path.h"
 #include "core/lower_case.h"
 #include "demos/demo_details.h"
 #include "games/engines.h"
@@ -72,10 +73,28 @@ std::string chosen_mod_folder(Launch& launch, const std::string& base) {
 
 }  // namespace
 
+// A Flatpak engine whose command names its own base folder (QuakeSpasm's) cannot be told where
+// the data is: the data's packs are staged beside the demo for the run, in the slots they have
+// there, from pak0.pak up to the first one missing, as the game loads them.
+void stage_data_packs(Launch& launch) {
+    const games::GameInstall& game = launch.app().install(Game::Q);
+    const games::Engine engine = games::EngineOf(Game::Q, game);
+    if (!engine.sandboxed || !engine.base_folder_option.empty() || !game.DataApart()) return;
+    const std::string data = core::JoinPath(game.Data, "id1");
+    for (int n = 0; n <= kPakSlots; ++n) {
+        const std::string name = "pak" + std::to_string(n) + ".pak";
+        const std::string pack = platform::find_file_name(core::JoinPath(data, name));
+        if (pack.empty()) break;
+        launch.changes().copy(core::JoinPath(data, pack), launch.staged(name));
+        launch.also_remove(launch.staged(name));
+    }
+}
+
 void PlayQuake(launchers::Session& app) {
     Launch launch(app, {Game::Q, "id1", "dem", true});
     launch.check_set_up(Game::Q);
     launch.stage();
+    stage_data_packs(launch);
     // A user folder holds no packs of the game's: the engine reads its pak0.pak first.
     stage_support_pak(launch, launch.staged(""), launch.stages_in_user_folder() ? 0 : 1);
     // A mod's folder comes ahead of id1 on the game's search path, so its own quake.rc (loose or

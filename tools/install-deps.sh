@@ -8,8 +8,9 @@ for part in "$@"; do
     case "$part" in
     windows) packages="$packages g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb nsis" ;;
     # Real engines for the playback tests, drawing through Mesa into the virtual display.
-    # Yamagi Quake II is in Debian's contrib component.
-    engines) packages="$packages quakespasm ezquake darkplaces yamagi-quake2 xvfb coreutils util-linux libgl1-mesa-dri"
+    # Yamagi Quake II is in Debian's contrib component. Flatpak and its sandbox run the same
+    # engines as Flatpak apps.
+    engines) packages="$packages quakespasm ezquake darkplaces yamagi-quake2 xvfb coreutils util-linux libgl1-mesa-dri flatpak bubblewrap"
              contrib=yes ;;
     # libFuzzer and the sanitizers' runtime come with clang.
     fuzz) packages="$packages clang-14 libclang-rt-14-dev" ;;

@@ -165,6 +165,19 @@ TEST_F(Options, SaveWritesEachBoxExactlyAsShown) {
     EXPECT_EQ(saved("Sin"), "E:\\Sin\\sin.exe");
 }
 
+// A Flatpak engine is shown by its name and installation, accepted as it is, and saved in the
+// settings' own form.
+TEST_F(Options, AFlatpakEngineIsShownByNameAndSavedInTheSettingsForm) {
+    platform::ini_write("Reelrun", "Quake2", "flatpak:user:org.yamagi.YamagiQ2", ini());
+    form_->load();
+    EXPECT_EQ(form_->text(O::Quake2Box),
+              "Yamagi Quake II (Flatpak org.yamagi.YamagiQ2, your installation)");
+    form_->type(O::QuakeWorld22Box, "flatpak:system:io.github.ezQuake");
+    EXPECT_EQ(ends_with([&] { form_->click(O::OkButton); }), 0);  // nothing to question
+    EXPECT_EQ(saved("Quake2"), "flatpak:user:org.yamagi.YamagiQ2");
+    EXPECT_EQ(saved("QW-2.2"), "flatpak:system:io.github.ezQuake");
+}
+
 TEST_F(Options, CloseBoxYesWritesNoLeavesTheFile) {
     platform::ini_write("Reelrun", "Quake1", "old", ini());
     const std::string before = read_file(ini());

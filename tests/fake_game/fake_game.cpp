@@ -81,14 +81,21 @@ int main(int argc, char** argv) {
     std::string engine_name = fs::path(argv[0]).filename().string();
     for (char& c : engine_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool q2pro = engine_name.starts_with("q2pro");
+    // A build of Q2PRO names its home folder when it is made: Flathub's is the sandbox's
+    // /var/data, which REELRUN_FAKE_Q2PRO_HOMEDIR stands for.
     const char* home = std::getenv("HOME");
+    const char* q2pro_homedir = std::getenv("REELRUN_FAKE_Q2PRO_HOMEDIR");
+    fs::path q2pro_home;
+    if (q2pro && q2pro_homedir != nullptr)
+        q2pro_home = q2pro_homedir;
+    else if (q2pro && !engine_name.ends_with(".exe") && home != nullptr)
+        q2pro_home = fs::path(home) / ".q2pro";
+    const fs::path engine_home = engine_name.starts_with("darkplaces") && home != nullptr
+                                     ? fs::path(home) / ".darkplaces"
+                                     : q2pro_home;
     fs::path user_folder;
-    const char* user_folder_name = engine_name.starts_with("darkplaces") ? ".darkplaces"
-                                   : q2pro && !engine_name.ends_with(".exe") ? ".q2pro"
-                                                                             : nullptr;
-    if (user_folder_name != nullptr && home != nullptr &&
-        fs::is_directory(fs::path(home) / user_folder_name)) {
-        user_folder = fs::path(home) / user_folder_name;
+    if (!engine_home.empty() && fs::is_directory(engine_home)) {
+        user_folder = engine_home;
         for (const auto& file : fs::recursive_directory_iterator(user_folder)) {
             if (!file.is_regular_file()) continue;
             std::string bytes = testing_support::read_file(file.path());
@@ -144,9 +151,6 @@ int main(int argc, char** argv) {
     }
     // Q2PRO follows its own rules, from its command line on.
     if (q2pro) {
-        const fs::path q2pro_home = !engine_name.ends_with(".exe") && home != nullptr
-                                        ? fs::path(home) / ".q2pro"
-                                        : fs::path();
         const Q2proPlayback playback =
             FollowQ2proStartUp(fs::current_path(), q2pro_home, plus_commands);
         log << "q2pro plays: " << (playback.found ? playback.opened : "nothing")

@@ -1320,3 +1320,74 @@ TEST_F(ReadOnlyGameFolder, DataThatOthersMayWriteIsPassedOverForTheHome) {
 }
 
 }  // namespace
+
+namespace {
+
+// Flatpak's installation in the player's home, a flatpak program on the PATH and a Steam library
+// of the player's; the app itself is never started here (the desktop test plays real ones).
+class FlatpakGame : public LaunchFixture {
+protected:
+    void SetUp() override {
+        LaunchFixture::SetUp();
+        profile_ = root_.path() / "profile";
+        library_ = profile_ / ".local" / "share" / "Steam" / "steamapps" / "common" / "Quake 2";
+        write_file(library_ / "baseq2" / "pak0.pak", "PACK game");
+        write_file(root_.path() / "bin" / "flatpak", "#!/bin/sh\n");
+        fs::permissions(root_.path() / "bin" / "flatpak", fs::perms::owner_exec, fs::perm_options::add);
+        for (const char* id : {"org.yamagi.YamagiQ2", "com.github.skullernet.q2pro"})
+            fs::create_directories(profile_ / ".local/share/flatpak/app" / id / "current/active");
+        home_.emplace(profile_);
+        path_.emplace("PATH", (root_.path() / "bin").string() + ":" + std::getenv("PATH"));
+    }
+    void TearDown() override {
+        path_.reset();
+        home_.reset();
+        LaunchFixture::TearDown();
+    }
+    fs::path profile_, library_;
+    std::optional<HomeFolder> home_;
+    std::optional<EnvironmentVariable> path_;
+};
+
+// A Q2PRO match recording with Quake II not set up: of the engines found, the Flatpak Q2PRO is the
+// one that plays it, and it is offered like any other.
+TEST_F(FlatpakGame, AFoundFlatpakEngineIsOffered) {
+    platform::posix::answers() = {platform::Answer::No};
+    const auto before = listing(profile_);
+    RunResult result = run(demo("final.mvd2", quake2_multiview_demo({"q2dm1"})).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.has("question: Reelrun found Quake II in " + library_.string() +
+                           ", played by Q2PRO (Flatpak). Use it for Quake II demos?"))
+        << result.message();
+    EXPECT_EQ(result.message(), launchers::kQuake2MultiviewNotSetUpMessage);
+    EXPECT_EQ(listing(profile_), before);
+}
+
+// Set up without the data's folder, and the sandbox without the data: the message names the
+// folder the engine looks in, and nothing is made.
+TEST_F(FlatpakGame, DataNowhereNamesTheFolderTheEngineNeedsItIn) {
+    platform::ini_write("Reelrun", "Quake2", "flatpak:user:org.yamagi.YamagiQ2",
+                        (program_ / "reelrun.ini").string());
+    const auto before = listing(profile_);
+    RunResult result = run(demo("a.dm2", q2_demo("\0"s, "world/")).string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(),
+              "Yamagi Quake II (Flatpak) plays Quake II from its own folder, and the game's data "
+              "is not there: copy the game's baseq2 folder (with its pak0.pak) into " +
+                  (profile_ / ".var/app/org.yamagi.YamagiQ2/.yq2").string() +
+                  ", or enter the folder that holds it in Reelrun Options.");
+    EXPECT_EQ(listing(profile_), before);
+    EXPECT_EQ(result.game_log, "");
+}
+
+TEST_F(FlatpakGame, AnAppThatIsNotInstalledIsNamed) {
+    platform::ini_write("Reelrun", "QW-2.2", "flatpak:system:io.github.ezQuake",
+                        (program_ / "reelrun.ini").string());
+    RunResult result = run(demo("a.qwd", "progs/\\*version\\2.20\\").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(),
+              "Reelrun cannot find ezQuake (Flatpak) (io.github.ezQuake) in the system's Flatpak "
+              "installation. Check the location of QuakeWorld 2.2 in Reelrun Options.");
+}
+
+}  // namespace
