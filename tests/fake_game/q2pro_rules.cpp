@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "fake_game/command_buffer.h"
 #include "fake_game/file_names.h"
 
 namespace fs = std::filesystem;
@@ -109,14 +110,7 @@ class Q2pro {
 
     void execute() {
         while (!buffer_.empty() && !quit_) {
-            std::size_t end = 0;
-            bool quoted = false;
-            for (; end < buffer_.size(); ++end) {
-                if (buffer_[end] == '"') quoted = !quoted;
-                if ((!quoted && buffer_[end] == ';') || buffer_[end] == '\n') break;
-            }
-            const std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, std::min(end + 1, buffer_.size()));
+            const std::string line = take_command(buffer_);
             run(words_of(expand(line)));
         }
     }
