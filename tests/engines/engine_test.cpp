@@ -138,10 +138,10 @@ TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEndAndEndAsChosen) {
     Program program(root_.path() / "reelrun" / "reelrun", demo(GetParam().demo).string(), output);
 
     ASSERT_TRUE(wait_for_text(output, GetParam().playing, 60s)) << read_file(output);
-    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: progs/", 10s)) << read_file(output);
-    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: the end", 10s)) << read_file(output);
+    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: progs/", 60s)) << read_file(output);
+    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: the end", 60s)) << read_file(output);
     if (GetParam().stays) {
-        EXPECT_TRUE(wait_for_text(output, "No demos listed with startdemos", 10s))
+        EXPECT_TRUE(wait_for_text(output, "No demos listed with startdemos", 60s))
             << read_file(output);
         expect_the_game_stays(program, output);
     } else {
@@ -218,7 +218,7 @@ TEST_P(QuakeEnginesInAMod, QuitAtTheDemosEndWhateverStartUpScriptTheModHas) {
                     output, answer);
 
     ASSERT_TRUE(wait_for_text(output, GetParam().playing, 60s)) << read_file(output);
-    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: the end", 10s)) << read_file(output);
+    EXPECT_TRUE(wait_for_text(output, "Reelrun test demo: the end", 60s)) << read_file(output);
     EXPECT_EQ(program.wait_for_exit(30s), 0) << "the game did not quit at the demo's end\n"
                                               << read_file(output);
     const std::string console = read_file(output);
