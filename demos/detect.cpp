@@ -153,18 +153,24 @@ std::uint32_t little_endian(const unsigned char* bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-}  // namespace
-
-bool BeginsAsMultiviewDemo(const DemoSource& demo) {
+// Reads the demo's first `size` bytes (inflated when compressed), or all of a shorter one; how
+// many it read.
+std::size_t read_start(const DemoSource& demo, unsigned char* start, std::size_t size) {
     DemoReader file(demo);
-    unsigned char start[kLongestStart];
     std::size_t held = 0;
-    while (held < sizeof start) {
-        const std::size_t got =
-            file.read(reinterpret_cast<char*>(start) + held, sizeof start - held);
+    while (held < size) {
+        const std::size_t got = file.read(reinterpret_cast<char*>(start) + held, size - held);
         if (got == 0) break;
         held += got;
     }
+    return held;
+}
+
+}  // namespace
+
+bool BeginsAsMultiviewDemo(const DemoSource& demo) {
+    unsigned char start[kLongestStart];
+    const std::size_t held = read_start(demo, start, sizeof start);
     std::size_t at = 0;
     auto have = [&](std::size_t count) { return at + count <= held; };
     // Frames that set the sequence numbers: a time, the type and two numbers.
@@ -191,17 +197,10 @@ bool BeginsAsMultiviewDemo(const DemoSource& demo) {
 }
 
 bool BeginsAsQuake2MultiviewDemo(const DemoSource& demo) {
-    DemoReader file(demo);
     // The magic, the first message's length, mvd_serverdata (4, its flags in the top three bits)
     // and the protocol, 37.
     unsigned char start[4 + 2 + 1 + 4];
-    std::size_t held = 0;
-    while (held < sizeof start) {
-        const std::size_t got =
-            file.read(reinterpret_cast<char*>(start) + held, sizeof start - held);
-        if (got == 0) return false;
-        held += got;
-    }
+    if (read_start(demo, start, sizeof start) < sizeof start) return false;
     constexpr unsigned char kServerData = 4, kCommandMask = 0x1f;
     constexpr std::uint32_t kProtocol = 37;
     return std::memcmp(start, "MVD2", 4) == 0 && (start[4] | start[5]) != 0 &&

@@ -60,21 +60,22 @@ cp /bin/cp /bin/mkdir "$rt/usr/bin/"
 cp /usr/share/glvnd/egl_vendor.d/50_mesa.json "$rt/usr/share/glvnd/egl_vendor.d/"
 printf '[Runtime]\nname=org.reelrun.TestRuntime\nruntime=org.reelrun.TestRuntime/x86_64/1\nsdk=org.reelrun.TestRuntime/x86_64/1\n' >"$rt/metadata"
 
-# ---- The apps' files, each as its Flathub manifest lays it out (the sandbox's /app).
+# ---- The apps' files, each as its Flathub manifest lays it out (the sandbox's /app); build-init
+# makes each app's files folder, and they go in after it, as a build puts them.
 apps=$work/apps
-wrapper() { printf '#!/bin/sh\n%s\n' "$2" >"$apps/$1/files/bin/wrapper"; chmod 755 "$apps/$1/files/bin/wrapper"; }
-mkdir -p "$apps/qs/files/bin" "$apps/ez/files/bin" "$apps/ez/files/share" "$apps/yq2/files/bin" "$apps/q2pro/files/bin"
-cp /usr/games/quakespasm "$apps/qs/files/bin/quakespasm"
+wrapper() { printf '#!/bin/sh\n%s\n' "$2" >"$apps/$1/prepared/bin/wrapper"; chmod 755 "$apps/$1/prepared/bin/wrapper"; }
+mkdir -p "$apps/qs/prepared/bin" "$apps/ez/prepared/bin" "$apps/ez/prepared/share" "$apps/yq2/prepared/bin" "$apps/q2pro/prepared/bin"
+cp /usr/games/quakespasm "$apps/qs/prepared/bin/quakespasm"
 wrapper qs 'exec /app/bin/quakespasm -basedir "$XDG_DATA_HOME" "$@"'
-cp /usr/lib/games/ezquake/ezquake "$apps/ez/files/bin/ezquake-linux"
-for folder in ezquake id1 qw; do mkdir -p "$apps/ez/files/share/$folder"; echo "the app's" >"$apps/ez/files/share/$folder/readme.txt"; done
+cp /usr/lib/games/ezquake/ezquake "$apps/ez/prepared/bin/ezquake-linux"
+for folder in ezquake id1 qw; do mkdir -p "$apps/ez/prepared/share/$folder"; echo "the app's" >"$apps/ez/prepared/share/$folder/readme.txt"; done
 wrapper ez 'ez=$HOME/.var/app/io.github.ezQuake/.ezquake
 mkdir -p "$ez" && cp -r /app/share/ezquake /app/share/id1 /app/share/qw "$ez/"
 exec /app/bin/ezquake-linux "$@" -basedir "$ez"'
 cp -r /usr/lib/yamagi-quake2/quake2 /usr/lib/yamagi-quake2/ref_gl1.so /usr/lib/yamagi-quake2/ref_gl3.so \
-    /usr/lib/yamagi-quake2/baseq2 "$apps/yq2/files/bin/"
+    /usr/lib/yamagi-quake2/baseq2 "$apps/yq2/prepared/bin/"
 wrapper yq2 'exec /app/bin/quake2 "$@"'
-cp "$fake_game" "$apps/q2pro/files/bin/q2pro"
+cp "$fake_game" "$apps/q2pro/prepared/bin/q2pro"
 wrapper q2pro 'exec /app/bin/q2pro "$@"'
 chown -R "$player" "$home" "$rt" "$apps"
 
@@ -86,12 +87,7 @@ as_player flatpak build-export --runtime --files=usr "$repo" "$rt" 1 >/dev/null
 as_player flatpak build-update-repo "$repo" >/dev/null
 as_player flatpak remote-add --user --no-gpg-verify reelrun-test "$repo"
 as_player flatpak install --user -y --noninteractive reelrun-test org.reelrun.TestRuntime >/dev/null
-# build-init takes the files already there: each app's own go in after it, as a build puts them.
-for pair in qs:net.sourceforge.quakespasm.Quakespasm ez:io.github.ezQuake yq2:org.yamagi.YamagiQ2 \
-            q2pro:com.github.skullernet.q2pro; do
-    mv "$apps/${pair%%:*}/files" "$apps/${pair%%:*}/prepared"
-done
-build_app_with_files() {  # FOLDER APP_ID FINISH-ARGS...
+build_app() {  # FOLDER APP_ID FINISH-ARGS...
     folder=$apps/$1 id=$2; shift 2
     as_player flatpak build-init "$folder" "$id" org.reelrun.TestRuntime org.reelrun.TestRuntime 1 >/dev/null
     as_player cp -r "$folder/prepared/." "$folder/files/"
@@ -99,10 +95,10 @@ build_app_with_files() {  # FOLDER APP_ID FINISH-ARGS...
         --env=SDL_AUDIODRIVER=dummy "$@" >/dev/null
     as_player flatpak build-export "$repo" "$folder" >/dev/null
 }
-build_app_with_files qs net.sourceforge.quakespasm.Quakespasm
-build_app_with_files ez io.github.ezQuake --persist=.ezquake
-build_app_with_files yq2 org.yamagi.YamagiQ2 --persist=.yq2
-build_app_with_files q2pro com.github.skullernet.q2pro --env=REELRUN_FAKE_Q2PRO_HOMEDIR=/var/data
+build_app qs net.sourceforge.quakespasm.Quakespasm
+build_app ez io.github.ezQuake --persist=.ezquake
+build_app yq2 org.yamagi.YamagiQ2 --persist=.yq2
+build_app q2pro com.github.skullernet.q2pro --env=REELRUN_FAKE_Q2PRO_HOMEDIR=/var/data
 as_player flatpak build-update-repo "$repo" >/dev/null
 # Installing an app asks the parental controls on the system bus, which this machine does not run:
 # flatpak's own test switch skips that question.

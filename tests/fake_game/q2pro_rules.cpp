@@ -4,22 +4,16 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
 #include "fake_game/command_buffer.h"
 #include "fake_game/file_names.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -192,7 +186,7 @@ class Q2pro {
             std::string name = words[1];
             std::optional<fs::path> file = find(name);
             if (!file && !ends_with(name, ".cfg")) file = find(name + ".cfg");
-            if (file) insert(file_text(*file) + "\n");
+            if (file) insert(testing_support::read_file(*file) + "\n");
         } else if (command == "if" && words.size() >= 5) {
             run_if(words);
         } else if (command == "demomap" && words.size() >= 2) {
@@ -261,7 +255,7 @@ class Q2pro {
     void open_demo(const std::string& name) {
         const std::optional<std::string> path = demo_path(name, ".dm2");
         if (!path) return;
-        const std::string bytes = file_text(*find(*path));
+        const std::string bytes = testing_support::read_file(*find(*path));
         if (bytes.compare(0, 4, "MVD2") == 0) {
             insert("mvdplay --replace @@ \"/" + *path + "\"\n");
             return;
@@ -286,7 +280,7 @@ class Q2pro {
         for (const std::string& file : files) {
             const std::optional<std::string> path = demo_path(file, ".mvd2");
             if (!path) continue;
-            const int levels = MultiviewLevels(file_text(*find(*path)));
+            const int levels = MultiviewLevels(testing_support::read_file(*find(*path)));
             if (levels == 0) return;
             opened_ = where_found(*path);
             multiview_ = true;
