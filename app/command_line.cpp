@@ -23,6 +23,20 @@ std::string unquoted(const std::string& path) {
 
 bool HasModSwitch(const std::string& command_line) { return command_line.rfind("-mod", 0) == 0; }
 
+std::optional<std::vector<std::string>> LibraryFolders(
+    const std::string& command_line, const std::optional<std::vector<std::string>>& words) {
+    const std::string library = kLibrarySwitch;
+    if (words) {
+        if (words->empty() || words->front() != library) return std::nullopt;
+        return std::vector<std::string>(words->begin() + 1, words->end());
+    }
+    if (command_line == library) return std::vector<std::string>{};
+    if (!command_line.starts_with(library + " ")) return std::nullopt;
+    const std::string folder = unquoted(command_line.substr(library.size() + 1));
+    if (folder.empty()) return std::vector<std::string>{};
+    return std::vector<std::string>{folder};
+}
+
 std::string DemoPath(const std::string& command_line) {
     if (!HasModSwitch(command_line)) return unquoted(command_line);
     // The "-mod" shortcut started without a demo dropped on it: no demo.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ std::vector<std::string> DemoPaths(const std::string& command_line,
 
 // The demos that the command line's words name, one each, after a "-mod" switch when there is one.
 std::vector<std::string> DemoPathsOf(std::vector<std::string> words);
+
+// "--library" opens Reelrun Demos instead of playing a demo.
+inline constexpr const char* kLibrarySwitch = "--library";
+// With the switch first, the folders after it (where the system gives the words apart: `words`;
+// otherwise the rest of the command line as one folder), none when there are none; nothing
+// without the switch.
+std::optional<std::vector<std::string>> LibraryFolders(
+    const std::string& command_line, const std::optional<std::vector<std::string>>& words);
 
 // True when the demo path's file name is one that Reelrun gives its staged copies: "tempdemo."
 // and a demo extension, in any letter case. A game folder's staged copy opened through a file

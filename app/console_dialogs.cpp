@@ -6,8 +6,15 @@
 #include <set>
 #include <sstream>
 
+#include <thread>
+
+#include "app/play_list.h"
 #include "core/dir_name.h"
 #include "dialogs/mod_dialog.h"
+#include "library/demo_list.h"
+#include "library/demo_places.h"
+#include "library/demos_window.h"
+#include "library/list_files.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -62,6 +69,79 @@ dialogs::NextDemo ConsoleDialogs::AskBetweenDemos(const std::string& file_name,
 void ConsoleDialogs::OpenOptions() {
     std::cerr << "Reelrun: the Options dialog is only in the Windows program; edit "
                  "reelrun.ini beside this program instead.\n";
+    platform::end_program(0);
+}
+
+namespace {
+
+void print_list(const library::DemoList& list, const std::string& status) {
+    std::cerr << "Reelrun Demos: " << status << '\n';
+    std::size_t number = 0;
+    for (const library::DemoRow* row : list.shown())
+        std::cerr << "  " << ++number << ". " << (row->watched ? "[watched] " : "")
+                  << dialogs::DemoChoiceLine({row->demo.name, core::SummaryLine(row->demo.summary)})
+                  << "  (" << row->folder << ")\n";
+    std::cerr << "Numbers to play, /words to search (empty to end): " << std::flush;
+}
+
+}  // namespace
+
+void ConsoleDialogs::OpenLibrary(const std::vector<std::string>& folders) {
+    std::vector<std::string> places = folders;
+    if (places.empty()) {
+        games::Settings settings(program->folders());
+        settings.load_settings();
+        places = library::DefaultPlaces(settings);
+    }
+    const std::string cache = platform::cache_folder();
+    library::DemoList list(library::ParseWatched(
+        library::ReadListFile(cache + platform::separator() + library::kWatchedFileName)));
+    library::ListUpdate last;
+    {
+        library::ListReader reader(places, cache + platform::separator() + library::kCacheFileName);
+        std::size_t passed_over = 0;
+        for (;;) {
+            library::ListUpdate update = reader.take();
+            list.apply(update);
+            passed_over += update.passed_over.size();
+            if (update.finished) {
+                last = std::move(update);
+                last.passed_over.resize(passed_over);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    auto status = [&] {
+        return library::ListStatus(list.shown().size(), list.total(), "", true, last.files_read,
+                                   last.passed_over.size());
+    };
+    print_list(list, status());
+    for (std::string answer; std::getline(std::cin, answer) && !answer.empty();) {
+        if (answer.front() == '/') {
+            list.set_search(answer.substr(1));
+            print_list(list, status());
+            continue;
+        }
+        // The chosen demos play in the list's order, each once; a number outside the list plays
+        // none.
+        std::set<std::size_t> chosen;
+        std::istringstream numbers(answer);
+        bool valid = true;
+        for (std::size_t number = 0; numbers >> number;)
+            if (number < 1 || number > list.shown().size()) valid = false;
+            else chosen.insert(number - 1);
+        if (!numbers.eof() || !valid || chosen.empty()) {
+            std::cerr << "Reelrun Demos: no such demo.\n";
+            print_list(list, status());
+            continue;
+        }
+        std::vector<library::ChosenDemo> demos;
+        for (std::size_t place : chosen)
+            demos.push_back({list.shown()[place]->path, list.shown()[place]->demo.member});
+        PlayChosenDemos(demos, "", true);
+        print_list(list, status());
+    }
     platform::end_program(0);
 }
 

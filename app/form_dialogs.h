@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/reelrun.h"
+#include "library/demos_window.h"
 #include "platform/form.h"
 
 namespace app {
@@ -18,10 +19,16 @@ public:
     dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t following,
                                       const dialogs::DescribeDemo& describe) override;
     void OpenOptions() override;
+    void OpenLibrary(const std::vector<std::string>& folders) override;
 
 private:
     void OpenAbout();
+    // The mod for demos of Reelrun Demos; empty when the player cancelled.
+    std::string AskModForLibrary();
     platform::FormId about_ = 0;
+    platform::FormId options_ = 0;
+    platform::FormId library_ = 0;
+    library::DemosWindow* library_window_ = nullptr;  // while library_ is shown
 };
 
 }  // namespace app

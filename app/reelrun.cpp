@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/command_line.h"
+#include "app/play_list.h"
 #include "app/queue_name.h"
 #include "archives/archive.h"
 #include "core/build_config.h"
@@ -17,6 +18,7 @@
 #include "demos/detect.h"
 #include "launchers/launchers.h"
 #include "launchers/run_journal.h"
+#include "library/list_files.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -50,6 +52,18 @@ constexpr std::array<LaunchRow, 9> kLaunchTable{{
 }};
 
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+// The name of the demo at `place` of a pack, for the window between two demos; the pack's own
+// name when it cannot be read (playing it then says why).
+std::string MemberName(const std::string& path, std::size_t place) {
+    try {
+        const archives::Archive archive(path);
+        if (place < archive.demos().size()) return archive.demos()[place].name;
+    } catch (const platform::Failure&) {
+    } catch (const core::DamagedDemo&) {
+    }
+    return FileName(path);
+}
 
 }  // namespace
 
@@ -97,12 +111,23 @@ void Reelrun::prepare_launch() {
     const std::string queued_path = platform::environment_variable(kQueuedDemoVariable) == "1"
                                         ? platform::environment_variable(kQueuedPathVariable)
                                         : "";
-    if (!queued_path.empty())
+    library_folders_ = LibraryFolders(command_line_, platform::command_line_words());
+    if (library_folders_) return platform::splash_make_topmost();
+    std::optional<PlayList> play_list;
+    if (!queued_path.empty()) {
         paths_ = {queued_path};
-    else if (const auto words = platform::command_line_words())
+    } else if ((play_list = TakeGivenPlayList())) {
+        for (const ListedDemo& listed : play_list->demos) {
+            paths_.push_back(listed.path);
+            members_.push_back(listed.member);
+        }
+        game_dir = play_list->mod;
+    } else if (const auto words = platform::command_line_words()) {
         paths_ = app::DemoPathsOf(*words);
-    else
+    } else {
         paths_ = app::DemoPaths(command_line_, platform::file_exists);
+    }
+    members_.resize(paths_.size());
     // The mod is asked for a demo only; "-mod" alone opens the Options dialog as a start
     // without a demo does.
     if (app::HasModSwitch(command_line_) && !paths_.empty()) {
@@ -122,9 +147,13 @@ void Reelrun::join_queue() {
     if (paths_.empty()) return;
     // Full paths: the holder plays them from its own current folder. Each entry is the mod, a
     // line end, the path (a mod's name is one folder's, without line ends).
+    // A pack's demo chosen in a play list goes as "*<place>", a line end, then the path (no
+    // full path begins with "*").
     std::vector<std::string> entries;
-    for (const std::string& path : paths_)
-        entries.push_back(game_dir + '\n' + platform::absolute_path(path));
+    for (std::size_t i = 0; i < paths_.size(); ++i)
+        entries.push_back(game_dir + '\n' +
+                          (members_[i] ? "*" + std::to_string(*members_[i]) + '\n' : "") +
+                          platform::absolute_path(paths_[i]));
     const std::string name = QueueName(folders().settings);
     try {
         const auto give_up = std::chrono::steady_clock::now() + kQueuePatience;
@@ -155,7 +184,16 @@ void Reelrun::choose_demo_in_archive() {
     auto take = [&](const archives::ArchiveDemo& chosen) {
         if (!chosen.unreadable.empty()) archive->open(chosen);
         demo.emplace(archive, chosen);
+        played_member_ = static_cast<std::size_t>(&chosen - demos.data());
     };
+    // The demo a play list chose.
+    if (!members_.empty() && members_.front()) {
+        if (*members_.front() < demos.size()) return take(demos[*members_.front()]);
+        platform::splash_hide();
+        platform::show_message("Reelrun cannot find the demo chosen in " + demo_path +
+                               ": the pack has changed since it was listed.");
+        platform::end_program(1);
+    }
     if (demos.size() == 1) return take(demos.front());
     // A demo of the pack chosen before, when the queue plays it.
     if (platform::environment_variable(kQueuedDemoVariable) == "1") {
@@ -197,16 +235,27 @@ void Reelrun::play_in_turn(int first_status) {
         if (queue_) {
             for (const std::string& entry : queue_->take()) {
                 const std::size_t cut = entry.find('\n');
-                if (cut != std::string::npos)
-                    waiting_.push_back({entry.substr(0, cut), entry.substr(cut + 1)});
+                if (cut == std::string::npos) continue;
+                QueuedDemo queued{entry.substr(0, cut), entry.substr(cut + 1)};
+                if (queued.path.starts_with('*')) {
+                    const std::size_t end = queued.path.find('\n');
+                    const std::string place = queued.path.substr(1, end == std::string::npos ? 0 : end - 1);
+                    if (place.empty() || place.size() > 7 ||
+                        place.find_first_not_of("0123456789") != std::string::npos)
+                        continue;
+                    queued.member = std::stoul(place);
+                    queued.path = queued.path.substr(end + 1);
+                }
+                waiting_.push_back(std::move(queued));
             }
         }
         if (waiting_.empty()) {
             if (!queue_ || queue_->close_if_empty()) break;
             continue;
         }
-        const QueuedDemo next = waiting_.front();
+        QueuedDemo next = waiting_.front();
         waiting_.pop_front();
+        if (next.member && next.member_name.empty()) next.member_name = MemberName(next.path, *next.member);
         const dialogs::NextDemo answer = dialogs_.AskBetweenDemos(
             next.member ? next.member_name : FileName(next.path), waiting_.size(),
             [next](std::size_t, std::stop_token stop) {
@@ -231,12 +280,26 @@ void Reelrun::play_in_turn(int first_status) {
     platform::end_program(status);
 }
 
+void Reelrun::mark_watched() const {
+    try {
+        const std::string path = platform::absolute_path(demo_path);
+        const auto entry = platform::entry_of(path);
+        if (!entry) return;
+        library::MarkWatched(platform::cache_folder(),
+                             library::WatchedKey(path, played_member_ ? static_cast<int>(*played_member_) : -1,
+                                                 entry->size, entry->modified_seconds));
+    } catch (const platform::Failure&) {
+        // Without a cache folder there is no list to mark it in.
+    }
+}
+
 void Reelrun::dispatch() {
     try {
         play_first_demo();
         if (demo_path.empty()) return;  // the Options window owns the run
         if (queue_ || !waiting_.empty()) play_in_turn(0);
     } catch (const platform::ProgramEnd& end) {
+        if (end.status == 0 && game_played) mark_watched();
         if (!queue_ && waiting_.empty()) throw;
         play_in_turn(end.status);
     }
@@ -245,8 +308,14 @@ void Reelrun::dispatch() {
 void Reelrun::play_first_demo() {
     try {
         platform::splash_set_timer(0);
+        if (library_folders_) {
+            platform::splash_hide();
+            demo_type = "NoDemo";
+            dialogs_.OpenLibrary(*library_folders_);
+            return;
+        }
         for (std::size_t place = 1; place < paths_.size(); ++place)
-            waiting_.push_back({game_dir, platform::absolute_path(paths_[place])});
+            waiting_.push_back({game_dir, platform::absolute_path(paths_[place]), members_[place]});
         demo_path = paths_.empty() ? "" : paths_.front();
         // A staged copy among demos given together ends as it does alone, without a word.
         if (app::NamesStagedDemo(demo_path)) platform::end_program(0);

@@ -36,6 +36,9 @@ public:
     // worker thread) and how many follow it; the user's answer, or Play after the wait.
     virtual dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t following,
                                               const dialogs::DescribeDemo& describe) = 0;
+    // Opens Reelrun Demos on `folders` (none: the places it looks in by itself); from then on it
+    // owns the run.
+    virtual void OpenLibrary(const std::vector<std::string>& folders) = 0;
 };
 
 class Reelrun : public launchers::Session {
@@ -68,6 +71,8 @@ private:
     void detect_demo_type();
     // A zip archive given as the demo: the demo in it, or the one the user chooses among several.
     void choose_demo_in_archive();
+    // Keeps the demo just played to its end among the watched ones of Reelrun Demos.
+    void mark_watched() const;
     // After the first demo: each demo given with it and each one handed over plays in turn, until
     // none is left. `first_status` is the first demo's ending.
     [[noreturn]] void play_in_turn(int first_status);
@@ -75,6 +80,12 @@ private:
     std::string command_line_;
     // The demos the command line names, read once at start-up.
     std::vector<std::string> paths_;
+    // For each of them, the place of the demo to play in its pack, when a play list chose it.
+    std::vector<std::optional<std::size_t>> members_;
+    // Reelrun Demos' folders, when the command line opens it.
+    std::optional<std::vector<std::string>> library_folders_;
+    // The place in its pack of the demo this start plays, when it is a pack's.
+    std::optional<std::size_t> played_member_;
     Dialogs& dialogs_;
     std::unique_ptr<platform::DemoQueue> queue_;
     std::deque<QueuedDemo> waiting_;

@@ -39,6 +39,7 @@ public:
     std::string text(int) const override { return ""; }
     void set_text(int, const std::string&) override {}
     void add_item(int, const std::string& item) override { items.push_back(item); }
+    void set_items(int, const std::vector<std::string>& all) override { items = all; }
     void set_item(int, int index, const std::string& item) override {
         items.at(static_cast<std::size_t>(index)) = item;
     }
@@ -58,6 +59,9 @@ public:
                             const std::string&) override {
         return "";
     }
+    std::string choose_folder(const std::string&) override { return ""; }
+    std::pair<int, int> client_size() const override { return {0, 0}; }
+    std::vector<int> column_widths(int) const override { return {}; }
     void hide() override {}
     void close() override {}
     void bring_to_front() override {}

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "core/natural_order.h"
+
 namespace dialogs {
 
 namespace {
@@ -27,34 +29,6 @@ constexpr Control kControls[] = {
 };
 
 constexpr platform::Layout kLayout{platform::Frame::Dialog, 560, 248, kControls};
-
-// Text in the order a person expects: letters without regard to case, and runs of digits by
-// their value ("e1m2" before "e1m10").
-bool NaturallyBefore(const std::string& a, const std::string& b) {
-    std::size_t i = 0, j = 0;
-    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-    while (i < a.size() && j < b.size()) {
-        if (is_digit(a[i]) && is_digit(b[j])) {
-            std::size_t end_a = i, end_b = j;
-            while (end_a < a.size() && is_digit(a[end_a])) ++end_a;
-            while (end_b < b.size() && is_digit(b[end_b])) ++end_b;
-            std::string_view run_a(a.data() + i, end_a - i), run_b(b.data() + j, end_b - j);
-            while (run_a.size() > 1 && run_a.front() == '0') run_a.remove_prefix(1);
-            while (run_b.size() > 1 && run_b.front() == '0') run_b.remove_prefix(1);
-            if (run_a.size() != run_b.size()) return run_a.size() < run_b.size();
-            if (run_a != run_b) return run_a < run_b;
-            i = end_a;
-            j = end_b;
-            continue;
-        }
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[j]));
-        if (x != y) return x < y;
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
 
 }  // namespace
 
@@ -169,7 +143,7 @@ void DemoChooser::sort_by_clicked_column() {
             const double y = summaries_[b] ? summaries_[b]->seconds : -1;
             return x < y;
         }
-        return NaturallyBefore(text(a), text(b));
+        return core::NaturallyBefore(text(a), text(b));
     };
     // Equal ones stay in the archive's order, whichever way round.
     std::sort(order_.begin(), order_.end());

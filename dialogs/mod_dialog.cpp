@@ -112,10 +112,15 @@ void ModDialog::on_load(FormView& view) {
 }
 
 void ModDialog::on_event(int id, Event event) {
-    if (event == Event::CloseBox) platform::end_program(0);
+    if (done_) return;
+    const bool cancel = event == Event::CloseBox || (event == Event::Click && id == CancelButton);
+    if (cancel && !cancellable_) platform::end_program(0);
+    if (cancel) {
+        done_ = true;
+        return view_->close();
+    }
     if ((event == Event::Click && id == OkButton) || (event == Event::Enter && id == ModBox))
         return accept();
-    if (event == Event::Click && id == CancelButton) platform::end_program(0);
 }
 
 void ModDialog::accept() {
@@ -128,7 +133,10 @@ void ModDialog::accept() {
     offer_to_remember(text);
     game_dir_ = text;
     done_ = true;
-    view_->hide();
+    if (cancellable_)
+        view_->close();
+    else
+        view_->hide();
 }
 
 void ModDialog::offer_to_remember(const std::string& mod) {

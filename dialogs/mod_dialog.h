@@ -25,6 +25,9 @@ public:
 
     // True once OK has accepted a text; game_dir() is then that text.
     bool done() const { return done_; }
+    // Asked from another window, which the program goes on with: Cancel and the close box give
+    // no mod (an empty game_dir) where otherwise they end the program.
+    void allow_cancel() { cancellable_ = true; }
     const std::string& game_dir() const { return game_dir_; }
 
 private:
@@ -38,6 +41,7 @@ private:
     std::vector<std::string> listed_;  // the list's entries, in its order
     platform::FormView* view_ = nullptr;
     bool done_ = false;
+    bool cancellable_ = false;
     std::string game_dir_;
 };
 

@@ -287,10 +287,10 @@ void OptionsDialog::on_event(int id, Event event) {
             platform::show_message(kHalfLifeMessage);
             break;
         case OkButton:
-            if (LocationsAccepted() && Save()) platform::end_program(0);
+            if (LocationsAccepted() && Save()) return Finish();
             break;
         case CancelButton:
-            platform::end_program(0);
+            return Finish();
         case AboutButton:
             open_about_();
             break;
@@ -393,7 +393,15 @@ void OptionsDialog::Closing() {
                 break;
         }
     }
-    platform::end_program(0);
+    Finish();
+}
+
+void OptionsDialog::Finish() {
+    if (!done_) platform::end_program(0);
+    // The window may take the dialog with it.
+    const std::function<void()> done = done_;
+    view_->close();
+    done();
 }
 
 std::string LocationProblem(games::Game game, const std::string& path, const std::string& data) {

@@ -38,6 +38,9 @@ public:
     void on_event(int id, platform::Event event) override;
 
     bool OptionsChanged() const { return OptionsChanged_; }
+    // Opened from another window, which the program goes on with: OK, Cancel and the close box
+    // close the dialog and call `done`, where otherwise they end the program.
+    void end_with(std::function<void()> done) { done_ = std::move(done); }
     // The result of the last file-open dialog (lower-cased where file names ignore case), or
     // empty.
     const std::string& TextBox() const { return TextBox_; }
@@ -62,6 +65,8 @@ private:
     std::function<void()> open_about_;
     std::function<std::vector<games::FoundProgram>()> find_games_;
     platform::FormView* view_ = nullptr;
+    std::function<void()> done_;
+    void Finish();
     bool OptionsChanged_ = false;
     std::string TextBox_;
 };

@@ -303,12 +303,16 @@ void Launch::play(games::Game record, const std::string& arguments) {
     std::string data_option;
     if (game.DataApart() && !engine.base_folder_option.empty())
         data_option = " " + engine.base_folder_option + " \"" + data + "\"";
-    if (!flatpak) return platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
-    const std::string program = games::FindFlatpakProgram(games::PathFolders());
-    const std::size_t cut = program.find_last_of(platform::separator());
-    platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1),
-                           std::string(" run ") + (flatpak->per_user ? "--user" : "--system") +
-                               grant + " " + flatpak->id + data_option + arguments);
+    if (!flatpak) {
+        platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
+    } else {
+        const std::string program = games::FindFlatpakProgram(games::PathFolders());
+        const std::size_t cut = program.find_last_of(platform::separator());
+        platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1),
+                               std::string(" run ") + (flatpak->per_user ? "--user" : "--system") +
+                                   grant + " " + flatpak->id + data_option + arguments);
+    }
+    app_.game_played = true;
 }
 
 void Launch::finish() {

@@ -24,6 +24,8 @@ public:
     std::string game_dir;            // the mod chosen, or read from a Quake II or Sin demo
     std::string mod_argument;        // " -game " + game_dir, or empty
     std::string quakeworld_version;  // the version a QuakeWorld demo records
+    // True once the game played the demo and ended.
+    bool game_played = false;
     // The lines about earlier runs' leftovers already shown to the user in this start.
     std::vector<std::string> leftovers_reported;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,6 +28,12 @@ enum Flag : unsigned {
     kNoTabStop = 8,
     kListOnly = 16,  // a combo box whose text is always one of its items: no typing
     kMultiSelect = 32,  // a list where Shift and Ctrl select several items, Ctrl+A all of them
+    // In a resizable window: the control takes the width or height the window gains, or keeps
+    // its distance to the window's right or bottom edge.
+    kGrowWidth = 64,
+    kGrowHeight = 128,
+    kFollowRight = 256,
+    kFollowBottom = 512,
 };
 
 // A list's column: its header and its width in pixels at 96 dpi.
@@ -50,6 +57,9 @@ enum class Frame {
     Dialog,       // fixed size, title bar with a close box only
     NoCloseBox,   // fixed size, title bar without a window menu or close box
     Unmovable,    // as NoCloseBox, and the user cannot drag it
+    // A main window the user resizes and maximises, never smaller than its layout; its controls
+    // follow by their flags (kGrowWidth ...).
+    Resizable,
 };
 
 struct Layout {
@@ -81,6 +91,8 @@ public:
     // combo box selects the item of that text, quietly, as a program's choice is.
     virtual void set_text(int id, const std::string& text) = 0;
     virtual void add_item(int id, const std::string& item) = 0;
+    // Replaces all of a list's items; none is selected afterwards.
+    virtual void set_items(int id, const std::vector<std::string>& items) = 0;
     // Gives a list's item at `index` a new text; the selection stays where it was.
     virtual void set_item(int id, int index, const std::string& item) = 0;
     // The 0-based index of a list's selected item (the first of several), or -1 when none is.
@@ -110,6 +122,11 @@ public:
     virtual std::string choose_file(const std::string& title, const std::string& initial_name,
                                     const std::string& filter, int filter_index,
                                     const std::string& initial_dir) = 0;
+    // The standard folder chooser; the chosen folder's full path, or empty on a cancel.
+    virtual std::string choose_folder(const std::string& title) = 0;
+    // The window's client area, and a list's columns, as the user left them, at 96 dpi.
+    virtual std::pair<int, int> client_size() const = 0;
+    virtual std::vector<int> column_widths(int id) const = 0;
     virtual void hide() = 0;
     // Destroys the window; no event arrives afterwards.
     virtual void close() = 0;

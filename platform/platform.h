@@ -149,6 +149,26 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 // The names of the folders inside `dir`; none when it cannot be read.
 std::vector<std::string> folders_in(const std::string& dir);
 
+// One name a folder holds, as the folder holds it: a link is itself, never what it leads to.
+struct FolderEntry {
+    enum class Kind { File, Folder, Other };  // Other: a link, a device, anything else
+    std::string name;
+    Kind kind;
+    std::uint64_t size;             // a file's, in bytes
+    std::int64_t modified_seconds;  // a file's last change, in seconds since 1970 (UTC)
+};
+// What `dir` holds, in no particular order, without "." and ".."; none when it cannot be read.
+std::vector<FolderEntry> folder_entries(const std::string& dir);
+// The entry that `path` names (a link as itself); nothing when there is none.
+std::optional<FolderEntry> entry_of(const std::string& path);
+// The user's folder for what the program can make again (the demo list's cache):
+// %LOCALAPPDATA%\Reelrun on Windows, $XDG_CACHE_HOME/reelrun (~/.cache/reelrun) on Linux, made
+// when missing; a Failure when it cannot be had, or on Linux is not the user's private folder.
+std::string cache_folder();
+// The user's Downloads folder (Windows' known folder; XDG_DOWNLOAD_DIR on Linux, as the
+// environment or ~/.config/user-dirs.dirs names it, else ~/Downloads); empty when there is none.
+std::string downloads_folder();
+
 // True when the system says beforehand that this user cannot add files to `folder`: its rights
 // or a read-only medium (Linux: access(2)); on Linux also when another account may write to it or
 // to the folder that holds it (it could put a link where a file is staged), which is no folder to
@@ -288,6 +308,8 @@ std::string environment_variable(const std::string& name);
 std::vector<std::string> fixed_drive_roots();
 // Opens an address in the user's web browser.
 void open_url(const std::string& url);
+// Opens the file manager at the folder that holds `path`, the file selected where the system can.
+void show_in_folder(const std::string& path);
 
 // ---- Messages and the splash window (desktop.cpp)
 

@@ -30,6 +30,8 @@ public:
         return mod_answer;
     }
     void OpenOptions() override { options_opened = true; }
+    std::optional<std::vector<std::string>> library_opened;
+    void OpenLibrary(const std::vector<std::string>& folders) override { library_opened = folders; }
     // The demo chooser: what it was shown, and the answer (a demo's name, or empty to cancel).
     std::string demo_answer;  // the first demo of this name
     std::optional<std::size_t> demo_answer_place;  // or the demo at this place

@@ -71,6 +71,10 @@ public:
         }
     }
     void add_item(int id, const std::string& item) override { items[id].push_back(item); }
+    void set_items(int id, const std::vector<std::string>& all) override {
+        items[id] = all;
+        selection[id].clear();
+    }
     void set_item(int id, int index, const std::string& item) override {
         items[id].at(static_cast<std::size_t>(index)) = item;
     }
@@ -117,6 +121,24 @@ public:
         file_answers.erase(file_answers.begin());
         return answer;
     }
+    std::string choose_folder(const std::string& t) override {
+        file_requests.push_back({t, "", "", "", 0});
+        if (file_answers.empty()) return "";
+        std::string answer = file_answers.front();
+        file_answers.erase(file_answers.begin());
+        return answer;
+    }
+    std::pair<int, int> client_size() const override { return size; }
+    std::vector<int> column_widths(int id) const override {
+        for (const auto& control : logic_.layout().controls)
+            if (control.id == id) {
+                std::vector<int> widths;
+                for (const auto& column : control.columns) widths.push_back(column.width);
+                return widths;
+            }
+        return {};
+    }
+    std::pair<int, int> size{0, 0};  // as the user left the window
     void hide() override { calls.push_back("hide"); }
     void close() override { calls.push_back("close"); }
     void bring_to_front() override { calls.push_back("front"); }

@@ -15,10 +15,12 @@ BELOW = {
     "demos": {"archives", "core", "platform"},
     "launchers": {"demos", "games", "archives", "core", "platform"},
     "dialogs": {"games", "core", "platform"},
-    "app": {"launchers", "dialogs", "demos", "games", "archives", "core", "platform"},
+    "library": {"demos", "games", "archives", "core", "platform"},
+    "app": {"launchers", "dialogs", "library", "demos", "games", "archives", "core", "platform"},
+    # The entry points: the system's start-up, then the hand-over to the program.
+    "programs": {"app", "launchers", "dialogs", "library", "demos", "games", "archives", "core",
+                 "platform"},
 }
-# The entry points do the system's start-up and hand over to the program.
-ENTRY_POINTS = {"platform/win32/main.cpp", "platform/gtk/main.cpp", "platform/posix/main.cpp"}
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
 faults = []
@@ -27,8 +29,6 @@ for room, allowed in BELOW.items():
         if path.suffix not in (".h", ".cpp"):
             continue
         name = path.relative_to(root).as_posix()
-        if name in ENTRY_POINTS:
-            continue
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             match = re.match(r'#include "([a-z_0-9]+)/', line)
             if match and match.group(1) != room and match.group(1) not in allowed:

@@ -5,6 +5,7 @@
 
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/platform.h"
+#include "platform/posix/desktop_journal.h"
 
 namespace platform {
 
@@ -159,6 +160,17 @@ void splash_set_timer(int milliseconds) {
 
 void open_url(const std::string& url) {
     gtk_show_uri(gtk::dialog_owner(), url.c_str(), GDK_CURRENT_TIME);
+}
+
+void show_in_folder(const std::string& path) {
+    // The folder itself: file managers differ in how (and whether) they select a file.
+    const std::size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos || cut == 0 ? "/" : path.substr(0, cut);
+    gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    if (uri == nullptr) return;
+    posix::desktop_journal().push_back("show in folder " + path);
+    gtk_show_uri(gtk::dialog_owner(), uri, GDK_CURRENT_TIME);
+    g_free(uri);
 }
 
 }  // namespace platform

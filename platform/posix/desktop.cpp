@@ -35,6 +35,10 @@ bool ask_yes_no(const std::string& text) {
 
 void open_url(const std::string& url) { posix::desktop_journal().push_back("open " + url); }
 
+void show_in_folder(const std::string& path) {
+    posix::desktop_journal().push_back("show in folder " + path);
+}
+
 void splash_make_topmost() { posix::desktop_journal().push_back("topmost"); }
 
 void splash_hide() { posix::desktop_journal().push_back("hide"); }

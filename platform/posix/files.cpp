@@ -434,3 +434,84 @@ bool file_names_ignore_case() { return false; }
 bool games_keep_data_apart() { return true; }
 
 }  // namespace platform
+
+namespace platform {
+
+std::vector<FolderEntry> folder_entries(const std::string& dir) {
+    std::vector<FolderEntry> entries;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.c_str()), ::closedir);
+    if (!folder) return entries;
+    const int at = ::dirfd(folder.get());
+    while (const dirent* entry = ::readdir(folder.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        // The name itself: a link is never followed out of the folder.
+        if (::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const FolderEntry::Kind kind = S_ISREG(info.st_mode)   ? FolderEntry::Kind::File
+                                       : S_ISDIR(info.st_mode) ? FolderEntry::Kind::Folder
+                                                               : FolderEntry::Kind::Other;
+        entries.push_back({name, kind, static_cast<std::uint64_t>(info.st_size),
+                           static_cast<std::int64_t>(info.st_mtim.tv_sec)});
+    }
+    return entries;
+}
+
+std::optional<FolderEntry> entry_of(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    const FolderEntry::Kind kind = S_ISREG(info.st_mode)   ? FolderEntry::Kind::File
+                                   : S_ISDIR(info.st_mode) ? FolderEntry::Kind::Folder
+                                                           : FolderEntry::Kind::Other;
+    const std::size_t cut = path.find_last_of('/');
+    return FolderEntry{cut == std::string::npos ? path : path.substr(cut + 1), kind,
+                       static_cast<std::uint64_t>(info.st_size),
+                       static_cast<std::int64_t>(info.st_mtim.tv_sec)};
+}
+
+std::string cache_folder() {
+    fault_point();
+    const std::string cache = posix::xdg_folder("XDG_CACHE_HOME", ".cache") + "/reelrun";
+    posix::make_folders(cache);
+    struct stat info {};
+    if (::lstat(cache.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid() || (info.st_mode & 022) != 0)
+        throw Failure(EPERM, cache + " is not a private folder of this user");
+    return cache;
+}
+
+namespace {
+
+// XDG_DOWNLOAD_DIR as ~/.config/user-dirs.dirs sets it: a line XDG_DOWNLOAD_DIR="$HOME/..." or
+// with a full path; empty when the file names none.
+std::string download_dir_of_user_dirs(const std::string& home) {
+    const std::string file = posix::xdg_folder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs";
+    std::unique_ptr<FILE, int (*)(FILE*)> lines(::fopen(file.c_str(), "re"), ::fclose);
+    if (!lines) return "";
+    char buffer[4096];
+    const std::string key = "XDG_DOWNLOAD_DIR=\"";
+    while (::fgets(buffer, sizeof buffer, lines.get()) != nullptr) {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!line.starts_with(key) || !line.ends_with('"') || line.size() < key.size() + 1)
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.starts_with("$HOME")) value = home + value.substr(5);
+        if (value.starts_with('/')) return value;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string downloads_folder() {
+    const std::string home = user_home();
+    std::string folder = environment_variable("XDG_DOWNLOAD_DIR");
+    if (!folder.starts_with('/')) folder = download_dir_of_user_dirs(home);
+    if (folder.empty() && !home.empty()) folder = home + "/Downloads";
+    // The home itself is what user-dirs.dirs names when the folder is switched off.
+    if (folder == home || !directory_exists(folder)) return "";
+    return folder;
+}
+
+}  // namespace platform

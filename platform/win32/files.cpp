@@ -306,6 +306,53 @@ std::vector<std::string> files_ending_with(const std::string& dir, const std::st
 
 std::vector<std::string> folders_in(const std::string& dir) { return names_in(dir, "", true); }
 
+namespace {
+
+// FILETIME counts 100 ns from 1601; 1970 is this many seconds later.
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+
+FolderEntry entry_from(std::string name, DWORD attributes, DWORD size_high, DWORD size_low,
+                       FILETIME written) {
+    // A junction or a symbolic link is a name of its own, never followed.
+    const FolderEntry::Kind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                                       ? FolderEntry::Kind::Other
+                                   : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                       ? FolderEntry::Kind::Folder
+                                       : FolderEntry::Kind::File;
+    const std::uint64_t size = (static_cast<std::uint64_t>(size_high) << 32) | size_low;
+    const std::uint64_t time =
+        (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    return {std::move(name), kind, size,
+            static_cast<std::int64_t>(time / 10000000) - kSecondsFrom1601To1970};
+}
+
+}  // namespace
+
+std::vector<FolderEntry> folder_entries(const std::string& dir) {
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(system_path(dir + "\\*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        std::string name = narrow(found.cFileName);
+        if (name == "." || name == "..") continue;
+        entries.push_back(entry_from(std::move(name), found.dwFileAttributes, found.nFileSizeHigh,
+                                     found.nFileSizeLow, found.ftLastWriteTime));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return entries;
+}
+
+std::optional<FolderEntry> entry_of(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    const std::size_t cut = path.find_last_of("\\/");
+    return entry_from(cut == std::string::npos ? path : path.substr(cut + 1), data.dwFileAttributes,
+                      data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+}
+
 std::optional<ProcessLock> ProcessLock::try_acquire(const std::string& path) {
     fault_point();
     // Shared with no one, and gone with the last handle: the system closes the handles when

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
@@ -102,6 +103,39 @@ std::vector<std::string> fixed_drive_roots() {
 
 void open_url(const std::string& url) {
     ShellExecuteW(GetActiveWindow(), L"open", win32::wide(url).c_str(), L"", L"", SW_SHOWNORMAL);
+}
+
+void show_in_folder(const std::string& path) {
+    // Explorer's own switch opens the folder with the file selected.
+    const std::wstring arguments = L"/select,\"" + win32::wide(path) + L"\"";
+    ShellExecuteW(GetActiveWindow(), L"open", L"explorer.exe", arguments.c_str(), L"",
+                  SW_SHOWNORMAL);
+}
+
+namespace {
+
+// A known folder's path; empty when the system has none for this user.
+std::string known_folder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK) folder = win32::narrow(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
+}  // namespace
+
+std::string cache_folder() {
+    const std::string local = known_folder(FOLDERID_LocalAppData);
+    if (local.empty()) throw Failure(ERROR_PATH_NOT_FOUND, "the user's local application data folder is not known");
+    const std::string folder = local + "\\Reelrun";
+    make_directory(folder);
+    return folder;
+}
+
+std::string downloads_folder() {
+    const std::string folder = known_folder(FOLDERID_Downloads);
+    return directory_exists(folder) ? folder : "";
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     app::ConsoleDialogs dialogs;
     try {
         app::Reelrun program(platform::program_folders(), platform::command_line(), dialogs);
+        dialogs.program = &program;
         program.start_up();
         // The splash window's timer, which this build has not got (tests may shorten it).
         const char* delay = std::getenv("REELRUN_DISPATCH_DELAY_MS");

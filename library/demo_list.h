@@ -1,0 +1,72 @@
+// The list's rows as the window shows them: every demo read so far, those the search finds, in
+// the order of the column last clicked (by folder and file until then; numbers by value).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/list_reader.h"
+
+namespace library {
+
+enum ListColumn {
+    WatchedColumn,
+    FileColumn,
+    GameColumn,
+    MapColumn,
+    PlayersColumn,
+    LengthColumn,
+    DateColumn,
+    FolderColumn,
+    kColumnCount
+};
+
+struct DemoRow {
+    std::string path;  // the demo file's, or its pack's
+    std::uint64_t size;
+    std::int64_t modified_seconds;
+    LibraryDemo demo;
+    std::string folder;  // as the Folder column shows it: a demo file's folder, or its pack
+    std::string folded;  // what the search looks in
+    bool watched;
+};
+
+class DemoList {
+public:
+    explicit DemoList(std::set<std::string> watched) : watched_(std::move(watched)) {}
+
+    // Takes the reader's news in: the rows of each file given replace its earlier ones.
+    void apply(const ListUpdate& update);
+    // What the player typed in the search box.
+    void set_search(const std::string& typed);
+    // Orders the list by `column`; the same column again turns the order round.
+    void sort_by(int column);
+    int sort_column() const { return sort_column_; }
+    bool rising() const { return rising_; }
+
+    // The rows shown, in order.
+    const std::vector<const DemoRow*>& shown() const { return shown_; }
+    std::size_t total() const { return total_; }
+    // A row's cells, apart by tabs.
+    static std::string RowText(const DemoRow& row);
+
+private:
+    void refresh();
+
+    std::set<std::string> watched_;
+    std::map<std::string, std::vector<DemoRow>> files_;  // by path
+    std::size_t total_ = 0;
+    std::vector<std::string> words_;
+    int sort_column_ = -1;  // -1: by folder and file
+    bool rising_ = true;
+    std::vector<const DemoRow*> shown_;
+};
+
+// The Date column's text: the file's last change in local time, "2026-12-31 22:43".
+std::string DateText(std::int64_t modified_seconds);
+
+}  // namespace library

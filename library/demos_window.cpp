@@ -1,0 +1,271 @@
+// The window's table and handlers.
+#include "library/demos_window.h"
+
+#include <algorithm>
+#include <set>
+
+#include "games/game_install.h"
+#include "library/demo_places.h"
+#include "library/list_files.h"
+#include "platform/platform.h"
+
+namespace library {
+
+namespace {
+
+using platform::Control;
+using platform::Kind;
+
+constexpr int kWidth = 900, kHeight = 520;
+constexpr std::array<platform::Column, kColumnCount> kColumns{{
+    {"Watched", 60},
+    {"File", 150},
+    {"Game", 80},
+    {"Map", 170},
+    {"Players", 140},
+    {"Length", 55},
+    {"Date", 105},
+    {"Folder", 300},
+}};
+// A saved width outside these is damage, and the column keeps its own.
+constexpr int kMinColumn = 0, kMaxColumn = 2000;
+constexpr int kMaxWindow = 10000;
+// While the worker reads, the rows are shown again at most this often.
+constexpr std::chrono::milliseconds kRowsEvery{700};
+
+std::string settings_file(const std::string& folder) {
+    return folder + platform::separator() + games::kSettingsFile;
+}
+
+int saved_number(const std::string& key, const std::string& file, int fallback, int low, int high) {
+    const std::string text = platform::ini_read(kLibrarySection, key, file);
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return fallback;
+    const int value = std::stoi(text);
+    return value < low || value > high ? fallback : value;
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,
+                       bool finished, std::size_t files_read, std::size_t passed_over) {
+    std::string status = "Showing " + std::to_string(shown) + " of " + plural(total, "demo", "demos") + '.';
+    if (!finished)
+        status += reading.empty() || reading == "\u2026" ? " Looking for demos\u2026"
+                                                          : " Reading " + reading + "\u2026";
+    else if (files_read == 0)
+        status += " Nothing new to read.";
+    else
+        status += " Read " + plural(files_read, "new or changed file.", "new or changed files.");
+    if (passed_over > 0)
+        status += " Passed over " + plural(passed_over, "folder", "folders") +
+                  " that another account owns or may change.";
+    return status;
+}
+
+DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
+                         DemosWindowActions actions)
+    : settings_folder_(std::move(settings_folder)),
+      cache_folder_(std::move(cache_folder)),
+      actions_(std::move(actions)),
+      columns_(kColumns),
+      list_(ParseWatched(ReadListFile(cache_folder_ + platform::separator() + kWatchedFileName))) {
+    const std::string file = settings_file(settings_folder_);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].width = saved_number("Column" + std::to_string(i + 1), file, columns_[i].width,
+                                         kMinColumn, kMaxColumn);
+    const int width = saved_number("Width", file, kWidth, kWidth, kMaxWindow);
+    const int height = saved_number("Height", file, kHeight, kHeight, kMaxWindow);
+    const int grow_x = width - kWidth, grow_y = height - kHeight;
+    using namespace platform;
+    // Laid out at the window's least size, then moved by what the window has more: the real
+    // window moves them again as the user resizes it.
+    const int bottom = kHeight - 36 + grow_y;
+    controls_ = {
+        {SearchLabel, Kind::Label, "&Search:", 12, 15, 50, 17},
+        {SearchBox, Kind::Edit, "", 64, 12, 824 + grow_x, 21, nullptr, kGrowWidth},
+        {DemoListView, Kind::List, "", 12, 42, 876 + grow_x, 404 + grow_y, nullptr,
+         kMultiSelect | kGrowWidth | kGrowHeight, columns_},
+        {Status, Kind::Label, "", 12, bottom - 22, 876 + grow_x, 17, nullptr,
+         kGrowWidth | kFollowBottom},
+        {PlayButton, Kind::Button, "&Play", 12, bottom, 75, 23, nullptr,
+         kDefaultButton | kFollowBottom},
+        {ModButton, Kind::Button, "Play in a &mod\u2026", 93, bottom, 110, 23, nullptr, kFollowBottom},
+        {ShowButton, Kind::Button, "Show in &folder", 209, bottom, 110, 23, nullptr, kFollowBottom},
+        {AddButton, Kind::Button, "&Add a folder\u2026", 325, bottom, 110, 23, nullptr, kFollowBottom},
+        {RemoveButton, Kind::Button, "&Remove its folder", 441, bottom, 120, 23, nullptr,
+         kFollowBottom},
+        {OptionsButton, Kind::Button, "&Options", 813 + grow_x, bottom, 75, 23, nullptr,
+         kFollowBottom | kFollowRight},
+    };
+    layout_ = {Frame::Resizable, width, height, controls_};
+}
+
+void DemosWindow::on_load(platform::FormView& view) {
+    view_ = &view;
+    view.set_title(kDemosWindowTitle);
+    start_reading();
+    view.set_timer(kListPollMilliseconds);
+}
+
+void DemosWindow::start_reading() {
+    reader_.reset();  // the reading under way stops and keeps what it read
+    finished_ = false;
+    files_read_ = 0;
+    reading_.clear();
+    reader_ = std::make_unique<ListReader>(actions_.places(),
+                                           cache_folder_ + platform::separator() + kCacheFileName);
+    show_status();
+}
+
+void DemosWindow::take_news() {
+    if (!reader_) return;
+    ListUpdate update = reader_->take();
+    if (!update.files.empty() || !update.removed.empty()) rows_changed_ = true;
+    list_.apply(update);
+    reading_ = update.reading;
+    files_read_ = update.files_read;
+    passed_over_ += update.passed_over.size();
+    finished_ = update.finished;
+    if (finished_) reader_.reset();
+    const auto now = std::chrono::steady_clock::now();
+    if (rows_changed_ && (finished_ || now - rows_shown_at_ >= kRowsEvery)) show_rows();
+    show_status();
+}
+
+void DemosWindow::show_rows() {
+    // The selection stays with its demos, wherever they are shown now.
+    std::set<std::pair<std::string, int>> chosen;
+    for (const ChosenDemo& demo : selected_rows()) chosen.emplace(demo.path, demo.member);
+    std::vector<std::string> texts;
+    std::vector<int> reselected;
+    const std::vector<const DemoRow*>& shown = list_.shown();
+    texts.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        texts.push_back(DemoList::RowText(*shown[i]));
+        if (chosen.contains({shown[i]->path, shown[i]->demo.member}))
+            reselected.push_back(static_cast<int>(i));
+    }
+    // Taken before the list changes: they name the rows as shown until now.
+    view_->set_items(DemoListView, texts);
+    if (reselected.empty() && !shown.empty()) reselected.push_back(0);
+    view_->select_items(DemoListView, reselected);
+    shown_rows_.clear();
+    for (const DemoRow* row : shown) shown_rows_.push_back({row->path, row->demo.member});
+    rows_changed_ = false;
+    rows_shown_at_ = std::chrono::steady_clock::now();
+}
+
+void DemosWindow::show_status() {
+    view_->set_text(Status, ListStatus(shown_rows_.size(), list_.total(), reading_, finished_,
+                                       files_read_, passed_over_));
+}
+
+std::vector<ChosenDemo> DemosWindow::selected_rows() const {
+    std::vector<ChosenDemo> rows;
+    for (int index : view_->selected_items(DemoListView))
+        if (index >= 0 && static_cast<std::size_t>(index) < shown_rows_.size())
+            rows.push_back(shown_rows_[static_cast<std::size_t>(index)]);
+    return rows;
+}
+
+void DemosWindow::play_selected(bool in_mod) {
+    const std::vector<ChosenDemo> demos = selected_rows();
+    if (!demos.empty()) actions_.play(demos, in_mod);
+}
+
+void DemosWindow::add_folder() {
+    const std::string folder = view_->choose_folder("Add a folder to Reelrun Demos");
+    if (folder.empty()) return;
+    std::vector<std::string> added = AddedFolders(settings_folder_);
+    if (std::find(added.begin(), added.end(), folder) != added.end()) return;
+    added.push_back(folder);
+    SaveAddedFolders(settings_folder_, added);
+    start_reading();
+}
+
+void DemosWindow::remove_folder() {
+    const std::vector<ChosenDemo> rows = selected_rows();
+    if (rows.empty()) return;
+    std::vector<std::string> added = AddedFolders(settings_folder_);
+    const std::string& path = rows.front().path;
+    const auto holder = std::find_if(added.begin(), added.end(), [&](const std::string& folder) {
+        return OutermostFolders({folder, path}).size() == 1;
+    });
+    if (holder == added.end()) {
+        platform::show_message("The demo " + path +
+                               " is not in a folder you added, so there is none to remove: "
+                               "Reelrun Demos looks in the games' folders and in Downloads "
+                               "by itself.");
+        return;
+    }
+    added.erase(holder);
+    SaveAddedFolders(settings_folder_, added);
+    start_reading();
+}
+
+void DemosWindow::close() {
+    view_->set_timer(0);
+    reader_.reset();
+    const std::string file = settings_file(settings_folder_);
+    try {
+        const auto [width, height] = view_->client_size();
+        if (width > 0 && height > 0) {
+            platform::ini_write(kLibrarySection, "Width", std::to_string(width), file);
+            platform::ini_write(kLibrarySection, "Height", std::to_string(height), file);
+        }
+        const std::vector<int> widths = view_->column_widths(DemoListView);
+        for (std::size_t i = 0; i < widths.size() && i < columns_.size(); ++i)
+            platform::ini_write(kLibrarySection, "Column" + std::to_string(i + 1),
+                                std::to_string(widths[i]), file);
+    } catch (const platform::Failure&) {
+        // A settings file that cannot be written keeps the window's sizes as they were.
+    }
+    view_->close();
+    if (actions_.closed) actions_.closed();
+}
+
+void DemosWindow::on_event(int id, platform::Event event) {
+    using platform::Event;
+    if (event == Event::Timer) return take_news();
+    if (event == Event::CloseBox) return close();
+    if (event == Event::Change && id == SearchBox) {
+        list_.set_search(view_->text(SearchBox));
+        show_rows();
+        return show_status();
+    }
+    if (event == Event::ColumnClick && id == DemoListView) {
+        list_.sort_by(view_->clicked_column(DemoListView));
+        show_rows();
+        view_->mark_sorted_column(DemoListView, list_.sort_column(), list_.rising());
+        return;
+    }
+    if (event == Event::Enter) return play_selected(false);
+    if (event != Event::Click) return;
+    switch (id) {
+        case PlayButton:
+        case DemoListView:
+            return play_selected(false);
+        case ModButton:
+            return play_selected(true);
+        case ShowButton:
+            if (const auto rows = selected_rows(); !rows.empty())
+                platform::show_in_folder(rows.front().path);
+            return;
+        case AddButton:
+            return add_folder();
+        case RemoveButton:
+            return remove_folder();
+        case OptionsButton:
+            if (actions_.open_options) actions_.open_options();
+            return;
+        default:
+            return;
+    }
+}
+
+}  // namespace library

@@ -1,0 +1,103 @@
+// Reelrun Demos: every demo of the player's folders in one resizable window. The list shows at
+// once from what was read before, and fills in as the worker reads new and changed files; the
+// search box narrows it as the player types, a click on a header orders it. Play (Enter, a
+// double-click) plays the selected demos in the list's order; "Play in a mod..." asks for the
+// mod first; "Show in folder" opens the file manager at the demo; the player adds folders of
+// their own and removes them again. The window's size and its columns' widths are kept.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/demo_list.h"
+#include "library/list_reader.h"
+#include "platform/form.h"
+
+namespace library {
+
+// A demo to play: a demo file, or the demo at `member` of its pack.
+struct ChosenDemo {
+    std::string path;
+    int member;
+};
+
+// What the window asks of the program.
+struct DemosWindowActions {
+    // Plays the demos in turn (asking for a mod first when `in_mod`).
+    std::function<void(const std::vector<ChosenDemo>&, bool in_mod)> play;
+    std::function<void()> open_options;
+    // The folders to look in: the default places as the settings now say.
+    std::function<std::vector<std::string>()> places;
+    // The window was closed.
+    std::function<void()> closed;
+};
+
+class DemosWindow : public platform::FormLogic {
+public:
+    enum Id {
+        SearchLabel = 101,
+        SearchBox,
+        DemoListView,
+        Status,
+        PlayButton,
+        ModButton,
+        ShowButton,
+        AddButton,
+        RemoveButton,
+        OptionsButton,
+    };
+
+    // The settings (size, columns, added folders) are kept in `settings_folder`'s settings file,
+    // the cache in `cache_folder`.
+    DemosWindow(std::string settings_folder, std::string cache_folder, DemosWindowActions actions);
+
+    const platform::Layout& layout() const override { return layout_; }
+    void on_load(platform::FormView& view) override;
+    void on_event(int id, platform::Event event) override;
+
+    const DemoList& list() const { return list_; }
+    // Looks in the places again, as the settings now name them.
+    void read_again() { start_reading(); }
+
+private:
+    void start_reading();
+    void take_news();
+    void show_rows();
+    void show_status();
+    std::vector<ChosenDemo> selected_rows() const;
+    void play_selected(bool in_mod);
+    void add_folder();
+    void remove_folder();
+    void close();
+
+    std::string settings_folder_;
+    std::string cache_folder_;
+    DemosWindowActions actions_;
+    std::array<platform::Column, kColumnCount> columns_;
+    std::vector<platform::Control> controls_;
+    platform::Layout layout_;
+    DemoList list_;
+    std::unique_ptr<ListReader> reader_;
+    std::string reading_;
+    std::size_t files_read_ = 0;
+    std::size_t passed_over_ = 0;
+    bool finished_ = false;
+    bool rows_changed_ = false;
+    std::chrono::steady_clock::time_point rows_shown_at_{};
+    // The demos as the list view shows them now (the list's own rows change as files are read).
+    std::vector<ChosenDemo> shown_rows_;
+    platform::FormView* view_ = nullptr;
+};
+
+inline constexpr const char* kDemosWindowTitle = "Reelrun Demos";
+// How often the window looks for what the worker read meanwhile.
+inline constexpr int kListPollMilliseconds = 100;
+// The status line: how many are shown of how many, and what is being read.
+std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,
+                       bool finished, std::size_t files_read, std::size_t passed_over);
+
+}  // namespace library

@@ -1,0 +1,200 @@
+// The list files' text: a first line naming the form, then one record per line, fields apart by
+// tabs, with backslash, tab and line ends in a field written as \\, \t, \n and \r.
+#include "library/list_files.h"
+
+#include <charconv>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace library {
+
+namespace {
+
+constexpr std::string_view kCacheHeader = "reelrun demo list 1";
+constexpr std::string_view kWatchedHeader = "reelrun watched demos 1";
+// No pack holds more demos: a zip's directory is bounded by what its archive reader takes.
+constexpr std::size_t kMaxDemosPerFile = 100000;
+
+std::string escaped(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (char c : field) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescaped(std::string_view field) {
+    if (field.size() > kMaxFieldBytes) return std::nullopt;
+    std::string out;
+    for (std::size_t at = 0; at < field.size(); ++at) {
+        if (field[at] != '\\') {
+            out += field[at];
+            continue;
+        }
+        if (++at == field.size()) return std::nullopt;
+        switch (field[at]) {
+            case '\\': out += '\\'; break;
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> split(std::string_view line, char at) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(at, start);
+        parts.push_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+template <typename Number>
+std::optional<Number> number(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+// The lines after the header `header`; nothing when the text does not begin with it.
+std::optional<std::vector<std::string_view>> lines_after(std::string_view text,
+                                                         std::string_view header) {
+    if (text.size() > kMaxListFileBytes) return std::nullopt;
+    std::vector<std::string_view> lines = split(text, '\n');
+    if (lines.empty() || lines.front() != header) return std::nullopt;
+    lines.erase(lines.begin());
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the last line's end
+    return lines;
+}
+
+}  // namespace
+
+std::string CacheText(const std::vector<LibraryFile>& files) {
+    std::string text = std::string(kCacheHeader) + '\n';
+    for (const LibraryFile& file : files) {
+        text += "F\t" + std::to_string(file.size) + '\t' + std::to_string(file.modified_seconds) +
+                '\t' + escaped(file.path) + '\n';
+        for (const LibraryDemo& demo : file.demos) {
+            const core::DemoSummary& s = demo.summary;
+            text += "D\t" + std::to_string(demo.member) + '\t' +
+                    std::to_string(static_cast<long long>(s.seconds * 1000)) + '\t' +
+                    escaped(demo.name) + '\t' + escaped(s.game) + '\t' + escaped(s.map) + '\t' +
+                    escaped(s.players) + '\t' + escaped(s.length) + '\n';
+        }
+    }
+    // The last line counts the files: a cache cut short lacks it.
+    return text + "E\t" + std::to_string(files.size()) + '\n';
+}
+
+std::vector<LibraryFile> ParseCache(std::string_view text) {
+    auto lines = lines_after(text, kCacheHeader);
+    if (!lines) return {};
+    if (lines->empty()) return {};
+    const std::vector<std::string_view> end = split(lines->back(), '\t');
+    if (end.size() != 2 || end[0] != "E") return {};
+    const auto count = number<std::size_t>(end[1]);
+    lines->pop_back();
+    std::vector<LibraryFile> files;
+    for (std::string_view line : *lines) {
+        const std::vector<std::string_view> fields = split(line, '\t');
+        if (fields[0] == "F" && fields.size() == 4) {
+            const auto size = number<std::uint64_t>(fields[1]);
+            const auto modified = number<std::int64_t>(fields[2]);
+            auto path = unescaped(fields[3]);
+            if (!size || !modified || !path || path->empty()) return {};
+            files.push_back({std::move(*path), *size, *modified, {}});
+        } else if (fields[0] == "D" && fields.size() == 8 && !files.empty()) {
+            const auto member = number<int>(fields[1]);
+            const auto milliseconds = number<long long>(fields[2]);
+            if (!member || *member < LibraryDemo::kNoMember || !milliseconds ||
+                files.back().demos.size() >= kMaxDemosPerFile)
+                return {};
+            LibraryDemo demo;
+            demo.member = *member;
+            std::string* parts[] = {&demo.name, &demo.summary.game, &demo.summary.map,
+                                    &demo.summary.players, &demo.summary.length};
+            for (std::size_t i = 0; i < 5; ++i) {
+                auto field = unescaped(fields[3 + i]);
+                if (!field) return {};
+                *parts[i] = std::move(*field);
+            }
+            demo.summary.seconds = *milliseconds < 0 ? -1 : *milliseconds / 1000.0;
+            files.back().demos.push_back(std::move(demo));
+        } else {
+            return {};
+        }
+    }
+    if (!count || *count != files.size()) return {};
+    return files;
+}
+
+std::string WatchedKey(const std::string& path, int member, std::uint64_t size,
+                       std::int64_t modified_seconds) {
+    // One file however its name's letters are spelled, where the system makes no difference.
+    std::string name = path;
+    if (platform::file_names_ignore_case())
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return escaped(name) + '\t' + std::to_string(member) + '\t' + std::to_string(size) + '\t' +
+           std::to_string(modified_seconds);
+}
+
+std::string WatchedText(const std::set<std::string>& keys) {
+    std::string text = std::string(kWatchedHeader) + '\n';
+    for (const std::string& key : keys) text += key + '\n';
+    return text;
+}
+
+std::set<std::string> ParseWatched(std::string_view text) {
+    const auto lines = lines_after(text, kWatchedHeader);
+    if (!lines) return {};
+    std::set<std::string> keys;
+    for (std::string_view line : *lines) {
+        const std::vector<std::string_view> fields = split(line, '\t');
+        if (fields.size() != 4 || !unescaped(fields[0]) || !number<int>(fields[1]) ||
+            !number<std::uint64_t>(fields[2]) || !number<std::int64_t>(fields[3]))
+            return {};
+        keys.emplace(line);
+    }
+    return keys;
+}
+
+std::string ReadListFile(const std::string& path) {
+    try {
+        if (!platform::file_exists(path)) return "";
+        const platform::File file = platform::File::open_read(path);
+        const std::uint64_t length = file.length();
+        if (length > kMaxListFileBytes) return "";
+        std::string text(static_cast<std::size_t>(length), '\0');
+        text.resize(file.read_at(0, text.data(), text.size()));
+        return text;
+    } catch (const platform::Failure&) {
+        return "";
+    }
+}
+
+void MarkWatched(const std::string& cache_folder, const std::string& key) {
+    const std::string path = cache_folder + platform::separator() + kWatchedFileName;
+    std::set<std::string> keys = ParseWatched(ReadListFile(path));
+    if (!keys.insert(key).second) return;
+    try {
+        platform::write_file_atomically(path, WatchedText(keys));
+    } catch (const platform::Failure&) {
+    }
+}
+
+}  // namespace library

@@ -1,0 +1,125 @@
+// The worker: cache, walk, reading, cache again.
+#include "library/list_reader.h"
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "archives/archive.h"
+#include "core/damaged_demo.h"
+#include "demos/demo_details.h"
+#include "library/list_files.h"
+#include "platform/platform.h"
+
+namespace library {
+
+namespace {
+
+std::string file_name(const std::string& path) {
+    return path.substr(path.find_last_of(std::string("/") + platform::separator()) + 1);
+}
+
+}  // namespace
+
+LibraryFile ReadLibraryFile(const FoundFile& found, std::stop_token stop) {
+    LibraryFile file{found.path, found.size, found.modified_seconds, {}};
+    if (!archives::IsDemoArchive(found.path)) {
+        file.demos.push_back(
+            {LibraryDemo::kNoMember, file_name(found.path), demos::DescribeDemoFile(found.path, stop)});
+        return file;
+    }
+    std::shared_ptr<const archives::Archive> archive;
+    try {
+        archive = std::make_shared<const archives::Archive>(found.path);
+    } catch (const core::DamagedDemo& damage) {
+        file.demos.push_back({LibraryDemo::kNoMember, file_name(found.path),
+                              {std::string("cannot be read: ") + damage.what()}});
+        return file;
+    } catch (const platform::Failure& failure) {
+        file.demos.push_back({LibraryDemo::kNoMember, file_name(found.path),
+                              {std::string("cannot be read: ") + failure.what()}});
+        return file;
+    }
+    const std::vector<archives::ArchiveDemo>& members = archive->demos();
+    for (std::size_t place = 0; place < members.size() && !stop.stop_requested(); ++place)
+        file.demos.push_back({static_cast<int>(place), members[place].name,
+                              demos::DescribeArchiveDemo(archive, members[place], stop)});
+    return file;
+}
+
+ListReader::ListReader(std::vector<std::string> folders, std::string cache_file)
+    : cache_file_(std::move(cache_file)),
+      worker_([this, folders = std::move(folders)](std::stop_token stop) { run(stop, folders); }) {}
+
+ListUpdate ListReader::take() {
+    const std::lock_guard guard(mutex_);
+    ListUpdate taken = std::move(waiting_);
+    waiting_ = {};
+    waiting_.finished = taken.finished;
+    waiting_.files_read = taken.files_read;
+    waiting_.reading = taken.reading;
+    return taken;
+}
+
+void ListReader::publish(const std::function<void(ListUpdate&)>& change) {
+    const std::lock_guard guard(mutex_);
+    change(waiting_);
+}
+
+void ListReader::run(std::stop_token stop, const std::vector<std::string>& folders) {
+    std::vector<LibraryFile> cached = ParseCache(ReadListFile(cache_file_));
+    publish([&](ListUpdate& update) {
+        update.files = cached;
+        update.reading = "\u2026";
+    });
+    std::unordered_map<std::string, std::size_t> cached_at;
+    for (std::size_t i = 0; i < cached.size(); ++i) cached_at.emplace(cached[i].path, i);
+
+    FoundFiles found = FindDemoFiles(folders, stop);
+    publish([&](ListUpdate& update) { update.passed_over = found.passed_over; });
+    std::vector<LibraryFile> now;  // what the cache is to hold
+    std::unordered_set<std::string> seen;
+    std::size_t read = 0;
+    for (const FoundFile& file : found.files) {
+        if (stop.stop_requested()) break;
+        if (!seen.insert(file.path).second) continue;
+        const auto known = cached_at.find(file.path);
+        if (known != cached_at.end() && cached[known->second].same_file_as(file.size, file.modified_seconds)) {
+            now.push_back(std::move(cached[known->second]));
+            continue;
+        }
+        publish([&](ListUpdate& update) { update.reading = file.path; });
+        LibraryFile fresh = ReadLibraryFile(file, stop);
+        if (stop.stop_requested()) break;  // cut short: not worth keeping
+        ++read;
+        publish([&](ListUpdate& update) {
+            update.files.push_back(fresh);
+            update.files_read = read;
+        });
+        now.push_back(std::move(fresh));
+    }
+    const bool whole = !stop.stop_requested();
+    std::vector<std::string> removed;
+    for (LibraryFile& file : cached) {
+        if (seen.contains(file.path)) continue;
+        // Stopped early, what was not looked at yet stays for the next start.
+        if (whole)
+            removed.push_back(file.path);
+        else
+            now.push_back(std::move(file));
+    }
+    if (read > 0 || !removed.empty() || !whole || !platform::file_exists(cache_file_)) {
+        try {
+            platform::write_file_atomically(cache_file_, CacheText(now));
+        } catch (const platform::Failure&) {
+            // Without a cache the next start reads everything again, which is all it costs.
+        }
+    }
+    publish([&](ListUpdate& update) {
+        update.removed = std::move(removed);
+        update.reading.clear();
+        update.finished = true;
+    });
+}
+
+}  // namespace library

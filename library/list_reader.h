@@ -1,0 +1,50 @@
+// Reading the player's demos for the list on a worker thread: what the cache holds shows at once,
+// then the folders are walked, each new or changed file is read (a pack's demos one by one), and
+// files that are gone drop out. The cache is written anew at the end, and when the reading is
+// stopped, with what was read by then.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/demo_places.h"
+#include "library/library_demo.h"
+
+namespace library {
+
+// The list's news since the last look.
+struct ListUpdate {
+    std::vector<LibraryFile> files;    // each replaces whatever the list showed of its path
+    std::vector<std::string> removed;  // the paths of files that are gone
+    std::string reading;               // the file being read now; empty once all are
+    bool finished = false;             // the walk and the reading are over
+    std::size_t files_read = 0;        // files opened so far, in all
+    std::vector<std::string> passed_over;  // folders not walked (another account's)
+};
+
+// A file's demos: a pack's, each described, or the demo file's. A pack that cannot be opened
+// has one row that says why. Never throws.
+LibraryFile ReadLibraryFile(const FoundFile& file, std::stop_token stop = {});
+
+class ListReader {
+public:
+    ListReader(std::vector<std::string> folders, std::string cache_file);
+    // Everything since the last call; `finished` stays set once the reading is over.
+    ListUpdate take();
+
+private:
+    void run(std::stop_token stop, const std::vector<std::string>& folders);
+    void publish(const std::function<void(ListUpdate&)>& change);
+
+    std::string cache_file_;
+    std::mutex mutex_;
+    ListUpdate waiting_;
+    std::jthread worker_;  // last: stopped and joined before the rest goes
+};
+
+}  // namespace library

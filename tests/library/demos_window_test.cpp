@@ -1,0 +1,270 @@
+// Reelrun Demos on a tree of real files: each demo listed once with what it shows, the search,
+// the order, playing a selection, the cache across starts, the watched marks, the window's size.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "library/demos_window.h"
+#include "library/list_files.h"
+#include "memory_form.h"
+#include "test_support.h"
+#include "zip_builder.h"
+
+namespace {
+
+using library::DemosWindow;
+using testing_support::MemoryForm;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string engine_demo(const std::string& name) {
+    return read_file(std::string(ENGINE_DATA_DIR) + "/" + name);
+}
+
+class DemosWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(settings_);
+        fs::create_directories(cache_);
+        put("quake.dem", engine_demo("quake.dem"));
+        put("quakeworld.qwd", engine_demo("quakeworld.qwd"));
+        put("quake2/quake2.dm2", engine_demo("quake2.dm2"));
+        put("quake2/quake2.mvd2", engine_demo("quake2.mvd2"));
+        put("quakeworld.mvd", engine_demo("quakeworld.mvd"));
+        put("quake2/cinematic.cin", engine_demo("quake2.cin"));
+        put("sub/deeper/quake.dem.gz", engine_demo("quake.dem.gz"));
+        put("packs/pair.zip", testing_support::zip({{"demos/first.dem", engine_demo("quake-recording.dem")},
+                                                     {"second.qwd", engine_demo("quakeworld-recording.qwd")}}));
+        put("packs/coop-run.dz", engine_demo("coop-run.dz"));
+        put("packs/damaged.zip", "PK\x03\x04 this is no archive");
+        put("readme.txt", "not a demo");
+    }
+
+    void put(const std::string& relative, const std::string& bytes) {
+        write_file(fs::path(demos_.str()) / testing_support::utf8_path(relative), bytes);
+    }
+    std::string path_of(const std::string& relative) const { return demos_ / relative; }
+
+    // A window as a start opens it, read to the end.
+    struct Opened {
+        std::unique_ptr<DemosWindow> window;
+        std::unique_ptr<MemoryForm> form;
+        std::vector<std::vector<library::ChosenDemo>> played;
+    };
+    std::unique_ptr<Opened> open() {
+        auto opened = std::make_unique<Opened>();
+        library::DemosWindowActions actions;
+        actions.places = [this] { return std::vector<std::string>{demos_.str()}; };
+        actions.play = [raw = opened.get()](const std::vector<library::ChosenDemo>& demos, bool) {
+            raw->played.push_back(demos);
+        };
+        opened->window = std::make_unique<DemosWindow>(settings_dir_.str(), cache_dir_.str(), actions);
+        opened->form = std::make_unique<MemoryForm>(*opened->window);
+        opened->form->load();
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (status(*opened).find("Looking") != std::string::npos ||
+               status(*opened).find("Reading") != std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(10ms);
+            opened->form->send(DemosWindow::DemoListView, platform::Event::Timer);
+        }
+        return opened;
+    }
+    static std::string status(const Opened& opened) { return opened.form->text(DemosWindow::Status); }
+    static const std::vector<std::string>& rows(const Opened& opened) {
+        return opened.form->items[DemosWindow::DemoListView];
+    }
+    // The row of the demo named `name`, once; empty when it is not listed once.
+    static std::string row_of(const Opened& opened, const std::string& name) {
+        std::string found;
+        int count = 0;
+        for (const std::string& row : rows(opened))
+            if (row.find("\t" + name + "\t") != std::string::npos) {
+                found = row;
+                ++count;
+            }
+        return count == 1 ? found : "";
+    }
+
+    TempDir root_;
+    TempDir& demos_ = root_;
+    TempDir settings_dir_, cache_dir_;
+    fs::path settings_ = settings_dir_.path(), cache_ = cache_dir_.path();
+};
+
+TEST_F(DemosWindowTest, ListsEachDemoOnceWithWhatItShowsAndNamesWhatItCannotRead) {
+    const auto opened = open();
+    EXPECT_EQ(opened->form->title, "Reelrun Demos");
+    EXPECT_EQ(rows(*opened).size(), 12u) << status(*opened);
+    EXPECT_EQ(status(*opened), "Showing 12 of 12 demos. Read 10 new or changed files.");
+    struct Expected {
+        const char* name;
+        std::vector<std::string> cells;  // each somewhere in the row
+    };
+    const Expected expected[] = {
+        {"quake.dem", {"\tQuake\t", "reelrun (Reelrun test)", "Ranger", "0:02"}},
+        {"quakeworld.qwd", {"\tQuakeWorld\t", "Ranger"}},
+        {"quake2.dm2", {"\tQuake II\t", "reelrun (Reelrun test)"}},
+        {"quake2.mvd2", {"Quake II multi-view", "q2dm1 (The Edge)", "Alpha and Bravo"}},
+        {"quakeworld.mvd", {"QuakeWorld multi-view"}},
+        {"cinematic.cin", {"Quake II cinematic"}},
+        {"quake.dem.gz", {"\tQuake\t", "Ranger"}},
+        {"demos/first.dem", {"\tQuake\t", "e1m1 (Reelrun test)", path_of("packs/pair.zip")}},
+        {"second.qwd", {"\tQuakeWorld\t", path_of("packs/pair.zip")}},
+        {"e1m1_p1.dem", {"\tQuake\t", path_of("packs/coop-run.dz")}},
+        {"e1m1_p2.dem", {"\tQuake\t", path_of("packs/coop-run.dz")}},
+        {"damaged.zip", {"cannot be read"}},
+    };
+    for (const Expected& demo : expected) {
+        const std::string row = row_of(*opened, demo.name);
+        ASSERT_FALSE(row.empty()) << demo.name << " is not listed once";
+        for (const std::string& cell : demo.cells)
+            EXPECT_NE(row.find(cell), std::string::npos) << demo.name << ": " << row;
+    }
+    EXPECT_EQ(row_of(*opened, "readme.txt"), "");
+}
+
+TEST_F(DemosWindowTest, TheSearchNarrowsToAPlayersDemos) {
+    const auto opened = open();
+    opened->form->type(DemosWindow::SearchBox, "BRAVO");
+    ASSERT_EQ(rows(*opened).size(), 1u);
+    EXPECT_NE(rows(*opened).front().find("quake2.mvd2"), std::string::npos);
+    EXPECT_EQ(status(*opened).rfind("Showing 1 of 12 demos.", 0), 0u) << status(*opened);
+    // Every word must match: the player and a folder.
+    opened->form->type(DemosWindow::SearchBox, "ranger  PACKS");
+    EXPECT_EQ(rows(*opened).size(), 4u);  // the pack's two and the co-op run's two
+    opened->form->type(DemosWindow::SearchBox, "");
+    EXPECT_EQ(rows(*opened).size(), 12u);
+}
+
+TEST_F(DemosWindowTest, AHeaderClickSortsAndASecondTurnsTheOrderRound) {
+    const auto opened = open();
+    opened->form->click_header(DemosWindow::DemoListView, library::LengthColumn);
+    auto seconds = [&] {
+        std::vector<double> all;
+        for (const library::DemoRow* row : opened->window->list().shown())
+            all.push_back(row->demo.summary.seconds);
+        return all;
+    };
+    const std::vector<double> rising = seconds();
+    EXPECT_TRUE(std::is_sorted(rising.begin(), rising.end()));
+    EXPECT_LT(rising.front(), rising.back());
+    EXPECT_EQ(opened->form->sort_marks[DemosWindow::DemoListView], std::make_pair(5, true));
+    opened->form->click_header(DemosWindow::DemoListView, library::LengthColumn);
+    const std::vector<double> falling = seconds();
+    EXPECT_TRUE(std::is_sorted(falling.rbegin(), falling.rend()));
+    // The rows shown follow the list's order.
+    EXPECT_EQ(rows(*opened).front(), library::DemoList::RowText(*opened->window->list().shown().front()));
+}
+
+TEST_F(DemosWindowTest, PlayGivesTheSelectedDemosInTheListsOrder) {
+    const auto opened = open();
+    opened->form->type(DemosWindow::SearchBox, "packs");
+    ASSERT_EQ(rows(*opened).size(), 5u);
+    opened->form->select_items(DemosWindow::DemoListView, {3, 0, 1});
+    opened->form->click(DemosWindow::PlayButton);
+    ASSERT_EQ(opened->played.size(), 1u);
+    const auto& shown = opened->window->list().shown();
+    std::vector<std::pair<std::string, int>> given, expected;
+    for (const library::ChosenDemo& demo : opened->played.front()) given.emplace_back(demo.path, demo.member);
+    for (int row : {0, 1, 3}) expected.emplace_back(shown[row]->path, shown[row]->demo.member);
+    EXPECT_EQ(given, expected);
+    // A double-click plays too; nothing selected plays nothing.
+    opened->form->click(DemosWindow::DemoListView);
+    opened->form->select_items(DemosWindow::DemoListView, {});
+    opened->form->click(DemosWindow::PlayButton);
+    EXPECT_EQ(opened->played.size(), 2u);
+}
+
+TEST_F(DemosWindowTest, ASecondStartReadsNoDemoAndAChangedFileIsReadAgain) {
+    open();
+    {
+        const auto again = open();
+        EXPECT_EQ(status(*again), "Showing 12 of 12 demos. Nothing new to read.");
+        EXPECT_EQ(rows(*again).size(), 12u);
+        EXPECT_NE(row_of(*again, "quake2.mvd2").find("Alpha and Bravo"), std::string::npos);
+    }
+    put("quake2/quake2.mvd2", engine_demo("quake2-two-maps.mvd2"));
+    fs::remove(path_of("quakeworld.mvd"));
+    const auto changed = open();
+    EXPECT_EQ(status(*changed), "Showing 11 of 11 demos. Read 1 new or changed file.");
+    EXPECT_NE(row_of(*changed, "quake2.mvd2").find("Charlie"), std::string::npos);
+    EXPECT_EQ(row_of(*changed, "quakeworld.mvd"), "");
+}
+
+struct CacheDamage {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const CacheDamage& c, std::ostream* out) { *out << c.name; }
+
+class DamagedCacheFile : public DemosWindowTest, public ::testing::WithParamInterface<CacheDamage> {};
+
+TEST_P(DamagedCacheFile, IsReadAfreshAndWrittenAnew) {
+    open();
+    const fs::path cache_file = cache_ / library::kCacheFileName;
+    std::string bytes = GetParam().bytes;
+    if (bytes.empty()) bytes = read_file(cache_file).substr(0, read_file(cache_file).size() / 2);
+    write_file(cache_file, bytes);
+    const auto opened = open();
+    EXPECT_EQ(status(*opened), "Showing 12 of 12 demos. Read 10 new or changed files.");
+    EXPECT_EQ(library::ParseCache(read_file(cache_file)).size(), 10u);  // readme.txt is no demo
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, DamagedCacheFile,
+    ::testing::Values(CacheDamage{"cut_in_half", ""}, CacheDamage{"noise", "\x01\x02\xff garbage\n\t\t"},
+                      CacheDamage{"another_program_s", "reelrun demo list 1\nF\t1\t2\n"}));
+
+TEST_F(DemosWindowTest, ADemoPlayedToItsEndShowsAsWatchedUntilItChanges) {
+    const auto entry = platform::entry_of(path_of("quake.dem"));
+    const auto pack = platform::entry_of(path_of("packs/pair.zip"));
+    ASSERT_TRUE(entry && pack);
+    library::MarkWatched(cache_dir_.str(), library::WatchedKey(path_of("quake.dem"), -1, entry->size,
+                                                              entry->modified_seconds));
+    library::MarkWatched(cache_dir_.str(), library::WatchedKey(path_of("packs/pair.zip"), 1,
+                                                              pack->size, pack->modified_seconds));
+    {
+        const auto opened = open();
+        EXPECT_EQ(row_of(*opened, "quake.dem").rfind("\u2713\t", 0), 0u) << row_of(*opened, "quake.dem");
+        EXPECT_EQ(row_of(*opened, "second.qwd").rfind("\u2713\t", 0), 0u);
+        EXPECT_EQ(row_of(*opened, "demos/first.dem").rfind("\t", 0), 0u);
+        EXPECT_EQ(row_of(*opened, "quake.dem.gz").rfind("\t", 0), 0u);
+    }
+    // Renamed, it is another demo.
+    fs::rename(path_of("quake.dem"), path_of("renamed.dem"));
+    const auto opened = open();
+    EXPECT_EQ(row_of(*opened, "renamed.dem").rfind("\t", 0), 0u);
+}
+
+TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
+    {
+        const auto opened = open();
+        EXPECT_EQ(opened->window->layout().frame, platform::Frame::Resizable);
+        opened->form->size = {1200, 700};
+        opened->form->send(0, platform::Event::CloseBox);
+        EXPECT_NE(std::find(opened->form->calls.begin(), opened->form->calls.end(), "close"),
+                  opened->form->calls.end());
+    }
+    library::DemosWindowActions none;
+    none.places = [] { return std::vector<std::string>{}; };
+    const DemosWindow kept(settings_dir_.str(), cache_dir_.str(), none);
+    EXPECT_EQ(kept.layout().width, 1200);
+    EXPECT_EQ(kept.layout().height, 700);
+    // The list takes what the window gained.
+    for (const platform::Control& control : kept.layout().controls)
+        if (control.id == DemosWindow::DemoListView) EXPECT_EQ(control.width, 876 + 300);
+    platform::ini_write("Demos", "Width", "99999999", settings_dir_ / "reelrun.ini");
+    platform::ini_write("Demos", "Column2", "-4", settings_dir_ / "reelrun.ini");
+    const DemosWindow damaged(settings_dir_.str(), cache_dir_.str(), none);
+    EXPECT_EQ(damaged.layout().width, 900);
+    for (const platform::Control& control : damaged.layout().controls)
+        if (control.id == DemosWindow::DemoListView) EXPECT_EQ(control.columns[1].width, 150);
+}
+
+}  // namespace
