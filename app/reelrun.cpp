@@ -59,8 +59,7 @@ std::string MemberName(const std::string& path, std::size_t place) {
     try {
         const archives::Archive archive(path);
         if (place < archive.demos().size()) return archive.demos()[place].name;
-    } catch (const platform::Failure&) {
-    } catch (const core::DamagedDemo&) {
+    } catch (const platform::Failure&) {  // a damaged pack too
     }
     return FileName(path);
 }

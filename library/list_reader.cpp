@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "archives/archive.h"
-#include "core/damaged_demo.h"
 #include "demos/demo_details.h"
 #include "library/list_files.h"
 #include "platform/platform.h"
@@ -31,11 +30,7 @@ LibraryFile ReadLibraryFile(const FoundFile& found, std::stop_token stop) {
     std::shared_ptr<const archives::Archive> archive;
     try {
         archive = std::make_shared<const archives::Archive>(found.path);
-    } catch (const core::DamagedDemo& damage) {
-        file.demos.push_back({LibraryDemo::kNoMember, file_name(found.path),
-                              {std::string("cannot be read: ") + damage.what()}});
-        return file;
-    } catch (const platform::Failure& failure) {
+    } catch (const platform::Failure& failure) {  // a damaged pack too
         file.demos.push_back({LibraryDemo::kNoMember, file_name(found.path),
                               {std::string("cannot be read: ") + failure.what()}});
         return file;

@@ -3,7 +3,10 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 #include <windowsx.h>
+
+#include <algorithm>
 
 #include <climits>
 #include <vector>
@@ -60,6 +63,27 @@ FormWindow::~FormWindow() {
 
 int FormWindow::scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
+int FormWindow::unscale(int pixels) const { return MulDiv(pixels, 96, dpi_); }
+
+void FormWindow::place_controls(int client_width, int client_height) {
+    const platform::Layout& layout = logic_->layout();
+    const bool follows = layout.frame == platform::Frame::Resizable;
+    const int gained_x = follows ? std::max(0, client_width - scale(layout.width)) : 0;
+    const int gained_y = follows ? std::max(0, client_height - scale(layout.height)) : 0;
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(layout.controls.size()));
+    for (const auto& c : layout.controls) {
+        const int x = scale(c.left) + ((c.flags & platform::kFollowRight) ? gained_x : 0);
+        const int y = scale(c.top) + ((c.flags & platform::kFollowBottom) ? gained_y : 0);
+        const int w = scale(c.width) + ((c.flags & platform::kGrowWidth) ? gained_x : 0);
+        const int h = scaled_height(c) + ((c.flags & platform::kGrowHeight) ? gained_y : 0);
+        if (moves != nullptr)
+            moves = DeferWindowPos(moves, GetDlgItem(window_, c.id), nullptr, x, y, w, h,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (moves != nullptr) EndDeferWindowPos(moves);
+    if (follows) InvalidateRect(window_, nullptr, TRUE);
+}
+
 const platform::Control* FormWindow::control(int id) const {
     for (const auto& c : logic_->layout().controls)
         if (c.id == id) return &c;
@@ -75,9 +99,10 @@ FormWindow* FormWindow::open(std::unique_ptr<platform::FormLogic> logic, HWND ow
     form->dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
 
-    DWORD style = WS_POPUP | WS_CAPTION;
+    const bool resizable = layout.frame == platform::Frame::Resizable;
+    DWORD style = resizable ? WS_OVERLAPPEDWINDOW : WS_POPUP | WS_CAPTION;
     if (layout.frame == platform::Frame::Dialog) style |= WS_SYSMENU;
-    DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    DWORD ex_style = (resizable ? 0 : WS_EX_DLGMODALFRAME) | WS_EX_CONTROLPARENT;
     if (taskbar_entry) ex_style |= WS_EX_APPWINDOW;
     RECT frame{0, 0, form->scale(layout.width), form->scale(layout.height)};
     AdjustWindowRectEx(&frame, style, FALSE, ex_style);
@@ -126,8 +151,6 @@ void FormWindow::change_dpi(int dpi, const RECT& suggested) {
     underlined_ = old_underlined != nullptr ? make_font(true) : nullptr;
     for (const auto& c : logic_->layout().controls) {
         HWND child = GetDlgItem(window_, c.id);
-        SetWindowPos(child, nullptr, scale(c.left), scale(c.top), scale(c.width), scaled_height(c),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
         const bool underlined = c.id == underlined_id_ && underlined_ != nullptr;
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(underlined ? underlined_ : font_),
                      TRUE);
@@ -138,6 +161,9 @@ void FormWindow::change_dpi(int dpi, const RECT& suggested) {
     if (old_underlined != nullptr) DeleteObject(old_underlined);
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(window_, &client);
+    place_controls(client.right, client.bottom);
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -429,6 +455,20 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case WM_SIZE:
+            if (wparam != SIZE_MINIMIZED) place_controls(LOWORD(lparam), HIWORD(lparam));
+            return 0;
+        case WM_GETMINMAXINFO: {
+            // Never smaller than the layout.
+            const platform::Layout& layout = logic_->layout();
+            if (layout.frame != platform::Frame::Resizable) break;
+            RECT least{0, 0, scale(layout.width), scale(layout.height)};
+            AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                               static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+            limits->ptMinTrackSize = {least.right - least.left, least.bottom - least.top};
+            return 0;
+        }
         case WM_DPICHANGED:
             // Moved to a screen of another scaling: the same layout at that scaling.
             change_dpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
@@ -714,6 +754,67 @@ std::string FormWindow::choose_file(const std::string& title, const std::string&
     request.Flags = OFN_HIDEREADONLY;
     if (!GetOpenFileNameW(&request)) return "";
     return narrow(file.c_str());
+}
+
+void FormWindow::set_items(int id, const std::vector<std::string>& items) {
+    HWND list = GetDlgItem(window_, id);
+    // Drawn once, when all are in.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    if (has_columns(id)) {
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageW(list, LVM_SETITEMCOUNT, items.size(), 0);
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            LVITEMW row{};
+            row.mask = LVIF_TEXT;
+            row.iItem = static_cast<int>(index);
+            std::wstring first;
+            row.pszText = first.data();
+            const LRESULT at = SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
+            if (at >= 0) set_row(list, static_cast<int>(at), items[index]);
+        }
+    } else {
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        for (const std::string& item : items)
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+std::string FormWindow::choose_folder(const std::string& title) {
+    const std::wstring caption = wide(title);
+    BROWSEINFOW request{};
+    request.hwndOwner = window_;
+    request.lpszTitle = caption.c_str();
+    request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    // The dialog's new style needs COM on this thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&request);
+    std::string folder;
+    if (chosen != nullptr) {
+        std::wstring path(32768, L'\0');
+        if (SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()), 0))
+            folder = narrow(path.c_str());
+        CoTaskMemFree(chosen);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return folder;
+}
+
+std::pair<int, int> FormWindow::client_size() const {
+    RECT client;
+    GetClientRect(window_, &client);
+    return {unscale(client.right), unscale(client.bottom)};
+}
+
+std::vector<int> FormWindow::column_widths(int id) const {
+    std::vector<int> widths;
+    const platform::Control* c = control(id);
+    if (c == nullptr) return widths;
+    for (std::size_t column = 0; column < c->columns.size(); ++column)
+        widths.push_back(unscale(static_cast<int>(
+            SendMessageW(GetDlgItem(window_, id), LVM_GETCOLUMNWIDTH, column, 0))));
+    return widths;
 }
 
 void FormWindow::hide() { ShowWindow(window_, SW_HIDE); }

@@ -45,6 +45,10 @@ public:
     std::string choose_file(const std::string& title, const std::string& initial_name,
                             const std::string& filter, int filter_index,
                             const std::string& initial_dir) override;
+    void set_items(int id, const std::vector<std::string>& items) override;
+    std::string choose_folder(const std::string& title) override;
+    std::pair<int, int> client_size() const override;
+    std::vector<int> column_widths(int id) const override;
     void hide() override;
     void close() override;
     void bring_to_front() override;
@@ -65,6 +69,10 @@ private:
     int scaled_height(const platform::Control& c) const;
     void change_dpi(int dpi, const RECT& suggested);
     int scale(int pixels) const;
+    int unscale(int pixels) const;
+    // Puts every control where the layout and the client area's size (in pixels) have it: a
+    // resizable window's controls follow its edges by their flags.
+    void place_controls(int client_width, int client_height);
     void widen_list_for(HWND list, const std::string& item);
     HBITMAP load_picture(const std::string& path) const;
     void draw_link(HWND link, HDC dc) const;

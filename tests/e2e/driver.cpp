@@ -90,6 +90,21 @@ HWND wait_for_titled(const Program& program, const std::string& title, milliseco
     return found;
 }
 
+std::vector<HWND> windows_of_class(const std::string& window_class) {
+    struct Search {
+        std::string window_class;
+        std::vector<HWND> found;
+    } search{window_class, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (IsWindowVisible(window) && class_of(window) == s->window_class) s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 void press_key(HWND window, WPARAM key) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;

@@ -39,6 +39,9 @@ std::vector<std::string> list_view_rows(HWND list);
 std::vector<int> list_view_selection(HWND list);
 void select_list_view_rows(HWND list, const std::vector<int>& rows);
 void click_list_view_header(HWND list, int column);
+// The visible top-level windows of `window_class` of every process (a start of the program that
+// another one started has its own).
+std::vector<HWND> windows_of_class(const std::string& window_class);
 // Posts a key press (down and up) to the control that has the keyboard focus in `window`'s thread.
 void press_key(HWND window, WPARAM key);
 // How many processes of this file name run now.

@@ -258,13 +258,17 @@ TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
     EXPECT_EQ(kept.layout().height, 700);
     // The list takes what the window gained.
     for (const platform::Control& control : kept.layout().controls)
-        if (control.id == DemosWindow::DemoListView) EXPECT_EQ(control.width, 876 + 300);
+        if (control.id == DemosWindow::DemoListView) {
+            EXPECT_EQ(control.width, 876 + 300);
+        }
     platform::ini_write("Demos", "Width", "99999999", settings_dir_ / "reelrun.ini");
     platform::ini_write("Demos", "Column2", "-4", settings_dir_ / "reelrun.ini");
     const DemosWindow damaged(settings_dir_.str(), cache_dir_.str(), none);
     EXPECT_EQ(damaged.layout().width, 900);
     for (const platform::Control& control : damaged.layout().controls)
-        if (control.id == DemosWindow::DemoListView) EXPECT_EQ(control.columns[1].width, 150);
+        if (control.id == DemosWindow::DemoListView) {
+            EXPECT_EQ(control.columns[1].width, 150);
+        }
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// Reelrun Demos with the real reelrun.exe, driven as a user would: "--library" opens the window,
+// which lists the demos of a folder the player added and of the Downloads folder (a pack's one by
+// one), narrows them as a search is typed, orders them by a header's click, plays three in turn
+// in the list's order, and shows them as watched at the next start, read from the cache.
+#include <algorithm>
+
+#include "dialogs/between_demos.h"
+#include "e2e_fixture.h"
+#include "library/demos_window.h"
+#include "quake_demo.h"
+#include "registry_guards.h"
+#include "zip_builder.h"
+
+namespace e2e {
+namespace {
+
+using driver::Program;
+using library::DemosWindow;
+
+class Library : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        game_ = install("Quake1", "game", "quake.exe", {"id1"});
+        write_file(game_ / "id1" / "pak0.pak", "PACK game data");
+        demo("e1m1 run.dem", e1m1_);
+        demo("dm3 final.dem", dm3_);
+        demo("packs/pair.zip", testing_support::zip({{"one.dem", one_}, {"two.dem", two_}}));
+        demo("readme.txt", "no demo");
+        // The user's Downloads folder, which the window looks in by itself: one of the test's own
+        // (Wine's is the home folder, unless the desktop has one).
+        fs::create_directories(root_.path() / "downloads");
+        downloads_.set((root_.path() / "downloads").make_preferred().string());
+        write_file(root_.path() / "downloads" / "start.dem", start_);
+        WritePrivateProfileStringA("Demos", "Folder1", (root_.path() / "demos").make_preferred().string().c_str(),
+                                   (app_ / "reelrun.ini").c_str());
+        before_ = listing(game_);
+    }
+
+    // The window once its reading is over; nullptr when it did not come or finish in time.
+    static HWND open_and_read(const Program& program) {
+        HWND window = driver::wait_for_titled(program, "Reelrun Demos");
+        if (window == nullptr) return nullptr;
+        const bool read = driver::wait_until([&] {
+            const std::string status = driver::text_of(GetDlgItem(window, DemosWindow::Status));
+            return status.find("Nothing new") != std::string::npos ||
+                   status.find("Read ") != std::string::npos;
+        });
+        return read ? window : nullptr;
+    }
+    static std::vector<std::string> rows(HWND window) {
+        return driver::list_view_rows(GetDlgItem(window, DemosWindow::DemoListView));
+    }
+    // The File column of each row.
+    static std::vector<std::string> files(HWND window) {
+        std::vector<std::string> names;
+        for (const std::string& row : rows(window)) {
+            const std::size_t start = row.find('\t') + 1;
+            names.push_back(row.substr(start, row.find('\t', start) - start));
+        }
+        return names;
+    }
+    static std::string staged(const std::string& bytes) {
+        return "file: id1/tempdemo.dem " + std::to_string(bytes.size()) + " " +
+               std::to_string(testing_support::checksum(bytes)) + "\n";
+    }
+
+    RegistryValueGuard downloads_{HKEY_CURRENT_USER,
+                                  "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                  "{374DE290-123F-4565-9164-39C4925E467B}"};
+    fs::path game_;
+    std::map<std::string, std::string> before_;
+    const std::string e1m1_ = quake_demo("e1m1", "the Slipgate Complex", {"Ranger"}, 651);
+    const std::string dm3_ = quake_demo("dm3", "the Abandoned Base", {"Wizard", "Ranger"}, 12000);
+    const std::string start_ = quake_demo("start", "Introduction", {"Shambler"}, 5);
+    const std::string one_ = quake_demo("e2m1", "the Installation", {"Ogre"}, 300);
+    const std::string two_ = quake_demo("e3m1", "Termination Central", {"Fiend"}, 400);
+};
+
+TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksThemWatched) {
+    std::vector<HWND> between;
+    {
+        Program program(exe(), "--library");
+        HWND window = open_and_read(program);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(driver::text_of(GetDlgItem(window, DemosWindow::Status)),
+                  "Showing 5 of 5 demos. Read 4 new or changed files.");
+        std::vector<std::string> listed = files(window);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (std::vector<std::string>{"dm3 final.dem", "e1m1 run.dem", "one.dem",
+                                                    "start.dem", "two.dem"}));
+        const std::vector<std::string> all = rows(window);
+        const auto dm3 = std::find_if(all.begin(), all.end(), [](const std::string& row) {
+            return row.find("\tdm3 final.dem\t") != std::string::npos;
+        });
+        ASSERT_NE(dm3, all.end());
+        EXPECT_NE(dm3->find("\tQuake\tdm3 (the Abandoned Base)\tWizard and Ranger\t19:59\t"),
+                  std::string::npos)
+            << *dm3;
+        // The search narrows to a player's demos as it is typed.
+        driver::set_text(GetDlgItem(window, DemosWindow::SearchBox), "wizard");
+        EXPECT_TRUE(driver::wait_until([&] { return files(window) == std::vector<std::string>{"dm3 final.dem"}; }));
+        driver::set_text(GetDlgItem(window, DemosWindow::SearchBox), "");
+        ASSERT_TRUE(driver::wait_until([&] { return rows(window).size() == 5; }));
+        // A click on Length orders the list by it.
+        HWND list = GetDlgItem(window, DemosWindow::DemoListView);
+        driver::click_list_view_header(list, library::LengthColumn);
+        EXPECT_TRUE(driver::wait_until([&] {
+            return files(window) == std::vector<std::string>{"start.dem", "one.dem", "two.dem",
+                                                             "e1m1 run.dem", "dm3 final.dem"};
+        })) << rows(window).front();
+        // Three selected, picked out of order, play in the list's order.
+        driver::select_list_view_rows(list, {4, 0, 3});
+        SetForegroundWindow(window);
+        SetFocus(list);
+        driver::press_key(window, VK_RETURN);
+        for (const char* next : {"e1m1 run.dem", "dm3 final.dem"}) {
+            HWND shown = nullptr;
+            ASSERT_TRUE(driver::wait_until(
+                [&] {
+                    for (HWND candidate : driver::windows_of_class("ReelrunForm"))
+                        if (driver::text_of(GetDlgItem(candidate, dialogs::BetweenDemos::FileName)) == next)
+                            shown = candidate;
+                    return shown != nullptr;
+                },
+                driver::milliseconds(60000)))
+                << next << game_log();
+            PostMessageW(GetDlgItem(shown, dialogs::BetweenDemos::PlayButton), BM_CLICK, 0, 0);
+        }
+        ASSERT_TRUE(driver::wait_until(
+            [&] { return game_log().find(staged(dm3_)) != std::string::npos; },
+            driver::milliseconds(60000)))
+            << game_log();
+        const std::string log = game_log();
+        EXPECT_LT(log.find(staged(start_)), log.find(staged(e1m1_))) << log;
+        EXPECT_LT(log.find(staged(e1m1_)), log.find(staged(dm3_))) << log;
+        EXPECT_TRUE(driver::wait_until([] { return driver::processes_named("reelrun.exe") == 1; },
+                                       driver::milliseconds(30000)));
+        EXPECT_EQ(listing(game_), before_);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.wait_for_exit(), 0);
+    }
+    // The next start shows them from the cache, read no demo, and marks the three as watched.
+    Program again(exe(), "--library");
+    HWND window = open_and_read(again);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(driver::text_of(GetDlgItem(window, DemosWindow::Status)),
+              "Showing 5 of 5 demos. Nothing new to read.");
+    for (const std::string& row : rows(window)) {
+        const bool played = row.find("\tstart.dem\t") != std::string::npos ||
+                            row.find("\te1m1 run.dem\t") != std::string::npos ||
+                            row.find("\tdm3 final.dem\t") != std::string::npos;
+        EXPECT_EQ(row.rfind("\u2713\t", 0) == 0, played) << row;
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(again.wait_for_exit(), 0);
+}
+
+// The window is resizable: the list takes the room, and the size is kept for the next start.
+TEST_F(Library, TheListTakesTheRoomOfAResizedWindowAndTheSizeIsKept) {
+    Program program(exe(), "--library");
+    HWND window = open_and_read(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME, 0);
+    HWND list = GetDlgItem(window, DemosWindow::DemoListView);
+    const RECT before = driver::place_in_parent(list);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 100,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(driver::wait_until([&] {
+        const RECT after = driver::place_in_parent(list);
+        return after.right - after.left == before.right - before.left + 200 &&
+               after.bottom - after.top == before.bottom - before.top + 100;
+    }));
+    const SIZE client = driver::client_size(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    Program again(exe(), "--library");
+    HWND reopened = driver::wait_for_titled(again, "Reelrun Demos");
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(driver::client_size(reopened).cx, client.cx);
+    EXPECT_EQ(driver::client_size(reopened).cy, client.cy);
+    PostMessageW(reopened, WM_CLOSE, 0, 0);
+    EXPECT_EQ(again.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace e2e
