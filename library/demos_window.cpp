@@ -86,7 +86,7 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     // window moves them again as the user resizes it.
     const int bottom = kHeight - 36 + grow_y;
     controls_ = {
-        {SearchLabel, Kind::Label, "&Search:", 12, 15, 50, 17},
+        {SearchLabel, Kind::Label, "Search:", 12, 15, 50, 17},
         {SearchBox, Kind::Edit, "", 64, 12, 824 + grow_x, 21, nullptr, kGrowWidth},
         {DemoListView, Kind::List, "", 12, 42, 876 + grow_x, 404 + grow_y, nullptr,
          kMultiSelect | kGrowWidth | kGrowHeight, columns_},
@@ -102,7 +102,7 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
         {OptionsButton, Kind::Button, "&Options", 813 + grow_x, bottom, 75, 23, nullptr,
          kFollowBottom | kFollowRight},
     };
-    layout_ = {Frame::Resizable, width, height, controls_};
+    layout_ = {Frame::Resizable, width, height, controls_, kWidth, kHeight};
 }
 
 void DemosWindow::on_load(platform::FormView& view) {

@@ -66,6 +66,8 @@ struct Layout {
     Frame frame;
     int width, height;               // client area at 96 dpi
     std::span<const Control> controls;  // in tab order
+    // A resizable window's least client area; none (0): the layout's own size.
+    int least_width = 0, least_height = 0;
 };
 
 // ---- The window, as the logic uses it

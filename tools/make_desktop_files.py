@@ -106,6 +106,21 @@ def options_entry():
     ]) + "\n"
 
 
+def demos_entry():
+    return "\n".join([
+        "[Desktop Entry]",
+        "Type=Application",
+        "Name=Reelrun Demos",
+        "GenericName=Game demo library",
+        "Comment=Every demo of your games and downloads in one list, found by map or player",
+        "Exec=reelrun --library",
+        "Icon=reelrun",
+        "Terminal=false",
+        "Categories=Game;",
+        "Keywords=Quake;QuakeWorld;Hexen;demo;replay;library;",
+    ]) + "\n"
+
+
 def man_page():
     return r""".TH REELRUN 1 "" "Reelrun" "User Commands"
 .SH NAME
@@ -113,6 +128,8 @@ reelrun \- play a recorded game demo with the game that recorded it
 .SH SYNOPSIS
 .B reelrun
 [\fB\-mod\fR] [\fIDEMO\fR...]
+.br
+.B reelrun \-\-library
 .SH DESCRIPTION
 .B reelrun
 tells from a demo's bytes which game recorded it (Quake, QuakeWorld, Quake II, Hexen II,
@@ -131,10 +148,22 @@ when that is apart from the program (an engine in \fI/usr/games\fR playing
 The engine is told where its data is with its own option; when the data's folder cannot be
 written, the demo is staged in the engine's own folder in the home (\fI~/.quakespasm\fR,
 \fI~/.darkplaces\fR, \fI~/.ezquake\fR, \fI~/.yq2\fR, \fI~/.q2pro\fR) and removed again when the game ends.
+.PP
+With
+.BR \-\-library ,
+.B reelrun
+opens Reelrun Demos: every demo in the set-up games' folders, the engines' folders in the home,
+the Downloads folder and the folders added in the window, a pack's demos one by one, with what
+each shows.
+A search narrows the list to the demos whose file, map, title, players or folder hold every word
+typed; the selected demos play one after the other.
 .SH OPTIONS
 .TP
 .B \-mod
 Ask for a mod folder first, and play the demos of Quake and Hexen II in it.
+.TP
+.B \-\-library
+Open Reelrun Demos.
 .SH FILES
 .TP
 .I $XDG_CONFIG_HOME/reelrun/reelrun.ini
@@ -149,6 +178,10 @@ The mod folders chosen before.
 What a run has put into a game's folder, so that the next start removes it when a run was cut
 off (\fI~/.local/state/reelrun\fR when \fBXDG_STATE_HOME\fR is not set).
 .TP
+.I $XDG_CACHE_HOME/reelrun/
+What Reelrun Demos read of each demo, and the demos played to their end
+(\fI~/.cache/reelrun\fR when \fBXDG_CACHE_HOME\fR is not set).
+.TP
 .I /usr/share/reelrun/
 The playback scripts and the other files Reelrun puts into a game's folder while it plays.
 .SH EXIT STATUS
@@ -161,6 +194,7 @@ def main():
     (DATA / "reelrun.xml").write_text(mime_package())
     (DATA / "reelrun.desktop").write_text(opener_entry())
     (DATA / "reelrun-options.desktop").write_text(options_entry())
+    (DATA / "reelrun-demos.desktop").write_text(demos_entry())
     (DATA / "reelrun.1").write_text(man_page())
 
 

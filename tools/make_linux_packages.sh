@@ -20,6 +20,7 @@ mkdir -p "$root/usr/share/reelrun"
     while read -r file; do install -D -m 0644 "$file" "$root/usr/share/reelrun/$file"; done)
 install -D -m 0644 "$desktop/reelrun.desktop" "$root/usr/share/applications/reelrun.desktop"
 install -D -m 0644 "$desktop/reelrun-options.desktop" "$root/usr/share/applications/reelrun-options.desktop"
+install -D -m 0644 "$desktop/reelrun-demos.desktop" "$root/usr/share/applications/reelrun-demos.desktop"
 install -D -m 0644 "$desktop/reelrun.xml" "$root/usr/share/mime/packages/reelrun.xml"
 for icon in "$desktop"/icons/reelrun-*.png; do
     size=$(basename "$icon" .png | sed 's/reelrun-//')

@@ -123,6 +123,10 @@ public:
     std::string choose_file(const std::string& title, const std::string& initial_name,
                             const std::string& filter, int filter_index,
                             const std::string& initial_dir) override;
+    void set_items(int id, const std::vector<std::string>& items) override;
+    std::string choose_folder(const std::string& title) override;
+    std::pair<int, int> client_size() const override;
+    std::vector<int> column_widths(int id) const override;
     void hide() override { gtk_widget_set_visible(window_, FALSE); }
     void close() override;
     void bring_to_front() override { gtk_window_present(GTK_WINDOW(window_)); }
@@ -167,6 +171,12 @@ private:
         return found == widgets_.end() ? nullptr : found->second;
     }
     GtkWidget* make_control(const Control& c);
+    // A resizable window's controls over a canvas that takes the window's room: each placed,
+    // whenever the window is allocated, where its flags have it follow the canvas's edges.
+    void build_resizable(const Layout& layout);
+    static gboolean place_control(GtkOverlay*, GtkWidget* shown, GdkRectangle* place, gpointer form);
+    // The chooser's answer: the chosen file's or folder's path, or empty.
+    std::string run_chooser(GtkFileChooserNative* chooser);
     GtkWidget* make_list(const Control& c);
     void watch_mouse(GtkWidget* widget, int id);
     void update_label_style(int id);
@@ -174,6 +184,7 @@ private:
     std::unique_ptr<FormLogic> logic_;
     FormId id_;
     GtkWidget* window_ = nullptr;
+    GtkWidget* canvas_ = nullptr;  // a resizable window's: its size is the client area's
     std::map<int, GtkWidget*> widgets_;        // the control's own widget (a list's tree view)
     std::map<int, GtkListStore*> list_rows_;  // a list's rows
     std::map<int, std::pair<std::optional<std::uint32_t>, bool>> label_style_;  // colour, underline
@@ -320,17 +331,22 @@ void Form::build(bool main_window) {
     const Layout& layout = logic_->layout();
     window_ = gtk_window_new();
     gtk_widget_add_css_class(window_, "reelrun-form");
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    gtk_window_set_deletable(GTK_WINDOW(window_), layout.frame == Frame::Dialog);
+    gtk_window_set_resizable(GTK_WINDOW(window_), layout.frame == Frame::Resizable);
+    gtk_window_set_deletable(GTK_WINDOW(window_),
+                             layout.frame == Frame::Dialog || layout.frame == Frame::Resizable);
     if (!main_window && dialog_owner() != nullptr)
         gtk_window_set_transient_for(GTK_WINDOW(window_), dialog_owner());
-    GtkWidget* place = gtk_fixed_new();
-    gtk_widget_set_size_request(place, scaled(layout.width), scaled(layout.height));
-    gtk_window_set_child(GTK_WINDOW(window_), place);
-    for (const Control& c : layout.controls) {
-        GtkWidget* shown = make_control(c);
-        gtk_widget_set_size_request(shown, scaled(c.width), scaled(c.height));
-        gtk_fixed_put(GTK_FIXED(place), shown, scaled(c.left), scaled(c.top));
+    if (layout.frame == Frame::Resizable) {
+        build_resizable(layout);
+    } else {
+        GtkWidget* place = gtk_fixed_new();
+        gtk_widget_set_size_request(place, scaled(layout.width), scaled(layout.height));
+        gtk_window_set_child(GTK_WINDOW(window_), place);
+        for (const Control& c : layout.controls) {
+            GtkWidget* shown = make_control(c);
+            gtk_widget_set_size_request(shown, scaled(c.width), scaled(c.height));
+            gtk_fixed_put(GTK_FIXED(place), shown, scaled(c.left), scaled(c.top));
+        }
     }
     g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
                          static_cast<Form*>(data)->send(0, Event::CloseBox);
@@ -355,6 +371,42 @@ void Form::build(bool main_window) {
                      }),
                      this);
     gtk_widget_add_controller(window_, keys);
+}
+
+void Form::build_resizable(const Layout& layout) {
+    GtkWidget* overlay = gtk_overlay_new();
+    canvas_ = gtk_drawing_area_new();
+    // Shown at the layout's size, never smaller than its least.
+    gtk_widget_set_size_request(canvas_, scaled(layout.least_width > 0 ? layout.least_width : layout.width),
+                                scaled(layout.least_height > 0 ? layout.least_height : layout.height));
+    gtk_window_set_default_size(GTK_WINDOW(window_), scaled(layout.width), scaled(layout.height));
+    gtk_widget_set_hexpand(canvas_, TRUE);
+    gtk_widget_set_vexpand(canvas_, TRUE);
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), canvas_);
+    for (const Control& c : layout.controls) {
+        GtkWidget* shown = make_control(c);
+        gtk_widget_set_size_request(shown, scaled(c.width), scaled(c.height));
+        g_object_set_data(G_OBJECT(shown), "reelrun-control", const_cast<Control*>(&c));
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), shown);
+    }
+    g_signal_connect(overlay, "get-child-position", G_CALLBACK(place_control), this);
+    gtk_window_set_child(GTK_WINDOW(window_), overlay);
+}
+
+gboolean Form::place_control(GtkOverlay*, GtkWidget* shown, GdkRectangle* place, gpointer data) {
+    const auto* form = static_cast<const Form*>(data);
+    const auto* c = static_cast<const Control*>(g_object_get_data(G_OBJECT(shown), "reelrun-control"));
+    if (c == nullptr) return FALSE;
+    const Layout& layout = form->logic_->layout();
+    // The canvas is allocated first, at the window's size (less than the layout's when the
+    // layout is larger than the window's least).
+    const int gained_x = gtk_widget_get_width(form->canvas_) - scaled(layout.width);
+    const int gained_y = gtk_widget_get_height(form->canvas_) - scaled(layout.height);
+    place->x = scaled(c->left) + ((c->flags & kFollowRight) ? gained_x : 0);
+    place->y = scaled(c->top) + ((c->flags & kFollowBottom) ? gained_y : 0);
+    place->width = std::max(1, scaled(c->width) + ((c->flags & kGrowWidth) ? gained_x : 0));
+    place->height = std::max(1, scaled(c->height) + ((c->flags & kGrowHeight) ? gained_y : 0));
+    return TRUE;
 }
 
 void Form::press_enter() {
@@ -636,6 +688,10 @@ std::string Form::choose_file(const std::string& title, const std::string& initi
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
         g_object_unref(folder);
     }
+    return run_chooser(chooser);
+}
+
+std::string Form::run_chooser(GtkFileChooserNative* chooser) {
     std::optional<int> answer;
     g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog*, int response, gpointer data) {
                          *static_cast<std::optional<int>*>(data) = response;
@@ -655,6 +711,57 @@ std::string Form::choose_file(const std::string& title, const std::string& initi
     }
     g_object_unref(chooser);
     return path;
+}
+
+void Form::set_items(int id, const std::vector<std::string>& items) {
+    auto rows = list_rows_.find(id);
+    GtkWidget* shown = widget(id);
+    if (rows == list_rows_.end() || shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return;
+    // Filled apart from the view, which then lays out all of them once.
+    GtkListStore* store = rows->second;
+    g_object_ref(store);
+    quiet_ = true;
+    gtk_tree_view_set_model(GTK_TREE_VIEW(shown), nullptr);
+    gtk_list_store_clear(store);
+    const int columns = gtk_tree_model_get_n_columns(GTK_TREE_MODEL(store));
+    for (const std::string& item : items) {
+        GtkTreeIter at;
+        gtk_list_store_append(store, &at);
+        const std::vector<std::string> cells = cells_of(item);
+        for (int column = 0; column < columns; ++column) {
+            const std::string cell = static_cast<std::size_t>(column) < cells.size() ? cells[column] : "";
+            gtk_list_store_set(store, &at, column, shown_text(cell).c_str(), -1);
+        }
+    }
+    gtk_tree_view_set_model(GTK_TREE_VIEW(shown), GTK_TREE_MODEL(store));
+    quiet_ = false;
+    g_object_unref(store);
+}
+
+std::string Form::choose_folder(const std::string& title) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Add", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    return run_chooser(chooser);
+}
+
+std::pair<int, int> Form::client_size() const {
+    GtkWidget* client = gtk_window_get_child(GTK_WINDOW(window_));
+    if (client == nullptr) return {0, 0};
+    return {static_cast<int>(gtk_widget_get_width(client) / kFormScale + 0.5),
+            static_cast<int>(gtk_widget_get_height(client) / kFormScale + 0.5)};
+}
+
+std::vector<int> Form::column_widths(int id) const {
+    std::vector<int> widths;
+    GtkWidget* shown = widget(id);
+    if (shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return widths;
+    const int columns = static_cast<int>(gtk_tree_view_get_n_columns(GTK_TREE_VIEW(shown)));
+    for (int n = 0; n < columns; ++n)
+        widths.push_back(static_cast<int>(
+            gtk_tree_view_column_get_width(gtk_tree_view_get_column(GTK_TREE_VIEW(shown), n)) /
+                kFormScale + 0.5));
+    return widths;
 }
 
 void Form::close() {

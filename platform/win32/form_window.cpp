@@ -68,14 +68,15 @@ int FormWindow::unscale(int pixels) const { return MulDiv(pixels, 96, dpi_); }
 void FormWindow::place_controls(int client_width, int client_height) {
     const platform::Layout& layout = logic_->layout();
     const bool follows = layout.frame == platform::Frame::Resizable;
-    const int gained_x = follows ? std::max(0, client_width - scale(layout.width)) : 0;
-    const int gained_y = follows ? std::max(0, client_height - scale(layout.height)) : 0;
+    // Less than none when the window is smaller than a layout larger than its least.
+    const int gained_x = follows ? client_width - scale(layout.width) : 0;
+    const int gained_y = follows ? client_height - scale(layout.height) : 0;
     HDWP moves = BeginDeferWindowPos(static_cast<int>(layout.controls.size()));
     for (const auto& c : layout.controls) {
         const int x = scale(c.left) + ((c.flags & platform::kFollowRight) ? gained_x : 0);
         const int y = scale(c.top) + ((c.flags & platform::kFollowBottom) ? gained_y : 0);
-        const int w = scale(c.width) + ((c.flags & platform::kGrowWidth) ? gained_x : 0);
-        const int h = scaled_height(c) + ((c.flags & platform::kGrowHeight) ? gained_y : 0);
+        const int w = std::max(1, scale(c.width) + ((c.flags & platform::kGrowWidth) ? gained_x : 0));
+        const int h = std::max(1, scaled_height(c) + ((c.flags & platform::kGrowHeight) ? gained_y : 0));
         if (moves != nullptr)
             moves = DeferWindowPos(moves, GetDlgItem(window_, c.id), nullptr, x, y, w, h,
                                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -462,7 +463,8 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             // Never smaller than the layout.
             const platform::Layout& layout = logic_->layout();
             if (layout.frame != platform::Frame::Resizable) break;
-            RECT least{0, 0, scale(layout.width), scale(layout.height)};
+            RECT least{0, 0, scale(layout.least_width > 0 ? layout.least_width : layout.width),
+                       scale(layout.least_height > 0 ? layout.least_height : layout.height)};
             AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
             auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);

@@ -3,8 +3,9 @@
 # player would: the splash and a message; Options, whose Find games fills the locations from a
 # machine laid out in a temporary home (engines in ~/.local/bin, Quake in a Steam library, Quake
 # II's data in Yamagi's own folder) and whose OK saves them; and the demo chooser of a pack,
-# where Down and Enter play the second demo. With PICTURES set, pictures of Options, the chooser
-# and the offer of a found game go there (tools/make_linux_pictures.sh).
+# where Down and Enter play the second demo; Reelrun Demos, where a search and Enter play the
+# demo it finds. With PICTURES set, pictures of Options, the chooser, the offer of a found game
+# and Reelrun Demos go there (tools/make_linux_pictures.sh).
 #   gtk_windows_test.sh DEB GAME_DATA FAKE_GAME
 set -eu
 deb=$1 game_data=$2 fake_game=$3
@@ -166,6 +167,32 @@ keys "$chooser" Down Return
 [ "$(ended)" = 0 ] || fail "the chosen demo did not play: $(cat "$work/output.txt")"
 size=$(wc -c <"$game_data/quake-recording.dem")
 grep -q "file: id1/tempdemo.dem $size " "$work/game.log" || fail "not the second demo: $(cat "$work/game.log")"
+
+# Reelrun Demos: the demos of Downloads (and of the game's folders) in one resizable window; a
+# search typed into it narrows the list to the one demo of its map's title, and Enter plays it.
+mkdir -p "$HOME/Downloads/matches"
+cp "$game_data/quake.dem" "$HOME/Downloads/alpha.dem"
+cp "$game_data/quake-recording.dem" "$HOME/Downloads/matches/beta.dem"
+cp "$game_data/quake-action.dem" "$HOME/Downloads/matches/gamma.dem"
+rm -f "$work/game.log"
+start --library
+demos=$(window '^Reelrun Demos$') || fail "no Reelrun Demos window"
+sleep 2
+picture linux-demos.png 1215x702+0+0
+click "$demos" 200 20  # the search box
+xdotool type --delay 50 "reelrun ACTION"
+sleep 1
+click "$demos" 100 70  # the first row of the list
+keys "$demos" Return
+size=$(wc -c <"$game_data/quake-action.dem")
+for _ in $(seq 150); do grep -q "file: id1/tempdemo.dem $size " "$work/game.log" 2>/dev/null && break; sleep 0.2; done
+grep -q "file: id1/tempdemo.dem $size " "$work/game.log" 2>/dev/null ||
+    fail "the demo found by its title did not play: $(cat "$work/game.log" "$work/output.txt" 2>&1)"
+grep -c "file: id1/tempdemo.dem" "$work/game.log" | grep -qx 1 || fail "more than the one demo played"
+[ -s "$HOME/.cache/reelrun/demo-list.cache" ] || fail "no cache of the list in ~/.cache/reelrun"
+[ ! -s "$work/status" ] || fail "the window did not stay after the demo"
+pkill -f "$program" || true
+ended >/dev/null
 
 # The offer of a found game, for the pictures only.
 if [ -n "${PICTURES:-}" ]; then

@@ -19,13 +19,15 @@ root=$work/root
 dpkg -x "$deb" "$root"
 for file in usr/bin/reelrun usr/share/reelrun/dem-cfg.txt usr/share/reelrun/rr-file1.bak \
     usr/share/reelrun/data/rr0.dat usr/share/applications/reelrun.desktop \
-    usr/share/applications/reelrun-options.desktop usr/share/mime/packages/reelrun.xml \
+    usr/share/applications/reelrun-options.desktop usr/share/applications/reelrun-demos.desktop \
+    usr/share/mime/packages/reelrun.xml \
     usr/share/icons/hicolor/48x48/apps/reelrun.png usr/share/icons/hicolor/256x256/apps/reelrun.png \
     usr/share/man/man1/reelrun.1.gz usr/share/doc/reelrun/copyright; do
     [ -f "$root/$file" ] || fail "the package has no $file"
 done
 desktop-file-validate "$root/usr/share/applications/reelrun.desktop" \
-    "$root/usr/share/applications/reelrun-options.desktop" || fail "desktop-file-validate"
+    "$root/usr/share/applications/reelrun-options.desktop" \
+    "$root/usr/share/applications/reelrun-demos.desktop" || fail "desktop-file-validate"
 
 # The unpacked program plays a demo with the fake game set up in the user's settings.
 export HOME="$work/home"

@@ -1,7 +1,8 @@
 // Saves a picture of each of Reelrun's windows (splash, Options, Choose Mod, About, the demo
-// chooser, the window between two demos) as BMP files
+// chooser, the window between two demos, Reelrun Demos) as BMP files
 // into the folder given on the command line, each name followed by the optional suffix (such as
 // "-150" for the pictures at 150 %); tools/screenshots.sh turns them into PNG files.
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -165,6 +166,52 @@ int main(int argc, char** argv) {
         row.wait_for_exit();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
+    }
+    {
+        // Reelrun Demos on a Downloads folder of demos as players keep them: a season's runs in
+        // folders, a pack. The user's Downloads folder points there for the picture.
+        using e2e::quake_demo;
+        const fs::path downloads = fs::temp_directory_path() / "reelrun-downloads";
+        auto put = [&](const fs::path& name, const std::string& bytes) {
+            fs::create_directories((downloads / name).parent_path());
+            if (FILE* f = std::fopen((downloads / name).string().c_str(), "wb")) {
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+        };
+        put("qdq/e1m1_easy_012.dem", quake_demo("e1m1", "the Slipgate Complex", {"Ranger"}, 123));
+        put("qdq/e1m2_nm_047.dem", quake_demo("e1m2", "Castle of the Damned", {"Ranger"}, 475));
+        put("qdq/e1m7_coop_031.dem", quake_demo("e1m7", "the House of Chthon", {"Ranger", "Wizard"}, 318));
+        put("duels/final_dm3.dem", quake_demo("dm3", "the Abandoned Base", {"Milton", "Rikoll"}, 12000));
+        put("duels/semi_dm6.dem", quake_demo("dm6", "the Dark Zone", {"Milton", "Zero4"}, 6000));
+        put("duels/semi_e1m2.dem", quake_demo("e1m2", "Castle of the Damned", {"Rikoll", "Cooller"}, 6000));
+        put("e4_runs.zip", testing_support::zip(
+            {{"e4m1_nm_105.dem", quake_demo("e4m1", "the Sewage System", {"Ranger"}, 1052)},
+             {"e4m3_nm_122.dem", quake_demo("e4m3", "the Elder God Shrine", {"Ranger"}, 1220)}}));
+        const char* shell_folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+        const char* downloads_id = "{374DE290-123F-4565-9164-39C4925E467B}";
+        char earlier[4096] = {};
+        DWORD size = sizeof earlier;
+        const bool had = RegGetValueA(HKEY_CURRENT_USER, shell_folders, downloads_id, RRF_RT_REG_SZ,
+                                      nullptr, earlier, &size) == ERROR_SUCCESS;
+        const std::string folder = downloads.string();
+        RegSetKeyValueA(HKEY_CURRENT_USER, shell_folders, downloads_id, REG_SZ, folder.c_str(),
+                        static_cast<DWORD>(folder.size() + 1));
+        {
+            Program library(exe, "--library");
+            HWND window = titled(library, "Reelrun Demos");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            ok &= shoot(window, dir, "demos");
+            if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
+            library.wait_for_exit();
+        }
+        if (had)
+            RegSetKeyValueA(HKEY_CURRENT_USER, shell_folders, downloads_id, REG_SZ, earlier,
+                            static_cast<DWORD>(std::strlen(earlier) + 1));
+        else
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, shell_folders, downloads_id);
+        std::error_code ignored;
+        fs::remove_all(downloads, ignored);
     }
     std::remove(demo.c_str());
     return ok ? 0 : 1;

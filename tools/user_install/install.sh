@@ -62,7 +62,7 @@ write "$data/reelrun/uninstall.sh" 0755 <"$from/uninstall.sh"
 # quoted as the desktop reads an entry's command: inside double quotes, a backslash before each
 # '"', '`', '$' and '\'; then the value's own escape of '\' and a '%' written twice.
 program=$(printf '%s' "$bin/reelrun" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g')
-for entry in reelrun.desktop reelrun-options.desktop; do
+for entry in reelrun.desktop reelrun-options.desktop reelrun-demos.desktop; do
     while IFS= read -r line; do
         case "$line" in
         Exec=reelrun*) printf 'Exec="%s"%s\n' "$program" "${line#Exec=reelrun}" ;;
