@@ -61,7 +61,8 @@ bool user_key_exists(const std::string& key) {
     return true;
 }
 
-std::string shortcut_target(const std::string& link) {
+// A shortcut's target, or with `arguments` what it passes to the target.
+std::string shortcut_target(const std::string& link, bool arguments = false) {
     IShellLinkA* shortcut = nullptr;
     std::string target;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
@@ -71,7 +72,10 @@ std::string shortcut_target(const std::string& link) {
         if (SUCCEEDED(shortcut->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
             SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
             char path[MAX_PATH] = {};
-            shortcut->GetPath(path, MAX_PATH, nullptr, 0);
+            if (arguments)
+                shortcut->GetArguments(path, MAX_PATH);
+            else
+                shortcut->GetPath(path, MAX_PATH, nullptr, 0);
             target = path;
         }
         if (file != nullptr) file->Release();
@@ -241,6 +245,8 @@ TEST_F(Installer, InstallsForTheUserAndUninstallsCleanly) {
     EXPECT_EQ(installed, expected);
     const std::string exe = (install_dir_ / "reelrun.exe").make_preferred().string();
     EXPECT_EQ(shortcut_target((start_menu_ / "Reelrun Options.lnk").string()), exe);
+    EXPECT_EQ(shortcut_target((start_menu_ / "Reelrun Demos.lnk").string()), exe);
+    EXPECT_EQ(shortcut_target((start_menu_ / "Reelrun Demos.lnk").string(), true), "--library");
     EXPECT_EQ(shortcut_target((start_menu_ / "Uninstall Reelrun.lnk").string()),
               (install_dir_ / "uninstall.exe").make_preferred().string());
     EXPECT_EQ(user_value(kUninstallKey, "DisplayName"), "Reelrun");

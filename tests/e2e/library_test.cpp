@@ -11,6 +11,8 @@
 #include "registry_guards.h"
 #include "zip_builder.h"
 
+#include <shellapi.h>
+
 namespace e2e {
 namespace {
 
@@ -183,6 +185,37 @@ TEST_F(Library, TheListTakesTheRoomOfAResizedWindowAndTheSizeIsKept) {
     EXPECT_EQ(driver::client_size(reopened).cy, client.cy);
     PostMessageW(reopened, WM_CLOSE, 0, 0);
     EXPECT_EQ(again.wait_for_exit(), 0);
+}
+
+// The portable zip's shortcut names the program beside it: opened from wherever the zip was
+// unpacked, it opens that copy's Reelrun Demos.
+TEST_F(Library, ThePortableShortcutOpensTheWindowOfTheProgramBesideIt) {
+    const fs::path link = app_.path() / "Reelrun Demos.lnk";
+    fs::copy_file(DEMOS_SHORTCUT, link);
+    const std::wstring file = fs::path(link).make_preferred().wstring();
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof open;
+    open.lpFile = file.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(ShellExecuteExW(&open));
+    HWND window = nullptr;
+    ASSERT_TRUE(driver::wait_until([&] {
+        for (HWND candidate : driver::windows_of_class("ReelrunForm")) {
+            if (driver::text_of(candidate) != "Reelrun Demos") continue;
+            DWORD id = 0;
+            GetWindowThreadProcessId(candidate, &id);
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+            wchar_t path[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            if (process != nullptr && QueryFullProcessImageNameW(process, 0, path, &size) &&
+                fs::equivalent(fs::path(path), fs::path(exe())))
+                window = candidate;
+            if (process != nullptr) CloseHandle(process);
+        }
+        return window != nullptr;
+    }));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(driver::wait_until([&] { return !IsWindow(window); }));
 }
 
 }  // namespace

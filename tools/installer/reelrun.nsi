@@ -129,6 +129,8 @@ Section "Reelrun (required)" SectionProgram
     CreateDirectory "$SMPROGRAMS\Reelrun"
     CreateShortcut "$SMPROGRAMS\Reelrun\Reelrun Options.lnk" "$INSTDIR\reelrun.exe" "" \
         "$INSTDIR\reelrun.exe" 0
+    CreateShortcut "$SMPROGRAMS\Reelrun\Reelrun Demos.lnk" "$INSTDIR\reelrun.exe" "--library" \
+        "$INSTDIR\reelrun.exe" 0
     CreateShortcut "$SMPROGRAMS\Reelrun\Uninstall Reelrun.lnk" "$INSTDIR\uninstall.exe"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -183,6 +185,7 @@ Section "Uninstall"
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 
     Delete "$SMPROGRAMS\Reelrun\Reelrun Options.lnk"
+    Delete "$SMPROGRAMS\Reelrun\Reelrun Demos.lnk"
     Delete "$SMPROGRAMS\Reelrun\Uninstall Reelrun.lnk"
     RMDir "$SMPROGRAMS\Reelrun"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
