@@ -3,6 +3,7 @@
 #include "library/list_files.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "platform/platform.h"
@@ -91,7 +92,7 @@ std::string CacheText(const std::vector<LibraryFile>& files) {
         for (const LibraryDemo& demo : file.demos) {
             const core::DemoSummary& s = demo.summary;
             text += "D\t" + std::to_string(demo.member) + '\t' +
-                    std::to_string(static_cast<long long>(s.seconds * 1000)) + '\t' +
+                    std::to_string(s.seconds < 0 ? -1000 : std::llround(s.seconds * 1000)) + '\t' +
                     escaped(demo.name) + '\t' + escaped(s.game) + '\t' + escaped(s.map) + '\t' +
                     escaped(s.players) + '\t' + escaped(s.length) + '\n';
         }

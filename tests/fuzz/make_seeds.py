@@ -109,6 +109,17 @@ SEEDS = {
         b"", b"-mod", b"-mod ", b"-mod C:\\demos\\a.dem", b"\"C:\\my demos\\a.dem\"",
         b"C:\\Quake\\id1\\TEMPDEMO.DEM", b"-modX\"C:\\a.qwd\"", b"\"",
     ],
+    # The first byte picks the reader: 0 the cache, 1 the watched demos.
+    "fuzz_list_files": [
+        b"\x00reelrun demo list 1\nE\t0\n",
+        b"\x00reelrun demo list 1\nF\t1234\t1700000000\t/home/player/demos/a\\tb.dem\n"
+        b"D\t-1\t65500\ta.dem\tQuake\te1m1 (the Slipgate Complex)\tRanger\t1:05\n"
+        b"F\t99\t-5\tC:\\Users\\Anna\\Downloads\\pack.zip\n"
+        b"D\t0\t1199000\tone\\n.dem\tQuakeWorld\tdm3\tWizard and Ranger\t19:59\n"
+        b"D\t1\t-1000\ttwo.dm2\tcannot be read: damaged\t\t\t\nE\t2\n",
+        b"\x01reelrun watched demos 1\n/home/player/demos/a.dem\t-1\t1234\t1700000000\n"
+        b"c:\\users\\anna\\downloads\\pack.zip\t3\t99\t-5\n",
+    ],
     "fuzz_journal": [
         b"reelrun journal 1\n",
         b"reelrun journal 1\ncreated\t1234\tfedcba9876543210\tC:\\Games\\Hexen II\\data1\\hexen.rc\n"

@@ -13,7 +13,7 @@ using library::LibraryFile;
 
 std::vector<LibraryFile> some_files() {
     return {
-        {"/demos/a\tb\\c.dem", 1234, 1700000000, {{-1, "a\tb\\c.dem", {"Quake", "e1m1 (the Slipgate Complex)", "Ranger", "1:05", 65.5}}}},
+        {"/demos/a\tb\\c.dem", 1234, 1700000000, {{-1, "a\tb\\c.dem", {"Quake", "e1m1 (the Slipgate Complex)", "Ranger", "1:05", 65.505}}}},
         {"/demos/pack.zip", 99, -5,
          {{0, "one\n.dem", {"QuakeWorld", "dm3", "Wizard and Ranger", "19:59", 1199}},
           {1, "two.dm2", {"cannot be read: the archive is damaged"}}}},
