@@ -99,6 +99,8 @@ void ConsoleDialogs::OpenLibrary(const std::vector<std::string>& folders) {
     library::ListUpdate last;
     {
         library::ListReader reader(places, cache + platform::separator() + library::kCacheFileName);
+        list.apply(reader.take_cached());
+        reader.start();
         std::size_t passed_over = 0;
         for (;;) {
             library::ListUpdate update = reader.take();

@@ -10,6 +10,14 @@
 //   reelrun_bench chooser ARCHIVE  the demo chooser of an archive, up to its list being shown
 //   reelrun_bench chooserread ARCHIVE
 //                                  the same, up to every demo's details being in the list
+//   reelrun_bench library FOLDER CACHE
+//                                  Reelrun Demos' list of FOLDER with the cache file CACHE, up
+//                                  to every demo being read (or found unchanged in the cache)
+//   reelrun_bench librarycached FOLDER CACHE
+//                                  the same, up to the list being shown from the cache (the
+//                                  walk that looks for changes then runs to its end, untimed)
+//   reelrun_bench librarysearch CACHE WORDS
+//                                  a search over the list the cache holds
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -26,6 +34,9 @@
 #include "dialogs/demo_chooser.h"
 #include "launchers/quakeworld_demo.h"
 #include "launchers/run_journal.h"
+#include "library/demo_list.h"
+#include "library/list_files.h"
+#include "library/list_reader.h"
 #include "platform/platform.h"
 
 namespace {
@@ -86,6 +97,32 @@ std::string open_chooser(const std::string& file, bool every_detail) {
     return view.items.back();
 }
 
+// Reelrun Demos' reading of `folder`: the list as the window holds it, up to the end of the
+// reading, or with `until_shown` up to the first rows (from the cache) being in it. What it
+// found: the demos listed and the files read.
+std::string list_library(const std::string& folder, const std::string& cache, bool until_shown,
+                         double& shown_after) {
+    const auto start = std::chrono::steady_clock::now();
+    library::DemoList list({});
+    library::ListReader reader({folder}, cache);
+    list.apply(reader.take_cached());
+    std::size_t read = 0;
+    shown_after = -1;
+    if (list.total() > 0)
+        shown_after = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    reader.start();
+    for (;;) {
+        const library::ListUpdate update = reader.take();
+        list.apply(update);
+        if (shown_after < 0 && (list.total() > 0 || update.finished))
+            shown_after = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        read = update.files_read;
+        if (update.finished) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(until_shown && shown_after < 0 ? 100 : 2000));
+    }
+    return std::to_string(list.total()) + " demos, " + std::to_string(read) + " files read";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +156,21 @@ int main(int argc, char** argv) {
             if (!platform::hand_to_queue(file, {"\n/demos/next.dem"}))
                 throw platform::Failure(1, "no queue took the demo");
             result = "handed";
+        } else if ((what == "library" || what == "librarycached") && argc >= 4) {
+            double shown_after = 0;
+            result = list_library(file, argv[3], what == "librarycached", shown_after);
+            if (what == "librarycached") {
+                std::cout << what << " result=\"" << result << "\" seconds=" << shown_after << '\n';
+                return 0;
+            }
+        } else if (what == "librarysearch" && argc >= 4) {
+            library::DemoList list({});
+            library::ListUpdate cached;
+            cached.files = library::ParseCache(library::ReadListFile(file));
+            list.apply(cached);
+            start = std::chrono::steady_clock::now();
+            list.set_search(argv[3]);
+            result = std::to_string(list.shown().size()) + " of " + std::to_string(list.total());
         } else if (what == "chooser" || what == "chooserread") {
             result = open_chooser(file, what == "chooserread");
         } else if (what == "stageqw" && argc >= 4) {

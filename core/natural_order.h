@@ -1,6 +1,7 @@
 // Text in the order a person reads a list: names with numbers in them by the numbers' values.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -33,6 +34,33 @@ inline bool NaturallyBefore(const std::string& a, const std::string& b) {
         ++j;
     }
     return a.size() - i < b.size() - j;
+}
+
+// A text whose byte order is NaturallyBefore's order of `text`: letters lowered, and each run of
+// digits as a '0', its length (leading zeros aside) and its digits, so that a longer number sorts
+// after a shorter one. Sorting by keys compares bytes only.
+inline std::string NaturalKey(std::string_view text) {
+    std::string key(text.size() + 2 * (text.size() / 2 + 1), '\0');
+    std::size_t out = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c < '0' || c > '9') {
+            key[out++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        std::size_t first = at;
+        while (first + 1 < end && text[first] == '0') ++first;
+        // '0' keeps the run's place among other characters: every digit sorts there.
+        key[out++] = '0';
+        key[out++] = static_cast<char>(std::min<std::size_t>(end - first, 255));
+        for (std::size_t i = first; i < end; ++i) key[out++] = text[i];
+        at = end;
+    }
+    key.resize(out);
+    return key;
 }
 
 }  // namespace core

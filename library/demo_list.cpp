@@ -34,31 +34,69 @@ std::string DateText(std::int64_t modified_seconds) {
     return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", local) ? text : "";
 }
 
+namespace {
+
+std::string place_key(const std::string& path) {
+    std::string key = core::NaturalKey(path);
+    key.reserve(key.size() + 1 + path.size());
+    key += '\0';
+    key += path;
+    return key;
+}
+
+const std::string& folded(const DemoRow& row) {
+    if (!row.is_folded) {
+        row.folded = FoldForSearch(row.demo.name + '\n' + row.demo.summary.map + '\n' +
+                                   row.demo.summary.players + '\n' + row.folder);
+        row.is_folded = true;
+    }
+    return row.folded;
+}
+
+}  // namespace
+
+void DemoList::put(LibraryFile file) {
+    std::string key = place_key(file.path);
+    // Files come mostly in the list's order (the cache keeps it): then each goes at the end.
+    auto place = files_.empty() || files_.rbegin()->first < key ? files_.end() : files_.lower_bound(key);
+    if (place != files_.end() && place->first == key) {
+        total_ -= place->second.size();
+        place = files_.erase(place);
+    }
+    if (file.demos.empty()) return;
+    std::vector<DemoRow>& rows = files_.emplace_hint(place, std::move(key), std::vector<DemoRow>{})->second;
+    const bool pack = file.demos.front().member != LibraryDemo::kNoMember;
+    std::string folder = pack ? file.path : folder_of(file.path);
+    rows.reserve(file.demos.size());
+    for (std::size_t i = 0; i < file.demos.size(); ++i) {
+        LibraryDemo& demo = file.demos[i];
+        const bool watched =
+            !watched_.empty() &&
+            watched_.contains(WatchedKey(file.path, demo.member, file.size, file.modified_seconds));
+        // The last row takes the file's own texts; the others copy them.
+        const bool last = i + 1 == file.demos.size();
+        rows.push_back({last ? std::move(file.path) : file.path, file.size, file.modified_seconds,
+                        std::move(demo), last ? std::move(folder) : folder, watched});
+    }
+    total_ += rows.size();
+}
+
+void DemoList::remove(const std::string& path) {
+    const auto found = files_.find(place_key(path));
+    if (found == files_.end()) return;
+    total_ -= found->second.size();
+    files_.erase(found);
+}
+
+void DemoList::apply(std::vector<LibraryFile>&& files) {
+    for (LibraryFile& file : files) put(std::move(file));
+    if (!files.empty()) refresh();
+    files.clear();
+}
+
 void DemoList::apply(const ListUpdate& update) {
-    for (const LibraryFile& file : update.files) {
-        std::vector<DemoRow>& rows = files_[file.path];
-        total_ -= rows.size();
-        rows.clear();
-        const bool pack = !file.demos.empty() && file.demos.front().member != LibraryDemo::kNoMember;
-        for (const LibraryDemo& demo : file.demos) {
-            DemoRow row{file.path, file.size, file.modified_seconds, demo,
-                        pack || demo.member != LibraryDemo::kNoMember ? file.path : folder_of(file.path),
-                        "", false};
-            row.folded = FoldForSearch(demo.name + '\n' + demo.summary.map + '\n' +
-                                       demo.summary.players + '\n' + row.folder);
-            row.watched = watched_.contains(
-                WatchedKey(file.path, demo.member, file.size, file.modified_seconds));
-            rows.push_back(std::move(row));
-        }
-        total_ += rows.size();
-        if (rows.empty()) files_.erase(file.path);
-    }
-    for (const std::string& path : update.removed) {
-        const auto found = files_.find(path);
-        if (found == files_.end()) continue;
-        total_ -= found->second.size();
-        files_.erase(found);
-    }
+    for (const LibraryFile& file : update.files) put(file);
+    for (const std::string& path : update.removed) remove(path);
     if (!update.files.empty() || !update.removed.empty()) refresh();
 }
 
@@ -75,36 +113,40 @@ void DemoList::sort_by(int column) {
 }
 
 void DemoList::refresh() {
+    // By path already (a pack among the files beside it, its demos in its own order).
     shown_.clear();
-    for (const auto& [path, rows] : files_)
+    for (const auto& [key, rows] : files_)
         for (const DemoRow& row : rows)
-            if (MatchesEveryWord(row.folded, words_)) shown_.push_back(&row);
-    // By path, a pack among the files beside it, its demos in its own order.
-    auto by_place = [](const DemoRow* a, const DemoRow* b) {
-        if (a->path != b->path) return core::NaturallyBefore(a->path, b->path);
-        return a->demo.member < b->demo.member;
-    };
-    std::stable_sort(shown_.begin(), shown_.end(), by_place);
+            if (words_.empty() || MatchesEveryWord(folded(row), words_)) shown_.push_back(&row);
     if (sort_column_ < 0) return;
     const int column = sort_column_;
-    auto before = [column](const DemoRow* a, const DemoRow* b) {
-        const core::DemoSummary& x = a->demo.summary;
-        const core::DemoSummary& y = b->demo.summary;
+    auto before_by_number = [column](const DemoRow* a, const DemoRow* b) {
         switch (column) {
             case WatchedColumn: return a->watched < b->watched;
-            case FileColumn: return core::NaturallyBefore(a->demo.name, b->demo.name);
-            case GameColumn: return core::NaturallyBefore(x.game, y.game);
-            case MapColumn: return core::NaturallyBefore(x.map, y.map);
-            case PlayersColumn: return core::NaturallyBefore(x.players, y.players);
-            case LengthColumn: return x.seconds < y.seconds;
-            case DateColumn: return a->modified_seconds < b->modified_seconds;
-            default: return core::NaturallyBefore(a->folder, b->folder);
+            case LengthColumn: return a->demo.summary.seconds < b->demo.summary.seconds;
+            default: return a->modified_seconds < b->modified_seconds;
         }
     };
     // Equal ones stay in the folders' order, whichever way round.
-    std::stable_sort(shown_.begin(), shown_.end(), [&](const DemoRow* a, const DemoRow* b) {
-        return rising_ ? before(a, b) : before(b, a);
+    if (column == WatchedColumn || column == LengthColumn || column == DateColumn) {
+        std::stable_sort(shown_.begin(), shown_.end(), [&](const DemoRow* a, const DemoRow* b) {
+            return rising_ ? before_by_number(a, b) : before_by_number(b, a);
+        });
+        return;
+    }
+    // Text by the keys of its natural order, made once for the sort.
+    auto text = [column](const DemoRow& row) -> const std::string& {
+        const core::DemoSummary& s = row.demo.summary;
+        return column == FileColumn ? row.demo.name : column == GameColumn ? s.game
+               : column == MapColumn ? s.map : column == PlayersColumn ? s.players : row.folder;
+    };
+    std::vector<std::pair<std::string, const DemoRow*>> keyed;
+    keyed.reserve(shown_.size());
+    for (const DemoRow* row : shown_) keyed.emplace_back(core::NaturalKey(text(*row)), row);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return rising_ ? a.first < b.first : b.first < a.first;
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) shown_[i] = keyed[i].second;
 }
 
 std::string DemoList::RowText(const DemoRow& row) {

@@ -31,8 +31,10 @@ struct DemoRow {
     std::int64_t modified_seconds;
     LibraryDemo demo;
     std::string folder;  // as the Folder column shows it: a demo file's folder, or its pack
-    std::string folded;  // what the search looks in
     bool watched;
+    // What the search looks in, folded the first time a search needs it.
+    mutable std::string folded = {};
+    mutable bool is_folded = false;
 };
 
 class DemoList {
@@ -41,6 +43,8 @@ public:
 
     // Takes the reader's news in: the rows of each file given replace its earlier ones.
     void apply(const ListUpdate& update);
+    // The same for files alone (what the cache held), taken over.
+    void apply(std::vector<LibraryFile>&& files);
     // What the player typed in the search box.
     void set_search(const std::string& typed);
     // Orders the list by `column`; the same column again turns the order round.
@@ -56,9 +60,13 @@ public:
 
 private:
     void refresh();
+    void put(LibraryFile file);
+    void remove(const std::string& path);
 
     std::set<std::string> watched_;
-    std::map<std::string, std::vector<DemoRow>> files_;  // by path
+    // By path, in the order a person reads (core::NaturalKey, then the path itself): the list's
+    // own order without a sort.
+    std::map<std::string, std::vector<DemoRow>> files_;
     std::size_t total_ = 0;
     std::vector<std::string> words_;
     int sort_column_ = -1;  // -1: by folder and file

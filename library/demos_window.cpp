@@ -119,6 +119,12 @@ void DemosWindow::start_reading() {
     reading_.clear();
     reader_ = std::make_unique<ListReader>(actions_.places(),
                                            cache_folder_ + platform::separator() + kCacheFileName);
+    // What was read before shows at once.
+    if (std::vector<LibraryFile> cached = reader_->take_cached(); !cached.empty()) {
+        list_.apply(std::move(cached));
+        show_rows();
+    }
+    reader_->start();
     show_status();
 }
 

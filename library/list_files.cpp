@@ -32,8 +32,20 @@ std::string escaped(std::string_view field) {
     return out;
 }
 
+// The parts of `line` between the `at`s, into `parts` (its room kept from line to line).
+void split_into(std::string_view line, char at, std::vector<std::string_view>& parts) {
+    parts.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(at, start);
+        parts.push_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) return;
+        start = end + 1;
+    }
+}
+
 std::optional<std::string> unescaped(std::string_view field) {
     if (field.size() > kMaxFieldBytes) return std::nullopt;
+    if (field.find('\\') == std::string_view::npos) return std::string(field);
     std::string out;
     for (std::size_t at = 0; at < field.size(); ++at) {
         if (field[at] != '\\') {
@@ -54,12 +66,8 @@ std::optional<std::string> unescaped(std::string_view field) {
 
 std::vector<std::string_view> split(std::string_view line, char at) {
     std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = line.find(at, start);
-        parts.push_back(line.substr(start, end - start));
-        if (end == std::string_view::npos) return parts;
-        start = end + 1;
-    }
+    split_into(line, at, parts);
+    return parts;
 }
 
 template <typename Number>
@@ -110,8 +118,9 @@ std::vector<LibraryFile> ParseCache(std::string_view text) {
     const auto count = number<std::size_t>(end[1]);
     lines->pop_back();
     std::vector<LibraryFile> files;
+    std::vector<std::string_view> fields;
     for (std::string_view line : *lines) {
-        const std::vector<std::string_view> fields = split(line, '\t');
+        split_into(line, '\t', fields);
         if (fields[0] == "F" && fields.size() == 4) {
             const auto size = number<std::uint64_t>(fields[1]);
             const auto modified = number<std::int64_t>(fields[2]);

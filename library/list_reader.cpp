@@ -5,7 +5,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <algorithm>
+
 #include "archives/archive.h"
+#include "core/natural_order.h"
 #include "demos/demo_details.h"
 #include "library/list_files.h"
 #include "platform/platform.h"
@@ -43,8 +46,14 @@ LibraryFile ReadLibraryFile(const FoundFile& found, std::stop_token stop) {
 }
 
 ListReader::ListReader(std::vector<std::string> folders, std::string cache_file)
-    : cache_file_(std::move(cache_file)),
-      worker_([this, folders = std::move(folders)](std::stop_token stop) { run(stop, folders); }) {}
+    : folders_(std::move(folders)),
+      cache_file_(std::move(cache_file)),
+      cached_(ParseCache(ReadListFile(cache_file_))) {}
+
+void ListReader::start() {
+    if (worker_.joinable()) return;
+    worker_ = std::jthread([this](std::stop_token stop) { run(stop, folders_); });
+}
 
 ListUpdate ListReader::take() {
     const std::lock_guard guard(mutex_);
@@ -63,10 +72,7 @@ void ListReader::publish(const std::function<void(ListUpdate&)>& change) {
 
 void ListReader::run(std::stop_token stop, const std::vector<std::string>& folders) {
     std::vector<LibraryFile> cached = ParseCache(ReadListFile(cache_file_));
-    publish([&](ListUpdate& update) {
-        update.files = cached;
-        update.reading = "\u2026";
-    });
+    publish([&](ListUpdate& update) { update.reading = "\u2026"; });
     std::unordered_map<std::string, std::size_t> cached_at;
     for (std::size_t i = 0; i < cached.size(); ++i) cached_at.emplace(cached[i].path, i);
 
@@ -103,6 +109,15 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
         else
             now.push_back(std::move(file));
     }
+    // In the list's own order, so that the next start's list takes each file in at its end.
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(now.size());
+    for (std::size_t i = 0; i < now.size(); ++i) order.emplace_back(core::NaturalKey(now[i].path), i);
+    std::sort(order.begin(), order.end());
+    std::vector<LibraryFile> ordered;
+    ordered.reserve(now.size());
+    for (const auto& [key, i] : order) ordered.push_back(std::move(now[i]));
+    now = std::move(ordered);
     if (read > 0 || !removed.empty() || !whole || !platform::file_exists(cache_file_)) {
         try {
             platform::write_file_atomically(cache_file_, CacheText(now));

@@ -1,11 +1,12 @@
-// Reading the player's demos for the list on a worker thread: what the cache holds shows at once,
-// then the folders are walked, each new or changed file is read (a pack's demos one by one), and
+// Reading the player's demos for the list on a worker thread: what the cache holds is read at
+// once, for the list to show before anything else, then the folders are walked, each new or changed file is read (a pack's demos one by one), and
 // files that are gone drop out. The cache is written anew at the end, and when the reading is
 // stopped, with what was read by then.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -33,7 +34,13 @@ LibraryFile ReadLibraryFile(const FoundFile& file, std::stop_token stop = {});
 
 class ListReader {
 public:
+    // Reads the cache on the caller's thread.
     ListReader(std::vector<std::string> folders, std::string cache_file);
+    // What the cache held, once: the list to show until the worker's news come.
+    std::vector<LibraryFile> take_cached() { return std::move(cached_); }
+    // Starts the worker, once the list shows what the cache held: it reads the cache again for
+    // itself, so that the list need not wait for a copy, nor share the machine with it meanwhile.
+    void start();
     // Everything since the last call; `finished` stays set once the reading is over.
     ListUpdate take();
 
@@ -41,7 +48,9 @@ private:
     void run(std::stop_token stop, const std::vector<std::string>& folders);
     void publish(const std::function<void(ListUpdate&)>& change);
 
+    std::vector<std::string> folders_;
     std::string cache_file_;
+    std::vector<LibraryFile> cached_;
     std::mutex mutex_;
     ListUpdate waiting_;
     std::jthread worker_;  // last: stopped and joined before the rest goes
