@@ -1,0 +1,47 @@
+// The list's order: by path as a person reads it (numbers by their value, letters in any case),
+// which the keys it keeps its files by must give as NaturallyBefore does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/natural_order.h"
+#include "library/demo_list.h"
+
+namespace {
+
+TEST(NaturalOrder, KeysOrderAsNaturallyBeforeDoes) {
+    const std::vector<std::string> texts = {
+        "e1m10.dem", "e1m2.dem", "E1M2.dem", "e1m02.dem", "e1m1.dem", "dm3.dem", "DM10.dem",
+        "run 007.dem", "run 7a.dem", "run 70.dem", "run.dem", "run-1.dem", "", "0", "00", "9",
+        "10", "a/b", "a0b", "a:b", "/demos/2026/final.dem", "/demos/202/final.dem"};
+    for (const std::string& a : texts)
+        for (const std::string& b : texts) {
+            const bool by_keys = core::NaturalKey(a) < core::NaturalKey(b);
+            EXPECT_EQ(by_keys, core::NaturallyBefore(a, b)) << '"' << a << "\" and \"" << b << '"';
+        }
+}
+
+TEST(DemoListOrder, FilesAndAPacksDemosComeInTheOrderAPersonReads) {
+    library::DemoList list({});
+    std::vector<library::LibraryFile> files = {
+        {"/d/e1m10.dem", 1, 1, {{-1, "e1m10.dem", {"Quake"}}}},
+        {"/d/pack.zip", 1, 1, {{0, "b.dem", {"Quake"}}, {1, "a.dem", {"Quake"}}}},
+        {"/d/E1M2.dem", 1, 1, {{-1, "E1M2.dem", {"Quake"}}}},
+        {"/d/sub/e1m1.dem", 1, 1, {{-1, "e1m1.dem", {"Quake"}}}},
+    };
+    list.apply(std::move(files));
+    std::vector<std::string> names;
+    for (const library::DemoRow* row : list.shown()) names.push_back(row->demo.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"E1M2.dem", "e1m10.dem", "b.dem", "a.dem", "e1m1.dem"}));
+    // A file read again replaces its rows; one removed goes.
+    library::ListUpdate update;
+    update.files.push_back({"/d/pack.zip", 2, 2, {{0, "only.dem", {"Quake"}}}});
+    update.removed.push_back("/d/e1m10.dem");
+    list.apply(update);
+    names.clear();
+    for (const library::DemoRow* row : list.shown()) names.push_back(row->demo.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"E1M2.dem", "only.dem", "e1m1.dem"}));
+    EXPECT_EQ(list.total(), 3u);
+}
+
+}  // namespace
