@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/utf16.h"
+
 namespace library {
 
 namespace {
@@ -18,65 +20,19 @@ constexpr std::string_view kLatinExtendedLetters =
     "nnnnnnnnn" "oooooooo" "rrrrrr" "ssssssss" "tttttt" "uuuuuuuuuuuu" "ww" "yyy" "zzzzzz" "s";
 static_assert(kLatin1Letters.size() == 64 && kLatinExtendedLetters.size() == 128);
 
-// What next_character gives for a byte that starts no valid sequence.
-constexpr std::uint32_t kNoCharacter = 0xFFFFFFFF;
-
-// The next character of `text` from `at`, which moves past it, or kNoCharacter past one byte.
-std::uint32_t next_character(std::string_view text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                     : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 1) {
-        ++at;
-        return lead;
-    }
-    if (length == 0 || at + length > text.size()) {
-        ++at;
-        return kNoCharacter;
-    }
-    std::uint32_t code = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return kNoCharacter;
-        }
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    at += length;
-    return code;
-}
-
-void append_character(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string FoldForSearch(const std::string& text) {
     std::string folded;
     folded.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = at;
-        std::uint32_t code = next_character(text, at);
-        if (code == kNoCharacter) {
-            folded += text[start];  // a byte that is no character stays as it was
+        auto [decoded, length] = platform::decode_utf8(text, at);
+        char32_t code = decoded;
+        if (code == platform::kReplacement && length == 1) {
+            folded += text[at++];  // a byte that is no character stays as it was
             continue;
         }
+        at += length;
         if (code < 0x80) {
             folded += static_cast<char>(code >= 'A' && code <= 'Z' ? code + 32 : code);
             continue;
@@ -94,7 +50,7 @@ std::string FoldForSearch(const std::string& text) {
             code += 32;  // Greek and Russian capitals
         else if (code >= 0x400 && code <= 0x40F)
             code += 80;  // the other Cyrillic capitals
-        append_character(folded, code);
+        platform::append_utf8(code, folded);
     }
     return folded;
 }

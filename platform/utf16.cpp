@@ -3,13 +3,7 @@
 
 namespace platform {
 
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// The code point that starts at utf8[i] and how many bytes it takes; kReplacement and 1 byte for
-// anything that is not a well-formed sequence (overlong forms and values past U+10FFFF included).
-std::pair<char32_t, std::size_t> decode(std::string_view utf8, std::size_t i) {
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view utf8, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
     const unsigned char lead = byte(i);
     if (lead < 0x80) return {lead, 1};
@@ -33,7 +27,7 @@ std::pair<char32_t, std::size_t> decode(std::string_view utf8, std::size_t i) {
     return {code, length};
 }
 
-void encode(char32_t code, std::string& out) {
+void append_utf8(char32_t code, std::string& out) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -51,6 +45,8 @@ void encode(char32_t code, std::string& out) {
     }
 }
 
+namespace {
+
 bool starts_with(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -63,7 +59,7 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        auto [code, length] = decode(utf8, i);
+        auto [code, length] = decode_utf8(utf8, i);
         i += length;
         if (code < 0x10000) {
             // A lone surrogate's 3-byte form passes as the surrogate it stands for.
@@ -87,7 +83,7 @@ std::string utf16_to_utf8(std::u16string_view utf16) {
             code = 0x10000 + ((code - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         }
-        encode(code, out);
+        append_utf8(code, out);
     }
     return out;
 }

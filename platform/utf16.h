@@ -3,10 +3,20 @@
 // tested natively too.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
+
+// What decode_utf8 gives for a byte that starts no well-formed sequence.
+inline constexpr char32_t kReplacement = 0xFFFD;
+// The code point that starts at utf8[i] and how many bytes it takes; kReplacement and 1 byte for
+// anything that is not a well-formed sequence (overlong forms and values past U+10FFFF included).
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view utf8, std::size_t i);
+// Appends the UTF-8 form of `code`.
+void append_utf8(char32_t code, std::string& out);
 
 // UTF-8 to UTF-16. A byte that starts no valid sequence becomes U+FFFD. The 3-byte form of a lone
 // surrogate (which utf16_to_utf8 makes of a Windows name that holds one) turns back into that

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/reelrun.h"
+#include "library/list_files.h"
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
 #include "platform/posix/desktop_journal.h"
@@ -160,6 +161,7 @@ protected:
                   const std::function<void()>& after_start_up = [] {}) {
         platform::posix::desktop_journal().clear();
         fs::remove(log_);
+        fs::remove(watched_file());
         RunResult result;
         try {
             app::Reelrun app(platform::ProgramFolders{program_.string(), program_.string(), program_.string()},
@@ -174,6 +176,15 @@ protected:
         result.journal = platform::posix::desktop_journal();
         if (fs::exists(log_)) result.game_log = read_file(log_);
         return result;
+    }
+
+    // Where a run keeps the demo it played to its end, for Reelrun Demos.
+    fs::path watched_file() const { return cache_.path() / "reelrun" / library::kWatchedFileName; }
+    // True when the run played its demo and only keeping it as watched failed: a convenience
+    // that goes without a word, after the game's folder was put right.
+    bool only_the_watched_mark_failed(const RunResult& result) const {
+        return result.status == 0 && result.message().empty() && !result.game_log.empty() &&
+               !fs::exists(watched_file());
     }
 
     // The desktop journal since the last run.

@@ -210,6 +210,19 @@ TEST_F(Options, CancelAfterEditsWritesNothingAndAsksNothing) {
     EXPECT_TRUE(result_journal().empty());
 }
 
+// Opened from Reelrun Demos, which goes on: Cancel, OK and the close box close the dialog and
+// hand back to the window instead of ending the program.
+TEST_F(Options, OpenedFromAnotherWindowEndsByClosingAndHandingBack) {
+    int handed_back = 0;
+    dialog_->end_with([&] { ++handed_back; });
+    form_->load();
+    EXPECT_EQ(ends_with([&] { form_->click(O::CancelButton); }), -1);
+    EXPECT_EQ(handed_back, 1);
+    EXPECT_NE(std::find(form_->calls.begin(), form_->calls.end(), "close"), form_->calls.end());
+    EXPECT_EQ(ends_with([&] { form_->send(0, Event::CloseBox); }), -1);
+    EXPECT_EQ(handed_back, 2);
+}
+
 TEST_F(Options, FailedSaveKeepsTheDialogAndTheEdits) {
     fs::create_directories(ini());  // a folder where the file should be: no write succeeds
     form_->load();
@@ -463,6 +476,30 @@ TEST_F(Mods, AFullListAsksNothing) {
     form.click(ModDialog::OkButton);
     EXPECT_TRUE(dialog.done());
     EXPECT_TRUE(platform::posix::desktop_journal().empty());
+}
+
+// Asked from Reelrun Demos, which goes on: Cancel and the close box give no mod and close the
+// chooser, without ending the program; OK gives the mod and closes it too.
+TEST_F(Mods, AskedFromAnotherWindowCancelGivesNoModAndTheProgramGoesOn) {
+    for (const Event way : {Event::Click, Event::CloseBox}) {
+        ModDialog dialog(program_.string());
+        dialog.allow_cancel();
+        MemoryForm form(dialog);
+        form.load();
+        EXPECT_EQ(ends_with([&] { form.send(way == Event::Click ? ModDialog::CancelButton : 0, way); }), -1);
+        EXPECT_TRUE(dialog.done());
+        EXPECT_EQ(dialog.game_dir(), "");
+        EXPECT_NE(std::find(form.calls.begin(), form.calls.end(), "close"), form.calls.end());
+    }
+    ModDialog dialog(program_.string());
+    dialog.allow_cancel();
+    MemoryForm form(dialog);
+    form.load();
+    platform::posix::answers() = {platform::Answer::No};
+    form.texts[ModDialog::ModBox] = "arcane";
+    form.click(ModDialog::OkButton);
+    EXPECT_EQ(dialog.game_dir(), "arcane");
+    EXPECT_NE(std::find(form.calls.begin(), form.calls.end(), "close"), form.calls.end());
 }
 
 struct ModCase {

@@ -202,12 +202,17 @@ TEST_F(InterruptedRun, ChangesThatCannotBeUndoneStayForTheNextStart) {
     const fs::path demo_path = demo("a.dem", played_demo());
     platform::fail_nth_operation(0);
     ASSERT_EQ(run(demo_path.string()).status, 0);
+    ASSERT_TRUE(fs::exists(watched_file()));
     const int operations = platform::operations_seen();
     int runs_that_left_changes = 0;
     for (int n = 1; n <= operations; ++n) {
         platform::fail_from_nth_operation(n, true);
         RunResult failed = run(demo_path.string());
         platform::fail_nth_operation(0);
+        if (only_the_watched_mark_failed(failed)) {
+            EXPECT_EQ(listing(game_), before_) << "operation " << n;
+            continue;
+        }
         EXPECT_EQ(failed.status, 1) << "operation " << n;
         EXPECT_NE(failed.message().find("Injected failure"), std::string::npos)
             << "operation " << n << ": " << failed.message();

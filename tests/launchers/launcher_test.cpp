@@ -294,11 +294,17 @@ TEST_P(Launchers, EveryFailingOperationLeavesTheGameAsItWas) {
     auto before = listing(game);
     platform::fail_nth_operation(0);
     ASSERT_EQ(run(demo_path.string()).status, 0);
+    // Played to its end, the demo is kept among the watched ones.
+    EXPECT_TRUE(fs::exists(watched_file()));
     const int operations = platform::operations_seen();
     ASSERT_GT(operations, 3);
     for (int n = 1; n <= operations; ++n) {
         platform::fail_nth_operation(n);
         RunResult result = run(demo_path.string());
+        if (only_the_watched_mark_failed(result)) {
+            EXPECT_EQ(listing(game), before) << "operation " << n;
+            continue;
+        }
         // A failure while start-up looks for runs to put right is reported, and the play goes on.
         const bool at_recovery = result.message().starts_with("Reelrun could not put right");
         EXPECT_EQ(result.status, at_recovery ? 0 : 1) << "operation " << n;

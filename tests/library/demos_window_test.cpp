@@ -5,96 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "library/demos_window.h"
-#include "library/list_files.h"
-#include "memory_form.h"
-#include "test_support.h"
-#include "zip_builder.h"
+#include "demos_window_fixture.h"
 
 namespace {
 
-using library::DemosWindow;
-using testing_support::MemoryForm;
-using testing_support::read_file;
-using testing_support::TempDir;
-using testing_support::write_file;
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::string engine_demo(const std::string& name) {
-    return read_file(std::string(ENGINE_DATA_DIR) + "/" + name);
-}
-
-class DemosWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(settings_);
-        fs::create_directories(cache_);
-        put("quake.dem", engine_demo("quake.dem"));
-        put("quakeworld.qwd", engine_demo("quakeworld.qwd"));
-        put("quake2/quake2.dm2", engine_demo("quake2.dm2"));
-        put("quake2/quake2.mvd2", engine_demo("quake2.mvd2"));
-        put("quakeworld.mvd", engine_demo("quakeworld.mvd"));
-        put("quake2/cinematic.cin", engine_demo("quake2.cin"));
-        put("sub/deeper/quake.dem.gz", engine_demo("quake.dem.gz"));
-        put("packs/pair.zip", testing_support::zip({{"demos/first.dem", engine_demo("quake-recording.dem")},
-                                                     {"second.qwd", engine_demo("quakeworld-recording.qwd")}}));
-        put("packs/coop-run.dz", engine_demo("coop-run.dz"));
-        put("packs/damaged.zip", "PK\x03\x04 this is no archive");
-        put("readme.txt", "not a demo");
-    }
-
-    void put(const std::string& relative, const std::string& bytes) {
-        write_file(fs::path(demos_.str()) / testing_support::utf8_path(relative), bytes);
-    }
-    std::string path_of(const std::string& relative) const { return demos_ / relative; }
-
-    // A window as a start opens it, read to the end.
-    struct Opened {
-        std::unique_ptr<DemosWindow> window;
-        std::unique_ptr<MemoryForm> form;
-        std::vector<std::vector<library::ChosenDemo>> played;
-    };
-    std::unique_ptr<Opened> open() {
-        auto opened = std::make_unique<Opened>();
-        library::DemosWindowActions actions;
-        actions.places = [this] { return std::vector<std::string>{demos_.str()}; };
-        actions.play = [raw = opened.get()](const std::vector<library::ChosenDemo>& demos, bool) {
-            raw->played.push_back(demos);
-        };
-        opened->window = std::make_unique<DemosWindow>(settings_dir_.str(), cache_dir_.str(), actions);
-        opened->form = std::make_unique<MemoryForm>(*opened->window);
-        opened->form->load();
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        while (status(*opened).find("Looking") != std::string::npos ||
-               status(*opened).find("Reading") != std::string::npos) {
-            if (std::chrono::steady_clock::now() > until) break;
-            std::this_thread::sleep_for(10ms);
-            opened->form->send(DemosWindow::DemoListView, platform::Event::Timer);
-        }
-        return opened;
-    }
-    static std::string status(const Opened& opened) { return opened.form->text(DemosWindow::Status); }
-    static const std::vector<std::string>& rows(const Opened& opened) {
-        return opened.form->items[DemosWindow::DemoListView];
-    }
-    // The row of the demo named `name`, once; empty when it is not listed once.
-    static std::string row_of(const Opened& opened, const std::string& name) {
-        std::string found;
-        int count = 0;
-        for (const std::string& row : rows(opened))
-            if (row.find("\t" + name + "\t") != std::string::npos) {
-                found = row;
-                ++count;
-            }
-        return count == 1 ? found : "";
-    }
-
-    TempDir root_;
-    TempDir& demos_ = root_;
-    TempDir settings_dir_, cache_dir_;
-    fs::path settings_ = settings_dir_.path(), cache_ = cache_dir_.path();
-};
+using namespace library_tests;
 
 TEST_F(DemosWindowTest, ListsEachDemoOnceWithWhatItShowsAndNamesWhatItCannotRead) {
     const auto opened = open();
@@ -173,11 +88,13 @@ TEST_F(DemosWindowTest, PlayGivesTheSelectedDemosInTheListsOrder) {
     for (const library::ChosenDemo& demo : opened->played.front()) given.emplace_back(demo.path, demo.member);
     for (int row : {0, 1, 3}) expected.emplace_back(shown[row]->path, shown[row]->demo.member);
     EXPECT_EQ(given, expected);
-    // A double-click plays too; nothing selected plays nothing.
+    // A double-click plays too, "Play in a mod..." asks for the mod first; nothing selected
+    // plays nothing.
     opened->form->click(DemosWindow::DemoListView);
+    opened->form->click(DemosWindow::ModButton);
     opened->form->select_items(DemosWindow::DemoListView, {});
     opened->form->click(DemosWindow::PlayButton);
-    EXPECT_EQ(opened->played.size(), 2u);
+    EXPECT_EQ(opened->in_mod, (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(DemosWindowTest, ASecondStartReadsNoDemoAndAChangedFileIsReadAgain) {

@@ -1,0 +1,105 @@
+// Reelrun Demos' window on a tree of real files, as the tests of its logic open it: each kind of
+// demo, a .gz in nested folders, a zip and a DZip archive of two, a damaged pack, a text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "library/demo_places.h"
+#include "library/demos_window.h"
+#include "library/list_files.h"
+#include "memory_form.h"
+#include "test_support.h"
+#include "zip_builder.h"
+
+namespace library_tests {
+
+using library::DemosWindow;
+using testing_support::MemoryForm;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string engine_demo(const std::string& name) {
+    return read_file(std::string(ENGINE_DATA_DIR) + "/" + name);
+}
+
+class DemosWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(settings_);
+        fs::create_directories(cache_);
+        put("quake.dem", engine_demo("quake.dem"));
+        put("quakeworld.qwd", engine_demo("quakeworld.qwd"));
+        put("quake2/quake2.dm2", engine_demo("quake2.dm2"));
+        put("quake2/quake2.mvd2", engine_demo("quake2.mvd2"));
+        put("quakeworld.mvd", engine_demo("quakeworld.mvd"));
+        put("quake2/cinematic.cin", engine_demo("quake2.cin"));
+        put("sub/deeper/quake.dem.gz", engine_demo("quake.dem.gz"));
+        put("packs/pair.zip", testing_support::zip({{"demos/first.dem", engine_demo("quake-recording.dem")},
+                                                     {"second.qwd", engine_demo("quakeworld-recording.qwd")}}));
+        put("packs/coop-run.dz", engine_demo("coop-run.dz"));
+        put("packs/damaged.zip", "PK\x03\x04 this is no archive");
+        put("readme.txt", "not a demo");
+    }
+
+    void put(const std::string& relative, const std::string& bytes) {
+        write_file(fs::path(demos_.str()) / testing_support::utf8_path(relative), bytes);
+    }
+    std::string path_of(const std::string& relative) const { return demos_ / relative; }
+
+    // A window as a start opens it, read to the end.
+    struct Opened {
+        std::unique_ptr<DemosWindow> window;
+        std::unique_ptr<MemoryForm> form;
+        std::vector<std::vector<library::ChosenDemo>> played;
+        std::vector<bool> in_mod;
+    };
+    std::unique_ptr<Opened> open() {
+        auto opened = std::make_unique<Opened>();
+        library::DemosWindowActions actions;
+        actions.places = [this] { return std::vector<std::string>{demos_.str()}; };
+        actions.play = [raw = opened.get()](const std::vector<library::ChosenDemo>& demos, bool in_mod) {
+            raw->played.push_back(demos);
+            raw->in_mod.push_back(in_mod);
+        };
+        opened->window = std::make_unique<DemosWindow>(settings_dir_.str(), cache_dir_.str(), actions);
+        opened->form = std::make_unique<MemoryForm>(*opened->window);
+        opened->form->load();
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (status(*opened).find("Looking") != std::string::npos ||
+               status(*opened).find("Reading") != std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(10ms);
+            opened->form->send(DemosWindow::DemoListView, platform::Event::Timer);
+        }
+        return opened;
+    }
+    static std::string status(const Opened& opened) { return opened.form->text(DemosWindow::Status); }
+    static const std::vector<std::string>& rows(const Opened& opened) {
+        return opened.form->items[DemosWindow::DemoListView];
+    }
+    // The row of the demo named `name`, once; empty when it is not listed once.
+    static std::string row_of(const Opened& opened, const std::string& name) {
+        std::string found;
+        int count = 0;
+        for (const std::string& row : rows(opened))
+            if (row.find("\t" + name + "\t") != std::string::npos) {
+                found = row;
+                ++count;
+            }
+        return count == 1 ? found : "";
+    }
+
+    TempDir root_;
+    TempDir& demos_ = root_;
+    TempDir settings_dir_, cache_dir_;
+    fs::path settings_ = settings_dir_.path(), cache_ = cache_dir_.path();
+};
+
+}  // namespace library_tests
