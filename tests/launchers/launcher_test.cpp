@@ -187,7 +187,8 @@ TEST_P(UsersOwnFiles, AreBackWhicheverOperationFails) {
         platform::fail_nth_operation(n);
         const RunResult result = run(demo_path.string());
         const bool at_recovery = result.message().starts_with("Reelrun could not put right");
-        EXPECT_EQ(result.status, at_recovery ? 0 : 1) << "operation " << n;
+        const bool quiet = at_recovery || only_the_watched_mark_failed(result);
+        EXPECT_EQ(result.status, quiet ? 0 : 1) << "operation " << n;
         EXPECT_EQ(listing(game), before) << "operation " << n;
     }
 }
