@@ -91,6 +91,17 @@ const platform::Control* FormWindow::control(int id) const {
     return nullptr;
 }
 
+const platform::Control* FormWindow::next_control(int id) const {
+    const auto& controls = logic_->layout().controls;
+    for (std::size_t i = 0; i + 1 < controls.size(); ++i)
+        if (controls[i].id == id) {
+            // Labels are no stops of the tab order.
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+                if (controls[j].kind != platform::Kind::Label) return &controls[j];
+        }
+    return nullptr;
+}
+
 FormWindow* FormWindow::open(std::unique_ptr<platform::FormLogic> logic, HWND owner,
                              bool taskbar_entry) {
     register_class();
@@ -316,6 +327,15 @@ LRESULT CALLBACK FormWindow::control_procedure(HWND control, UINT message, WPARA
     const int id = GetDlgCtrlID(control);
     switch (message) {
         case WM_KEYDOWN:
+            // Down in an edit box that a list follows (a search above its results) goes into
+            // the list, at its selected item.
+            if (form->control(id)->kind == platform::Kind::Edit && wparam == VK_DOWN) {
+                if (const platform::Control* next = form->next_control(id);
+                    next != nullptr && next->kind == platform::Kind::List) {
+                    SetFocus(GetDlgItem(form->window_, next->id));
+                    return 0;
+                }
+            }
             // A list box selects all with Ctrl+A only where the program makes it.
             if (form->control(id)->kind == platform::Kind::List && wparam == 'A' &&
                 GetKeyState(VK_CONTROL) < 0) {

@@ -77,6 +77,8 @@ private:
     HBITMAP load_picture(const std::string& path) const;
     void draw_link(HWND link, HDC dc) const;
     const platform::Control* control(int id) const;
+    // The control after `id` in the tab order, labels passed over; nullptr after the last.
+    const platform::Control* next_control(int id) const;
     // A list where several items can be selected.
     bool is_multi_select(int id) const;
     // A list shown as rows of cells under column headers (a list view).

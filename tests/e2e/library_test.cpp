@@ -158,6 +158,33 @@ TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksThemWatched) {
     EXPECT_EQ(again.wait_for_exit(), 0);
 }
 
+// Keyboard first: typed into the search box, Down goes into the list and Enter plays the demo
+// found.
+TEST_F(Library, TypeDownAndEnterPlayTheDemoFound) {
+    Program program(exe(), "--library");
+    HWND window = open_and_read(program);
+    ASSERT_NE(window, nullptr);
+    HWND search = GetDlgItem(window, DemosWindow::SearchBox);
+    HWND list = GetDlgItem(window, DemosWindow::DemoListView);
+    SetForegroundWindow(window);
+    SetFocus(search);
+    driver::set_text(search, "wizard");
+    ASSERT_TRUE(driver::wait_until([&] { return files(window) == std::vector<std::string>{"dm3 final.dem"}; }));
+    driver::press_key(window, VK_DOWN);
+    GUITHREADINFO focus{};
+    focus.cbSize = sizeof focus;
+    EXPECT_TRUE(driver::wait_until([&] {
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &focus);
+        return focus.hwndFocus == list;
+    }));
+    driver::press_key(window, VK_RETURN);
+    EXPECT_TRUE(driver::wait_until([&] { return game_log().find(staged(dm3_)) != std::string::npos; },
+                                   driver::milliseconds(60000)))
+        << game_log();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
 // The window is resizable: the list takes the room, and the size is kept for the next start.
 TEST_F(Library, TheListTakesTheRoomOfAResizedWindowAndTheSizeIsKept) {
     Program program(exe(), "--library");

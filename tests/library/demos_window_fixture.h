@@ -1,5 +1,5 @@
 // Reelrun Demos' window on a tree of real files, as the tests of its logic open it: each kind of
-// demo, a .gz in nested folders, a zip and a DZip archive of two, a damaged pack, a text.
+// game's demo, a .gz in nested folders, a zip and a DZip archive of two, a damaged pack, a text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +46,10 @@ protected:
         put("packs/coop-run.dz", engine_demo("coop-run.dz"));
         put("packs/damaged.zip", "PK\x03\x04 this is no archive");
         put("readme.txt", "not a demo");
+        // Hexen II, HexenWorld and Sin, known by the models and sprites they name.
+        put("hexen2/data1/hexen.dem", "xx models/paladin.mdl");
+        put("hexenworld.qwd", "xx models/paladin.mdl");
+        put("sin/base/demos/sin.dm2", "xx sprites/s.sp2 environment/");
     }
 
     void put(const std::string& relative, const std::string& bytes) {

@@ -14,8 +14,8 @@ using namespace library_tests;
 TEST_F(DemosWindowTest, ListsEachDemoOnceWithWhatItShowsAndNamesWhatItCannotRead) {
     const auto opened = open();
     EXPECT_EQ(opened->form->title, "Reelrun Demos");
-    EXPECT_EQ(rows(*opened).size(), 12u) << status(*opened);
-    EXPECT_EQ(status(*opened), "Showing 12 of 12 demos. Read 10 new or changed files.");
+    EXPECT_EQ(rows(*opened).size(), 15u) << status(*opened);
+    EXPECT_EQ(status(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
     struct Expected {
         const char* name;
         std::vector<std::string> cells;  // each somewhere in the row
@@ -33,6 +33,9 @@ TEST_F(DemosWindowTest, ListsEachDemoOnceWithWhatItShowsAndNamesWhatItCannotRead
         {"e1m1_p1.dem", {"\tQuake\t", path_of("packs/coop-run.dz")}},
         {"e1m1_p2.dem", {"\tQuake\t", path_of("packs/coop-run.dz")}},
         {"damaged.zip", {"cannot be read"}},
+        {"hexen.dem", {"\tHexen II\t"}},
+        {"hexenworld.qwd", {"\tHexenWorld\t"}},
+        {"sin.dm2", {"\tSin\t"}},
     };
     for (const Expected& demo : expected) {
         const std::string row = row_of(*opened, demo.name);
@@ -48,12 +51,12 @@ TEST_F(DemosWindowTest, TheSearchNarrowsToAPlayersDemos) {
     opened->form->type(DemosWindow::SearchBox, "BRAVO");
     ASSERT_EQ(rows(*opened).size(), 1u);
     EXPECT_NE(rows(*opened).front().find("quake2.mvd2"), std::string::npos);
-    EXPECT_EQ(status(*opened).rfind("Showing 1 of 12 demos.", 0), 0u) << status(*opened);
+    EXPECT_EQ(status(*opened).rfind("Showing 1 of 15 demos.", 0), 0u) << status(*opened);
     // Every word must match: the player and a folder.
     opened->form->type(DemosWindow::SearchBox, "ranger  PACKS");
     EXPECT_EQ(rows(*opened).size(), 4u);  // the pack's two and the co-op run's two
     opened->form->type(DemosWindow::SearchBox, "");
-    EXPECT_EQ(rows(*opened).size(), 12u);
+    EXPECT_EQ(rows(*opened).size(), 15u);
 }
 
 TEST_F(DemosWindowTest, AHeaderClickSortsAndASecondTurnsTheOrderRound) {
@@ -101,14 +104,14 @@ TEST_F(DemosWindowTest, ASecondStartReadsNoDemoAndAChangedFileIsReadAgain) {
     open();
     {
         const auto again = open();
-        EXPECT_EQ(status(*again), "Showing 12 of 12 demos. Nothing new to read.");
-        EXPECT_EQ(rows(*again).size(), 12u);
+        EXPECT_EQ(status(*again), "Showing 15 of 15 demos. Nothing new to read.");
+        EXPECT_EQ(rows(*again).size(), 15u);
         EXPECT_NE(row_of(*again, "quake2.mvd2").find("Alpha and Bravo"), std::string::npos);
     }
     put("quake2/quake2.mvd2", engine_demo("quake2-two-maps.mvd2"));
     fs::remove(path_of("quakeworld.mvd"));
     const auto changed = open();
-    EXPECT_EQ(status(*changed), "Showing 11 of 11 demos. Read 1 new or changed file.");
+    EXPECT_EQ(status(*changed), "Showing 14 of 14 demos. Read 1 new or changed file.");
     EXPECT_NE(row_of(*changed, "quake2.mvd2").find("Charlie"), std::string::npos);
     EXPECT_EQ(row_of(*changed, "quakeworld.mvd"), "");
 }
@@ -129,8 +132,8 @@ TEST_P(DamagedCacheFile, IsReadAfreshAndWrittenAnew) {
     if (bytes.empty()) bytes = read_file(cache_file).substr(0, read_file(cache_file).size() / 2);
     write_file(cache_file, bytes);
     const auto opened = open();
-    EXPECT_EQ(status(*opened), "Showing 12 of 12 demos. Read 10 new or changed files.");
-    EXPECT_EQ(library::ParseCache(read_file(cache_file)).size(), 10u);  // readme.txt is no demo
+    EXPECT_EQ(status(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
+    EXPECT_EQ(library::ParseCache(read_file(cache_file)).size(), 13u);  // readme.txt is no demo
 }
 
 INSTANTIATE_TEST_SUITE_P(
