@@ -321,6 +321,18 @@ enum class Answer { Yes, No, Cancel };
 Answer ask_yes_no_cancel(const std::string& text);
 // A modal Yes/No question with the question icon; true for Yes.
 bool ask_yes_no(const std::string& text);
+// A program with windows, as its entry point hands it to the desktop.
+struct DesktopProgram {
+    std::string support_folder;        // where the splash window's picture is (Linux)
+    std::function<void()> start_up;    // runs once the splash window exists, before it shows
+    std::function<void()> dispatch;    // the splash window's timer
+};
+// The desktop program's life (desktop_program.cpp): the system's own start-up (the arguments,
+// the display, the screen's scaling), `make` and the program's start-up inside the handler of
+// the program's failures, the splash window shown, then the desktop's events until the program
+// ends. Returns the exit status; `make` is called once.
+int run_desktop_program(int argc, char** argv, const std::function<DesktopProgram()>& make);
+
 // The splash window: made topmost before it is shown, hidden once, and its one dispatch timer
 // (0 stops it).
 void splash_make_topmost();
