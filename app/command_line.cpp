@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/demo_names.h"
 #include "core/lower_case.h"
 
 #include "platform/platform.h"
@@ -92,11 +93,7 @@ bool NamesStagedDemo(const std::string& command_line) {
     const std::string path = DemoPath(command_line);
     // Only the file name counts, so that a user's own "mytempdemo.dem" or a folder called
     // "tempdemo" is played as usual.
-    const std::string name = core::LowerCase(path.substr(path.find_last_of("\\/") + 1));
-    for (const char* extension : {"dem", "qwd", "mvd", "mvd2", "dm2", "cin"}) {
-        if (name == std::string("tempdemo.") + extension) return true;
-    }
-    return false;
+    return core::IsStagedDemoName(path.substr(path.find_last_of("\\/") + 1));
 }
 
 }  // namespace app

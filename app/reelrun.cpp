@@ -66,6 +66,10 @@ std::string MemberName(const std::string& path, std::size_t place) {
 
 }  // namespace
 
+std::string ForeignDemoMessage(const std::string& path, const std::string& type) {
+    return path + " is " + demos::ForeignDemoName(type) + demos::kNotPlayedNote + ".";
+}
+
 std::string UnexpectedErrorText(long number, const std::string& description) {
     const char cr = '\r';
     std::string text = "An unexpected error has occurred:";
@@ -338,6 +342,11 @@ void Reelrun::play_first_demo() {
         detect_demo_type();
         for (const LaunchRow& row : kLaunchTable) {
             if (demo_type == row.type) row.play(*this);
+        }
+        if (const std::string foreign = demos::ForeignDemoName(demo_type); !foreign.empty()) {
+            platform::splash_hide();
+            platform::show_message(ForeignDemoMessage(demo_path, demo_type));
+            platform::end_program(1);
         }
         if (!demo_type.empty()) return;
         platform::splash_hide();

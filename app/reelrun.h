@@ -106,5 +106,7 @@ inline constexpr const char* kChosenMemberVariable = "REELRUN_CHOSEN_MEMBER";
 inline constexpr const char* kUndetectableMessage =
     "Cannot detect demo type. This does not appear to be a valid demo file.";
 std::string UnexpectedErrorText(long number, const std::string& description);
+// "<path> is a Half-Life demo: Reelrun does not play it."
+std::string ForeignDemoMessage(const std::string& path, const std::string& type);
 
 }  // namespace app

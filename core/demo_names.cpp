@@ -54,4 +54,11 @@ bool IsDemoName(const std::string& name) {
     return false;
 }
 
+bool IsStagedDemoName(const std::string& name) {
+    const std::string lower = LowerCase(name);
+    for (const char* extension : {"dem", "qwd", "mvd", "mvd2", "dm2", "cin"})
+        if (lower == std::string("tempdemo.") + extension) return true;
+    return false;
+}
+
 }  // namespace core

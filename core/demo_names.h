@@ -18,4 +18,9 @@ std::string DemoExtension(const std::string& path);
 // .cin, and .gz after .dem, .qwd, .mvd, .mvd2 or .dm2), in any letter case.
 bool IsDemoName(const std::string& name);
 
+// True when a file name (without its folder) is one a game is given its demo under:
+// "tempdemo." and a demo extension, in any letter case. Such a file is Reelrun's own copy of a
+// demo that plays, never one of the player's.
+bool IsStagedDemoName(const std::string& name);
+
 }  // namespace core

@@ -483,6 +483,8 @@ std::string game_of(const std::string& type) {
     if (type == "Q2") return "Quake II";
     if (type == "SIN") return "Sin";
     if (type == "CIN") return "Quake II cinematic";
+    if (const std::string foreign = ForeignDemoName(type); !foreign.empty())
+        return foreign + kNotPlayedNote;
     return "";
 }
 
@@ -492,7 +494,7 @@ DemoDetails ReadDemoDetails(const DemoSource& source, const std::string& type,
                             std::stop_token stop) {
     DemoDetails details;
     details.game = game_of(type);
-    if (details.game.empty() || type == "CIN") return details;
+    if (details.game.empty() || type == "CIN" || !ForeignDemoName(type).empty()) return details;
     Stream demo(source, std::move(stop));
     if (type == "Q1" || type == "H2") read_netquake(demo, details);
     if (type == "QW" || type == "HW") read_quakeworld(demo, details);

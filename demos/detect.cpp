@@ -207,9 +207,27 @@ bool BeginsAsQuake2MultiviewDemo(const DemoSource& demo) {
            (start[6] & kCommandMask) == kServerData && little_endian(start + 7) == kProtocol;
 }
 
+std::string ForeignDemoType(const DemoSource& demo) {
+    // Valve's engines begin their demos with a magic of their own; their model paths would
+    // otherwise pass for a Hexen II demo's.
+    unsigned char start[8];
+    const std::size_t held = read_start(demo, start, sizeof start);
+    if (held >= 8 && std::memcmp(start, "HL2DEMO", 8) == 0) return kSourceDemoType;
+    if (held >= 7 && std::memcmp(start, "HLDEMO", 7) == 0) return kHalfLifeDemoType;
+    return "";
+}
+
+std::string ForeignDemoName(std::string_view type) {
+    if (type == kHalfLifeDemoType) return "a Half-Life demo";
+    if (type == kSourceDemoType) return "a Half-Life 2 or other Source engine demo";
+    return "";
+}
+
 std::string DetectDemoType(const DemoSource& demo, std::stop_token stop) {
     const std::string extension = core::DemoExtension(demo.name());
     if (extension == "cin") return "CIN";
+    if (extension == "dem")
+        if (std::string foreign = ForeignDemoType(demo); !foreign.empty()) return foreign;
     if (extension == "mvd") return BeginsAsMultiviewDemo(demo) ? "MVD" : "";
     if (extension == "mvd2") return BeginsAsQuake2MultiviewDemo(demo) ? "MVD2" : "";
     if (extension == "dem" || extension == "qwd" || extension == "dm2")

@@ -109,7 +109,10 @@ std::vector<std::string> DefaultPlaces(const games::Settings& settings) {
 
 namespace {
 
+// A staged copy is listed nowhere: it is there only while its demo plays, and Reelrun never plays
+// a file of that name.
 bool is_listed_name(const std::string& name) {
+    if (core::IsStagedDemoName(name)) return false;
     return core::IsDemoName(name) || archives::IsDemoArchive(name);
 }
 

@@ -45,6 +45,9 @@ int saved_number(const std::string& key, const std::string& file, int fallback, 
     return value < low || value > high ? fallback : value;
 }
 
+// An empty list names the folders it looked in up to so many; more are counted.
+constexpr std::size_t kPlacesNamed = 3;
+
 std::string plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
@@ -52,9 +55,23 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 }  // namespace
 
 std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,
-                       bool finished, std::size_t files_read, std::size_t passed_over) {
+                       bool finished, std::size_t files_read, std::size_t passed_over,
+                       const std::vector<std::string>& places) {
     std::string status = "Showing " + std::to_string(shown) + " of " + plural(total, "demo", "demos") + '.';
-    if (!finished)
+    if (finished && total == 0) {
+        if (places.empty()) {
+            status = "No folder to look in: set up a game in Options, or choose Add a folder\u2026";
+        } else {
+            status = "No demos in ";
+            if (places.size() > kPlacesNamed) {
+                status += plural(places.size(), "folder", "folders");
+            } else {
+                for (std::size_t i = 0; i < places.size(); ++i)
+                    status += (i == 0 ? "" : i + 1 == places.size() ? " or " : ", ") + places[i];
+            }
+            status += ". Choose Add a folder\u2026 to list the demos of another.";
+        }
+    } else if (!finished)
         status += reading.empty() || reading == "\u2026" ? " Looking for demos\u2026"
                                                           : " Reading " + reading + "\u2026";
     else if (files_read == 0)
@@ -116,8 +133,10 @@ void DemosWindow::start_reading() {
     reader_.reset();  // the reading under way stops and keeps what it read
     finished_ = false;
     files_read_ = 0;
+    passed_over_ = 0;  // counted again by this reading
     reading_.clear();
-    reader_ = std::make_unique<ListReader>(actions_.places(),
+    places_ = actions_.places();
+    reader_ = std::make_unique<ListReader>(places_,
                                            cache_folder_ + platform::separator() + kCacheFileName);
     // What was read before shows at once.
     if (std::vector<LibraryFile> cached = reader_->take_cached(); !cached.empty()) {
@@ -168,7 +187,7 @@ void DemosWindow::show_rows() {
 
 void DemosWindow::show_status() {
     view_->set_text(Status, ListStatus(shown_rows_.size(), list_.total(), reading_, finished_,
-                                       files_read_, passed_over_));
+                                       files_read_, passed_over_, places_));
 }
 
 std::vector<ChosenDemo> DemosWindow::selected_rows() const {

@@ -85,6 +85,7 @@ private:
     std::string reading_;
     std::size_t files_read_ = 0;
     std::size_t passed_over_ = 0;
+    std::vector<std::string> places_;  // where the reading under way looks
     bool finished_ = false;
     bool rows_changed_ = false;
     std::chrono::steady_clock::time_point rows_shown_at_{};
@@ -96,8 +97,10 @@ private:
 inline constexpr const char* kDemosWindowTitle = "Reelrun Demos";
 // How often the window looks for what the worker read meanwhile.
 inline constexpr int kListPollMilliseconds = 100;
-// The status line: how many are shown of how many, and what is being read.
+// The status line: how many are shown of how many, and what is being read; once the reading
+// finds nothing, where it looked (`places`) and what to do about it.
 std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,
-                       bool finished, std::size_t files_read, std::size_t passed_over);
+                       bool finished, std::size_t files_read, std::size_t passed_over,
+                       const std::vector<std::string>& places = {});
 
 }  // namespace library

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/fault_injection.h"
@@ -353,15 +355,37 @@ namespace {
 // True when accounts other than the owner may write to what `info` describes: everyone, or a group
 // that is more than the owner's own (a private group of the owner's alone, as systems give each
 // user under a umask of 002, is not).
+// True when an account other than `owner` has `gid` as its primary group: such an account holds
+// the group without being listed among its members. The accounts are read once a second at most
+// (a walk asks for every folder), under a lock, since the system's enumeration is one per process.
+bool another_account_has_primary_group(gid_t gid, uid_t owner) {
+    static std::mutex mutex;
+    static std::chrono::steady_clock::time_point read_at;
+    static std::vector<std::pair<uid_t, gid_t>> accounts;
+    const std::lock_guard guard(mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (accounts.empty() || now - read_at > std::chrono::seconds(1)) {
+        accounts.clear();
+        ::setpwent();
+        while (const passwd* account = ::getpwent()) accounts.emplace_back(account->pw_uid, account->pw_gid);
+        ::endpwent();
+        read_at = now;
+    }
+    return std::any_of(accounts.begin(), accounts.end(), [&](const auto& account) {
+        return account.second == gid && account.first != owner;
+    });
+}
+
 bool others_may_write(const struct stat& info) {
     if (info.st_mode & S_IWOTH) return true;
     if (!(info.st_mode & S_IWGRP)) return false;
     const passwd* owner = ::getpwuid(info.st_uid);
     const group* group = ::getgrgid(info.st_gid);
     if (owner == nullptr || group == nullptr || owner->pw_gid != info.st_gid) return true;
+    const std::string owner_name = owner->pw_name;
     for (char** member = group->gr_mem; *member != nullptr; ++member)
-        if (std::strcmp(*member, owner->pw_name) != 0) return true;
-    return false;
+        if (owner_name != *member) return true;
+    return another_account_has_primary_group(info.st_gid, info.st_uid);
 }
 
 }  // namespace
@@ -509,8 +533,16 @@ std::string downloads_folder() {
     std::string folder = environment_variable("XDG_DOWNLOAD_DIR");
     if (!folder.starts_with('/')) folder = download_dir_of_user_dirs(home);
     if (folder.empty() && !home.empty()) folder = home + "/Downloads";
-    // The home itself is what user-dirs.dirs names when the folder is switched off.
-    if (folder == home || !directory_exists(folder)) return "";
+    // The home itself is what user-dirs.dirs names when the folder is switched off, as
+    // "$HOME/" too, or by another spelling of it.
+    auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+        return path;
+    };
+    folder = trimmed(folder);
+    if (folder == trimmed(home) || !directory_exists(folder)) return "";
+    const auto identity = folder_identity(folder);
+    if (identity && identity == folder_identity(home)) return "";
     return folder;
 }
 

@@ -24,6 +24,22 @@ TEST_F(Dispatcher, UnknownExtensionIsUndetectable) {
     EXPECT_EQ(result.message(), app::kUndetectableMessage);
 }
 
+// Valve's engines write ".dem" files too, full of "models/" paths: with Hexen II set up, they are
+// still named for what they are and never start it.
+TEST_F(Dispatcher, HalfLifeAndSourceDemosAreNamedAndNeverPlayed) {
+    install("Hexen2", "hexen2", "h2.exe", {"data1"});
+    const std::string models = "models/player.mdl";
+    for (const auto& [header, named] :
+         {std::pair<std::string, std::string>{std::string("HLDEMO\0\0", 8), "a Half-Life demo"},
+          {std::string("HL2DEMO\0", 8), "a Half-Life 2 or other Source engine demo"}}) {
+        const std::string path = demo("portal.dem", header + std::string(1064, '\0') + models).string();
+        RunResult result = run(path);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.message(), path + " is " + named + ": Reelrun does not play it.");
+        EXPECT_EQ(result.game_log, "");
+    }
+}
+
 TEST_F(Dispatcher, QuotedPathIsPlayed) {
     install("Quake1", "my quake", "quake.exe", {"id1"});
     RunResult result = run("\"" + demo("my demo.dem", "progs/").string() + "\"");

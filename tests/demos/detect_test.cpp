@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"MixedCaseExtension", "demo.Dem", at(3, "models/"), "H2"},
         DetectCase{"NoDotBeforeExtension", "mydem", at(3, "progs/"), "Q1"},
         DetectCase{"UnknownExtension", "a.txt", at(3, "progs/"), ""},
+        DetectCase{"HalfLife", "a.dem", std::string("HLDEMO\0\0", 8) + at(20, "models/"), "HL"},
+        DetectCase{"Source", "a.dem", std::string("HL2DEMO\0", 8) + at(20, "models/"), "SOURCE"},
+        DetectCase{"HalfLifeMagicWithoutItsEnd", "a.dem", "HLDEMOS" + at(20, "models/"), "H2"},
+        DetectCase{"HalfLifeMagicInAQuakeWorldDemo", "a.qwd", "HLDEMO" + std::string(2, '\0') +
+                   at(20, "progs/"), "QW"},
         // Across the scan's read blocks: a signature split by a block boundary, and two signatures
         // on either side of one, where the earlier must still win.
         DetectCase{"SplitAcrossBlocks", "a.dem", at(kBlock - 3, "progs/", kBlock + 100), "Q1"},

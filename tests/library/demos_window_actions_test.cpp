@@ -3,6 +3,8 @@
 #include "demos_window_fixture.h"
 #include "platform/posix/desktop_journal.h"
 
+#include <unistd.h>
+
 namespace {
 
 using namespace library_tests;
@@ -53,6 +55,49 @@ TEST_F(DemosWindowTest, AnAddedFolderIsReadAndRemovedAgain) {
     ASSERT_EQ(platform::posix::desktop_journal().size(), 1u);
     EXPECT_NE(platform::posix::desktop_journal().front().find("is not in a folder you added"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace library_tests;
+
+// Each reading counts the folders it passes over afresh: a second one (after an added folder, or
+// Options) says the same.
+TEST_F(DemosWindowTest, APassedOverFolderIsCountedOncePerReading) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another account needs root";
+    const fs::path theirs = demos_ / "theirs";
+    write_file(theirs / "planted.dem", "xx progs/player.mdl planted");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    TempDir other;
+    write_file(other.path() / "mine.qwd", engine_demo("quakeworld.qwd"));
+    auto opened = open();
+    const std::string once = "Passed over 1 folder that another account owns or may change.";
+    EXPECT_NE(status(*opened).find(once), std::string::npos) << status(*opened);
+    opened->form->file_answers = {other.str()};
+    opened->form->click(DemosWindow::AddButton);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (status(*opened).find("Read ") == std::string::npos &&
+           status(*opened).find("Nothing new") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+        opened->form->send(0, platform::Event::Timer);
+    }
+    EXPECT_NE(status(*opened).find(once), std::string::npos) << status(*opened);
+}
+
+TEST(DemosWindowStatus, AnEmptyListSaysWhereItLookedAndWhatToDo) {
+    EXPECT_EQ(library::ListStatus(0, 0, "", true, 0, 0, {"/home/p/quake", "/home/p/Downloads"}),
+              "No demos in /home/p/quake or /home/p/Downloads. Choose Add a folder\u2026 to list "
+              "the demos of another.");
+    EXPECT_EQ(library::ListStatus(0, 0, "", true, 0, 0, {"/a", "/b", "/c", "/d"}),
+              "No demos in 4 folders. Choose Add a folder\u2026 to list the demos of another.");
+    EXPECT_EQ(library::ListStatus(0, 0, "", true, 0, 0, {}),
+              "No folder to look in: set up a game in Options, or choose Add a folder\u2026");
+    // Still reading, or with demos that the search hides, it counts as before.
+    EXPECT_EQ(library::ListStatus(0, 0, "", false, 0, 0, {"/a"}), "Showing 0 of 0 demos. Looking for demos\u2026");
+    EXPECT_EQ(library::ListStatus(0, 3, "", true, 0, 0, {"/a"}), "Showing 0 of 3 demos. Nothing new to read.");
 }
 
 }  // namespace

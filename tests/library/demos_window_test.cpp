@@ -46,6 +46,21 @@ TEST_F(DemosWindowTest, ListsEachDemoOnceWithWhatItShowsAndNamesWhatItCannotRead
     EXPECT_EQ(row_of(*opened, "readme.txt"), "");
 }
 
+// A game's staged copy is there only while its demo plays; another engine's demo is named.
+TEST_F(DemosWindowTest, StagedCopiesAreNotListedAndValvesDemosAreNamed) {
+    put("quake/id1/tempdemo.dem", engine_demo("quake.dem"));
+    put("quake/qw/TEMPDEMO.QWD", engine_demo("quakeworld.qwd"));
+    put("portal/portal.dem", std::string("HL2DEMO\0", 8) + std::string(1064, '\0') + "models/x.mdl");
+    const auto opened = open();
+    EXPECT_EQ(row_of(*opened, "tempdemo.dem"), "");
+    EXPECT_EQ(row_of(*opened, "TEMPDEMO.QWD"), "");
+    EXPECT_NE(row_of(*opened, "portal.dem")
+                  .find("\ta Half-Life 2 or other Source engine demo: Reelrun does not play it\t"),
+              std::string::npos)
+        << row_of(*opened, "portal.dem");
+    EXPECT_EQ(status(*opened), "Showing 16 of 16 demos. Read 14 new or changed files.");
+}
+
 TEST_F(DemosWindowTest, TheSearchNarrowsToAPlayersDemos) {
     const auto opened = open();
     opened->form->type(DemosWindow::SearchBox, "BRAVO");

@@ -1,0 +1,106 @@
+// Which folders Linux counts as the player's own: a group that another account holds only as its
+// primary group, and the Downloads folder switched off the way xdg-user-dirs writes it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::write_file;
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test, and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An account made for the test whose primary group is root's: it may write every folder of
+// root's that its group may write, though the group lists no member.
+TEST(PrivateFolders, AGroupAnotherAccountHasAsItsPrimaryOneIsNotPrivate) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making an account needs root";
+    TempDir root;
+    const fs::path shared = root.path() / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+    fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                fs::perms::others_exec);
+    const std::string account = "reelrun-primary-" + std::to_string(::getpid());
+    // Root's group holds no one else on a system as installed.
+    const std::string before = platform::why_untrusted(shared);
+    ASSERT_EQ(std::system(("useradd --system --no-create-home --gid 0 --shell /usr/sbin/nologin " +
+                           account + " 2>/dev/null").c_str()),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the accounts are read anew
+    const std::string after = platform::why_untrusted(shared);
+    const bool refused = platform::folder_refuses_writes(shared);
+    std::system(("userdel " + account).c_str());
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(after, "other accounts may change it");
+    EXPECT_TRUE(refused);
+}
+
+struct DownloadsCase {
+    const char* name;
+    std::string variable;    // XDG_DOWNLOAD_DIR, with "~" for the home; empty: not set
+    std::string user_dirs;   // the line of user-dirs.dirs; empty: no file
+    std::string expected;    // with "~" for the home; empty: none
+};
+
+void PrintTo(const DownloadsCase& c, std::ostream* out) { *out << c.name; }
+
+class DownloadsFolder : public ::testing::TestWithParam<DownloadsCase> {};
+
+TEST_P(DownloadsFolder, IsTheOneNamedUnlessItIsTheHome) {
+    TempDir home;
+    fs::create_directories(home.path() / "Downloads");
+    fs::create_directories(home.path() / "Fetched");
+    auto at_home = [&](std::string text) {
+        if (text.starts_with('~')) text = home.str() + text.substr(1);
+        return text;
+    };
+    const DownloadsCase& c = GetParam();
+    ScopedVariable home_variable("HOME", home.str());
+    ScopedVariable config("XDG_CONFIG_HOME", (home.path() / ".config").string());
+    std::optional<ScopedVariable> variable;
+    if (!c.variable.empty()) variable.emplace("XDG_DOWNLOAD_DIR", at_home(c.variable));
+    else ::unsetenv("XDG_DOWNLOAD_DIR");
+    if (!c.user_dirs.empty())
+        write_file(home.path() / ".config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + c.user_dirs + "\"\n");
+    EXPECT_EQ(platform::downloads_folder(), at_home(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, DownloadsFolder,
+    ::testing::Values(DownloadsCase{"Default", "", "", "~/Downloads"},
+                      DownloadsCase{"Variable", "~/Fetched", "", "~/Fetched"},
+                      DownloadsCase{"UserDirs", "", "$HOME/Fetched", "~/Fetched"},
+                      DownloadsCase{"OffInUserDirs", "", "$HOME/", ""},
+                      DownloadsCase{"OffInUserDirsWithoutSlash", "", "$HOME", ""},
+                      DownloadsCase{"OffInTheVariable", "~/", "", ""},
+                      DownloadsCase{"HomeByAnotherSpelling", "~/Fetched/..", "", ""}));
+
+}  // namespace
