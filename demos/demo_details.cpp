@@ -173,11 +173,20 @@ std::string printable(const std::string& name) {
     return out;
 }
 
+// Keeps a name once, without the blanks around it (" ParadokS" is ParadokS), up to kMaxPlayers:
+// the search stays over a few names however many the demo meets.
 void add_player(DemoDetails& details, const std::string& raw) {
-    const std::string name = printable(raw);
-    if (name.empty()) return;
-    if (std::find(details.players.begin(), details.players.end(), name) == details.players.end())
-        details.players.push_back(name);
+    std::string name = printable(raw.substr(0, 4 * kMaxPlayerNameBytes));
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return;
+    name = name.substr(first, name.find_last_not_of(' ') + 1 - first);
+    if (name.size() > kMaxPlayerNameBytes) name.resize(kMaxPlayerNameBytes);
+    if (std::find(details.players.begin(), details.players.end(), name) != details.players.end())
+        return;
+    if (details.players.size() < kMaxPlayers)
+        details.players.push_back(std::move(name));
+    else
+        details.more_players = true;
 }
 
 // ---- Quake and Hexen II: a CD track line, then blocks of a length, the view angles and a message.
@@ -528,9 +537,11 @@ core::DemoSummary SummariseDemo(const DemoDetails& details) {
                            (details.more_levels == 1 ? " more level" : " more levels");
     }
     for (std::size_t i = 0; i < details.players.size(); ++i) {
-        if (i > 0) summary.players += i + 1 == details.players.size() ? " and " : ", ";
+        if (i > 0)
+            summary.players += i + 1 == details.players.size() && !details.more_players ? " and " : ", ";
         summary.players += details.players[i];
     }
+    if (details.more_players) summary.players += " and others";
     if (details.seconds >= 0) summary.length = MinutesAndSeconds(details.seconds);
     summary.seconds = details.seconds;
     return summary;

@@ -14,11 +14,17 @@
 
 namespace demos {
 
+// The names a demo's details keep, and how long each may be: a server's recording across
+// hundreds of levels meets many, a crafted demo endless ones.
+inline constexpr std::size_t kMaxPlayers = 32;
+inline constexpr std::size_t kMaxPlayerNameBytes = 32;
+
 struct DemoDetails {
     std::string game;   // "Quake", "QuakeWorld", ...; empty when the type cannot be told
     std::string map;    // "e1m1"; empty when not found
     std::string title;  // "the Slipgate Complex"; empty when not found
-    std::vector<std::string> players;
+    std::vector<std::string> players;  // each once, in the order met; kMaxPlayers at most
+    bool more_players = false;          // names past kMaxPlayers were met and left out
     double seconds = -1;  // how long it plays, over all its levels; negative when not known
     // The levels after the first, for a demo of several (a whole episode's speedrun, a server's
     // recording across map changes): `map` and `title` are the first level's.

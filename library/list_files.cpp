@@ -92,21 +92,74 @@ std::optional<std::vector<std::string_view>> lines_after(std::string_view text,
 
 }  // namespace
 
+namespace {
+
+// The records of one file, or nothing when a field of it is longer than the reader takes (such a
+// file is read again at the next start, and the others keep their records).
+std::optional<std::string> file_records(const LibraryFile& file) {
+    bool fits = true;
+    auto field = [&](std::string_view text) {
+        std::string out = escaped(text);
+        if (out.size() > kMaxFieldBytes) fits = false;
+        return out;
+    };
+    std::string text = "F\t" + std::to_string(file.size) + '\t' +
+                       std::to_string(file.modified_seconds) + '\t' + field(file.path) + '\n';
+    for (const LibraryDemo& demo : file.demos) {
+        const core::DemoSummary& s = demo.summary;
+        text += "D\t" + std::to_string(demo.member) + '\t' +
+                std::to_string(s.seconds < 0 ? -1000 : std::llround(s.seconds * 1000)) + '\t' +
+                field(demo.name) + '\t' + field(s.game) + '\t' + field(s.map) + '\t' +
+                field(s.players) + '\t' + field(s.length) + '\n';
+    }
+    if (!fits || file.demos.size() > kMaxDemosPerFile) return std::nullopt;
+    return text;
+}
+
+// The file a record of "F" and its "D"s describe, or nothing when any of its fields is damaged.
+std::optional<LibraryFile> parsed_file(const std::vector<std::vector<std::string_view>>& lines) {
+    const std::vector<std::string_view>& head = lines.front();
+    if (head.size() != 4) return std::nullopt;
+    const auto size = number<std::uint64_t>(head[1]);
+    const auto modified = number<std::int64_t>(head[2]);
+    auto path = unescaped(head[3]);
+    if (!size || !modified || !path || path->empty() || lines.size() - 1 > kMaxDemosPerFile)
+        return std::nullopt;
+    LibraryFile file{std::move(*path), *size, *modified, {}};
+    for (std::size_t at = 1; at < lines.size(); ++at) {
+        const std::vector<std::string_view>& fields = lines[at];
+        if (fields.size() != 8) return std::nullopt;
+        const auto member = number<int>(fields[1]);
+        const auto milliseconds = number<long long>(fields[2]);
+        if (!member || *member < LibraryDemo::kNoMember || !milliseconds) return std::nullopt;
+        LibraryDemo demo;
+        demo.member = *member;
+        std::string* parts[] = {&demo.name, &demo.summary.game, &demo.summary.map,
+                                &demo.summary.players, &demo.summary.length};
+        for (std::size_t i = 0; i < 5; ++i) {
+            auto field = unescaped(fields[3 + i]);
+            if (!field) return std::nullopt;
+            *parts[i] = std::move(*field);
+        }
+        demo.summary.seconds = *milliseconds < 0 ? -1 : *milliseconds / 1000.0;
+        file.demos.push_back(std::move(demo));
+    }
+    return file;
+}
+
+}  // namespace
+
 std::string CacheText(const std::vector<LibraryFile>& files) {
     std::string text = std::string(kCacheHeader) + '\n';
+    std::size_t written = 0;
     for (const LibraryFile& file : files) {
-        text += "F\t" + std::to_string(file.size) + '\t' + std::to_string(file.modified_seconds) +
-                '\t' + escaped(file.path) + '\n';
-        for (const LibraryDemo& demo : file.demos) {
-            const core::DemoSummary& s = demo.summary;
-            text += "D\t" + std::to_string(demo.member) + '\t' +
-                    std::to_string(s.seconds < 0 ? -1000 : std::llround(s.seconds * 1000)) + '\t' +
-                    escaped(demo.name) + '\t' + escaped(s.game) + '\t' + escaped(s.map) + '\t' +
-                    escaped(s.players) + '\t' + escaped(s.length) + '\n';
+        if (const auto records = file_records(file)) {
+            text += *records;
+            ++written;
         }
     }
     // The last line counts the files: a cache cut short lacks it.
-    return text + "E\t" + std::to_string(files.size()) + '\n';
+    return text + "E\t" + std::to_string(written) + '\n';
 }
 
 std::vector<LibraryFile> ParseCache(std::string_view text) {
@@ -117,38 +170,28 @@ std::vector<LibraryFile> ParseCache(std::string_view text) {
     if (end.size() != 2 || end[0] != "E") return {};
     const auto count = number<std::size_t>(end[1]);
     lines->pop_back();
+    // The text's shape (its records' kinds and their count) holds or the whole is damage; within
+    // it, a file whose record is damaged is left out, and read again.
     std::vector<LibraryFile> files;
-    std::vector<std::string_view> fields;
+    std::vector<std::vector<std::string_view>> record;
+    std::size_t records = 0;
+    auto take_record = [&] {
+        if (record.empty()) return;
+        if (auto file = parsed_file(record)) files.push_back(std::move(*file));
+        record.clear();
+    };
     for (std::string_view line : *lines) {
-        split_into(line, '\t', fields);
-        if (fields[0] == "F" && fields.size() == 4) {
-            const auto size = number<std::uint64_t>(fields[1]);
-            const auto modified = number<std::int64_t>(fields[2]);
-            auto path = unescaped(fields[3]);
-            if (!size || !modified || !path || path->empty()) return {};
-            files.push_back({std::move(*path), *size, *modified, {}});
-        } else if (fields[0] == "D" && fields.size() == 8 && !files.empty()) {
-            const auto member = number<int>(fields[1]);
-            const auto milliseconds = number<long long>(fields[2]);
-            if (!member || *member < LibraryDemo::kNoMember || !milliseconds ||
-                files.back().demos.size() >= kMaxDemosPerFile)
-                return {};
-            LibraryDemo demo;
-            demo.member = *member;
-            std::string* parts[] = {&demo.name, &demo.summary.game, &demo.summary.map,
-                                    &demo.summary.players, &demo.summary.length};
-            for (std::size_t i = 0; i < 5; ++i) {
-                auto field = unescaped(fields[3 + i]);
-                if (!field) return {};
-                *parts[i] = std::move(*field);
-            }
-            demo.summary.seconds = *milliseconds < 0 ? -1 : *milliseconds / 1000.0;
-            files.back().demos.push_back(std::move(demo));
-        } else {
+        std::vector<std::string_view> fields = split(line, '\t');
+        if (fields[0] == "F") {
+            take_record();
+            ++records;
+        } else if (fields[0] != "D" || records == 0) {
             return {};
         }
+        record.push_back(std::move(fields));
     }
-    if (!count || *count != files.size()) return {};
+    take_record();
+    if (!count || *count != records) return {};
     return files;
 }
 

@@ -175,6 +175,44 @@ TEST(DemoDetails, OfAQuake2MultiviewDemoWithExtendedLimits) {
     EXPECT_NEAR(details.seconds, 1.5, 0.01);
 }
 
+// A server's recording of 400 levels of 255 players each, every one another name: the details
+// keep so many names, once each, without their blanks and cut to what a game shows, and say that
+// there were others.
+TEST(DemoDetails, KeepABoundedListOfPlayersHoweverManyTheDemoMeets) {
+    auto word = [](int value) {
+        return std::string{static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
+    };
+    std::string demo = "MVD2";
+    for (int level = 0; level < 400; ++level) {
+        std::string gamestate = std::string("\x04\x25\0\0\0", 5) + word(2012) + word(4) +
+                                std::string("\x01\0\0\0", 4) + std::string("\0", 1) + word(-1 & 0xffff);
+        gamestate += word(63) + "maps/mdm1.bsp" + '\0';
+        for (int player = 0; player < 255; ++player) {
+            std::string name = std::to_string(level) + "-" + std::to_string(player);
+            if (level == 0 && player < 2) name = "  Ranger ";
+            if (level == 0 && player == 2) name = std::string(1000, 'n');
+            gamestate += word(12862 + player) + name + "\\male/grunt" + '\0';
+        }
+        gamestate += word(13630);
+        demo += word(static_cast<int>(gamestate.size())) + gamestate;
+        demo += word(5) + std::string("\x06\0\xff\0\0", 5);
+    }
+    demo += word(0);
+    TempDir dir;
+    write_file(dir.path() / "marathon.mvd2", demo);
+    const demos::DemoDetails details =
+        demos::ReadDemoDetails(demos::DemoSource(dir / "marathon.mvd2"), "MVD2");
+    ASSERT_EQ(details.players.size(), demos::kMaxPlayers);
+    EXPECT_EQ(details.players[0], "Ranger");
+    EXPECT_EQ(details.players[1], std::string(demos::kMaxPlayerNameBytes, 'n'));
+    EXPECT_EQ(details.players[2], "0-3");
+    EXPECT_TRUE(details.more_players);
+    EXPECT_EQ(details.more_levels, 399);
+    const std::string players = demos::SummariseDemo(details).players;
+    EXPECT_TRUE(players.starts_with("Ranger, " + details.players[1] + ", 0-3, ")) << players;
+    EXPECT_TRUE(players.ends_with(", 0-32 and others")) << players;
+}
+
 // A demo that would take minutes to read (64 GiB of empty frames in a zip, 64 MiB packed, with no
 // signature for detection to find early): asked to stop, from another thread while it reads or
 // before it starts, detection and the details reader end with what they found by then.

@@ -63,20 +63,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damage{"empty", ""}, Damage{"another_form", "reelrun demo list 2\n" + kFile},
         Damage{"a_demo_before_any_file", kHeader + "D\t-1\t0\ta\tQuake\t\t\t\n" + "E\t0\n"},
-        Damage{"a_size_that_is_no_number", kHeader + "F\tten\t20\t/d/a.dem\n" + kEnd},
-        Damage{"a_size_too_large", kHeader + "F\t99999999999999999999999\t20\t/d/a.dem\n" + kEnd},
-        Damage{"no_path", kHeader + "F\t10\t20\t\n" + kEnd},
-        Damage{"a_field_missing", kHeader + kFile + "D\t-1\t0\ta\tQuake\t\t\n" + kEnd},
-        Damage{"a_field_too_many", kHeader + kFile + "D\t-1\t0\ta\tQuake\t\t\t\t\n" + kEnd},
-        Damage{"a_member_below_none", kHeader + kFile + "D\t-2\t0\ta\tQuake\t\t\t\n" + kEnd},
-        Damage{"an_unknown_escape", kHeader + kFile + "D\t-1\t0\ta\\x\tQuake\t\t\t\n" + kEnd},
-        Damage{"an_escape_cut_short", kHeader + kFile + "D\t-1\t0\ta\\\tQuake\t\t\t\n" + kEnd},
-        Damage{"a_field_too_long", kHeader + kFile + "D\t-1\t0\t" + std::string(5000, 'a') + "\tQuake\t\t\t\n" + kEnd},
         Damage{"an_unknown_record", kHeader + kFile + "X\t1\n" + kEnd},
         Damage{"a_blank_line", kHeader + kFile + "\n" + kFile + "E\t2\n"},
         Damage{"without_its_end", kHeader + kFile},
         Damage{"a_count_that_differs", kHeader + kFile + "E\t2\n"},
         Damage{"lines_after_its_end", kHeader + kFile + kEnd + kFile}));
+
+// A damaged record costs its own file only: the next one is kept, and the count still holds.
+class DamagedRecord : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedRecord, CostsItsFileOnly) {
+    const std::string next = "F\t11\t21\t/d/b.dem\nD\t-1\t0\tb.dem\tQuake\te1m1\tRanger\t0:01\n";
+    const std::vector<LibraryFile> read =
+        library::ParseCache(kHeader + GetParam().text + next + "E\t2\n");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].path, "/d/b.dem");
+    ASSERT_EQ(read[0].demos.size(), 1u);
+    EXPECT_EQ(read[0].demos[0].summary.players, "Ranger");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cache, DamagedRecord,
+    ::testing::Values(
+        Damage{"a_size_that_is_no_number", "F\tten\t20\t/d/a.dem\n"},
+        Damage{"a_size_too_large", "F\t99999999999999999999999\t20\t/d/a.dem\n"},
+        Damage{"no_path", "F\t10\t20\t\n"},
+        Damage{"a_field_missing", kFile + "D\t-1\t0\ta\tQuake\t\t\n"},
+        Damage{"a_field_too_many", kFile + "D\t-1\t0\ta\tQuake\t\t\t\t\n"},
+        Damage{"a_member_below_none", kFile + "D\t-2\t0\ta\tQuake\t\t\t\n"},
+        Damage{"an_unknown_escape", kFile + "D\t-1\t0\ta\\x\tQuake\t\t\t\n"},
+        Damage{"an_escape_cut_short", kFile + "D\t-1\t0\ta\\\tQuake\t\t\t\n"},
+        Damage{"a_field_too_long", kFile + "D\t-1\t0\t" + std::string(5000, 'a') + "\tQuake\t\t\t\n"}));
+
+// A field longer than the reader takes leaves its file out of what is written, never the others.
+TEST(Cache, TheWriterKeepsToTheReadersBounds) {
+    std::vector<LibraryFile> files = some_files();
+    files[1].demos[0].summary.map = std::string(library::kMaxFieldBytes + 1, 'm');
+    const std::vector<LibraryFile> read = library::ParseCache(library::CacheText(files));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].path, files[0].path);
+    EXPECT_EQ(read[1].path, files[2].path);
+}
 
 TEST(Cache, OneFileWithItsEndIsWhole) {
     EXPECT_EQ(library::ParseCache(kHeader + kFile + kEnd).size(), 1u);
