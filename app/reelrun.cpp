@@ -115,7 +115,13 @@ void Reelrun::prepare_launch() {
                                         ? platform::environment_variable(kQueuedPathVariable)
                                         : "";
     library_folders_ = LibraryFolders(command_line_, platform::command_line_words());
-    if (library_folders_) return platform::splash_make_topmost();
+    if (library_folders_) {
+        // Kept in the list's cache and handed to the starts that play: full paths, as the
+        // folders the list finds by itself are.
+        for (std::string& folder : *library_folders_)
+            if (!folder.empty()) folder = platform::absolute_path(folder);
+        return platform::splash_make_topmost();
+    }
     std::optional<PlayList> play_list;
     if (!queued_path.empty()) {
         paths_ = {queued_path};
@@ -285,7 +291,7 @@ void Reelrun::play_in_turn(int first_status) {
 
 void Reelrun::mark_watched() const {
     try {
-        const std::string path = platform::absolute_path(demo_path);
+        const std::string& path = demo_full_path_;
         const auto entry = platform::entry_of(path);
         if (!entry) return;
         library::MarkWatched(platform::cache_folder(),
@@ -335,6 +341,8 @@ void Reelrun::play_first_demo() {
                                    ". It may have been moved, renamed or deleted.");
             platform::end_program(1);
         }
+        // Taken now: the launch makes the game's folder the current one.
+        demo_full_path_ = platform::absolute_path(demo_path);
         if (archives::IsDemoArchive(demo_path))
             choose_demo_in_archive();
         else

@@ -80,6 +80,7 @@ private:
     std::string command_line_;
     // The demos the command line names, read once at start-up.
     std::vector<std::string> paths_;
+    std::string demo_full_path_;  // the first demo's, taken before the game's folder is entered
     // For each of them, the place of the demo to play in its pack, when a play list chose it.
     std::vector<std::optional<std::size_t>> members_;
     // Reelrun Demos' folders, when the command line opens it.

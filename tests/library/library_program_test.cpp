@@ -100,6 +100,29 @@ TEST_F(LibraryProgram, ThreeChosenDemosPlayInTheListsOrderAndShowAsWatchedNextTi
     EXPECT_EQ(staged().size(), 3u);
 }
 
+// Started in a folder and given names relative to it, as a terminal user types them: the demo
+// played is marked watched, and the list keeps full paths.
+TEST_F(LibraryProgram, RelativeNamesAreTakenFromTheFolderTheProgramStartsIn) {
+    const fs::path before = fs::current_path();
+    fs::current_path(demos_);
+    {
+        Program program(root_.path() / "reelrun" / "reelrun", std::vector<std::string>{"b run.dem"},
+                        root_.path() / "output.txt");
+        EXPECT_EQ(program.wait_for_exit(60s), 0) << read_file(root_.path() / "output.txt");
+    }
+    fs::current_path(root_.path());
+    const std::string said = run("1\n", {"my demos"});
+    fs::current_path(before);
+    EXPECT_NE(said.find("  2. [watched] b run.dem  \u2014  Quake  (" + demos_.string() + ")"),
+              std::string::npos)
+        << said;
+    ASSERT_EQ(staged().size(), 2u) << said;
+    const std::string cache = read_file(root_.path() / "cache" / "reelrun" / "demo-list.cache");
+    EXPECT_NE(cache.find("\t" + (demos_ / "a run.dem").string() + "\n"), std::string::npos) << cache;
+    const std::string next = run("", {demos_.string()});
+    EXPECT_NE(next.find("  1. [watched] a run.dem"), std::string::npos) << next;
+}
+
 TEST_F(LibraryProgram, AFolderOfAnotherAccountIsPassedOver) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another account needs root";
     const fs::path theirs = demos_ / "theirs";
