@@ -80,6 +80,15 @@ std::string FlatpakAppFolder(const FlatpakEngine& engine, const std::string& hom
 
 std::string DataMarkerOf(Game game) { return JoinPath(data_folder_of(game), "pak0.pak"); }
 
+std::string ReadOnlyGrant(const std::string& folder) {
+    std::string grant = "--filesystem=";
+    for (char c : folder) {
+        if (c == '\\' || c == ':') grant += '\\';
+        grant += c;
+    }
+    return grant + ":ro";
+}
+
 std::vector<std::string> PathFolders() {
     std::vector<std::string> folders;
     const std::string path = platform::environment_variable("PATH");

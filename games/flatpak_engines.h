@@ -67,6 +67,10 @@ std::string FlatpakAppFolder(const FlatpakEngine& engine, const std::string& hom
 
 // The folders of the PATH, in order.
 std::vector<std::string> PathFolders();
+// The argument of `flatpak run` that lets the sandbox read `folder` and nothing else: Flatpak
+// reads a backslash as escaping the next character and a colon as the start of the access
+// ("Backup:2023" would grant "Backup", read and write), so both are escaped.
+std::string ReadOnlyGrant(const std::string& folder);
 
 // The flatpak program in `path_folders` (the PATH's), when one is there that no other account may
 // change; empty otherwise.

@@ -297,20 +297,27 @@ void Launch::play(games::Game record, const std::string& arguments) {
     std::string data = game.Data, grant;
     if (flatpak && game.DataApart() && !engine.base_folder_option.empty()) {
         const bool in_usr = data == "/usr" || data.starts_with("/usr/");
-        grant = in_usr ? " --filesystem=host-os:ro" : " \"--filesystem=" + data + ":ro\"";
+        grant = in_usr ? "--filesystem=host-os:ro" : games::ReadOnlyGrant(data);
         if (in_usr) data = "/run/host" + data;
     }
-    std::string data_option;
-    if (game.DataApart() && !engine.base_folder_option.empty())
-        data_option = " " + engine.base_folder_option + " \"" + data + "\"";
     if (!flatpak) {
+        std::string data_option;
+        if (game.DataApart() && !engine.base_folder_option.empty())
+            data_option = " " + engine.base_folder_option + " \"" + data + "\"";
         platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
     } else {
+        // Word by word: the data folder's name reaches Flatpak and the engine as it is.
+        std::vector<std::string> words{"run", flatpak->per_user ? "--user" : "--system"};
+        if (!grant.empty()) words.push_back(grant);
+        words.push_back(flatpak->id);
+        if (game.DataApart() && !engine.base_folder_option.empty()) {
+            words.push_back(engine.base_folder_option);
+            words.push_back(data);
+        }
+        for (std::string& word : platform::argument_words(arguments)) words.push_back(std::move(word));
         const std::string program = games::FindFlatpakProgram(games::PathFolders());
         const std::size_t cut = program.find_last_of(platform::separator());
-        platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1),
-                               std::string(" run ") + (flatpak->per_user ? "--user" : "--system") +
-                                   grant + " " + flatpak->id + data_option + arguments);
+        platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1), words);
     }
     app_.game_played = true;
 }

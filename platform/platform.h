@@ -245,6 +245,13 @@ std::optional<std::vector<std::string>> command_line_words();
 // Where the program has windows, they keep handling their messages meanwhile, and the splash
 // window is hidden once the game shows a window of its own, or after 3 seconds.
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
+// The same with the arguments as a list: each reaches the program as one word, whatever blanks,
+// quotes or backslashes it holds (a folder's name given to it).
+void run_and_wait(const std::string& dir, const std::string& exe,
+                  const std::vector<std::string>& arguments);
+// The words of an argument text: split on blanks, except inside double quotes, which are dropped
+// (a folder with blanks in its name stays one word).
+std::vector<std::string> argument_words(const std::string& args);
 // Starts a program by its full path and does not wait for it.
 void start_program(const std::string& path);
 // Sets a variable of this process's environment, which the programs it starts inherit.

@@ -26,33 +26,11 @@ namespace {
 std::string the_command_line;
 std::optional<std::vector<std::string>> the_words;
 
-// The words of an argument text: split on blanks, except inside double quotes, which are dropped
-// (a folder with blanks in its name stays one word).
-std::vector<std::string> split_arguments(const std::string& args) {
-    std::vector<std::string> words;
-    std::string word;
-    bool in_word = false, quoted = false;
-    for (char c : args) {
-        if (c == '"') {
-            quoted = !quoted;
-            in_word = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (in_word) words.push_back(std::move(word));
-            word.clear();
-            in_word = false;
-        } else {
-            word += c;
-            in_word = true;
-        }
-    }
-    if (in_word) words.push_back(std::move(word));
-    return words;
-}
-
-pid_t spawn(const std::string& path, const std::string& name, const std::string& args) {
+pid_t spawn(const std::string& path, const std::string& name,
+            const std::vector<std::string>& arguments) {
     fault_point();
     std::vector<std::string> words{name};
-    for (std::string& word : split_arguments(args)) words.push_back(std::move(word));
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -86,6 +64,11 @@ std::string command_line() { return the_command_line; }
 std::optional<std::vector<std::string>> command_line_words() { return the_words; }
 
 void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args) {
+    run_and_wait(dir, exe, argument_words(args));
+}
+
+void run_and_wait(const std::string& dir, const std::string& exe,
+                  const std::vector<std::string>& args) {
     // As a subreaper this process inherits whatever the game leaves running when it exits (a
     // launcher that starts the engine and quits), so waiting for every child waits for them too.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -113,7 +96,7 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     }
 }
 
-void start_program(const std::string& path) { spawn(path, path, ""); }
+void start_program(const std::string& path) { spawn(path, path, {}); }
 
 void set_environment_variable(const std::string& name, const std::string& value) {
     if (::setenv(name.c_str(), value.c_str(), 1) != 0) throw_errno();

@@ -225,6 +225,36 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
         [&] { return std::vector<DWORD>{game.id}; });
 }
 
+namespace {
+
+// One word of a command line as a Windows program's start-up reads it back: quoted where it holds
+// a blank or a quote, with the backslashes before a quote (and at the end) doubled.
+std::string quoted_word(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) return word;
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, '\\');
+    return out + "\"";
+}
+
+}  // namespace
+
+void run_and_wait(const std::string& dir, const std::string& exe,
+                  const std::vector<std::string>& arguments) {
+    std::string args;
+    for (const std::string& word : arguments) args += " " + quoted_word(word);
+    run_and_wait(dir, exe, args);
+}
+
 void start_program(const std::string& path) { start(path, "\"" + path + "\"", false); }
 
 void set_environment_variable(const std::string& name, const std::string& value) {

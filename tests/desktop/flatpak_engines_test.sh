@@ -4,7 +4,8 @@
 # ids whose commands do what Flathub's wrappers do around Debian's QuakeSpasm, ezQuake and Yamagi
 # Quake II (Q2PRO's around the stand-in, built with its home in the sandbox's /var/data), installed
 # in the player's own Flatpak installation. With the game's data in a Steam library outside the
-# sandboxes, a Quake, a QuakeWorld, a Quake II and a Q2PRO multi-view demo opened as the file
+# sandboxes (Quake II's in a folder whose name holds a colon, which the grant escapes), a Quake,
+# a QuakeWorld, a Quake II and a Q2PRO multi-view demo opened as the file
 # manager opens them each play to their end and quit; nothing staged is left, a file of the
 # player's under a staged name is back, the library is as it was, and a run killed half-way is
 # put right by the next start.
@@ -110,7 +111,7 @@ built=$(date +%s)
 # ---- The game's data in a Steam library of the player's, outside every sandbox. Quake's data is
 # in packs only, as Steam's is: the demos' maps and models go into pak1.pak.
 library=$work/steamapps/common
-mkdir -p "$library/Quake/id1" "$library/Quake 2" "$work/demos"
+mkdir -p "$library/Quake/id1" "$library/Quake 2 Backup:2023" "$work/demos"
 cp "$game_data/id1/pak0.pak" "$library/Quake/id1/"
 python3 - "$game_data/id1" "$library/Quake/id1/pak1.pak" <<'PY'
 import pathlib, struct, sys
@@ -124,14 +125,14 @@ for p in files:
     offset += len(data)
 out.write_bytes(b"PACK" + struct.pack("<ii", offset, len(entries)) + body + entries)
 PY
-cp -r "$game_data/baseq2" "$library/Quake 2/"
+cp -r "$game_data/baseq2" "$library/Quake 2 Backup:2023/"
 for demo in quake.dem quakeworld.qwd quake2.dm2 quake2.mvd2; do cp "$game_data/$demo" "$work/demos/"; done
 chmod -R a+rX "$work/demos" "$work/steamapps"
 chown -R "$player" "$work/steamapps" "$home"
 
 settings() {  # QUAKE-II-APP
     printf '[Reelrun]\nQuake1=flatpak:user:net.sourceforge.quakespasm.Quakespasm\nQuake1-Data=%s\nQW-2.2=flatpak:user:io.github.ezQuake\nQW-2.2-Data=%s\nQuake2=flatpak:user:%s\nQuake2-Data=%s\n' \
-        "$library/Quake" "$library/Quake" "$1" "$library/Quake 2" >"$home/.config/reelrun/reelrun.ini"
+        "$library/Quake" "$library/Quake" "$1" "$library/Quake 2 Backup:2023" >"$home/.config/reelrun/reelrun.ini"
     chown "$player" "$home/.config/reelrun/reelrun.ini"
 }
 listing() { (cd "$1" && find . -printf '%p %s %m %u\n' | sort) >"$2"; }

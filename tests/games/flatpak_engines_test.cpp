@@ -34,6 +34,15 @@ TEST(FlatpakEngines, TheSettingsAndOptionsNameOneEachWay) {
         EXPECT_FALSE(games::FlatpakEngineOf(other)) << other;
 }
 
+// What Flatpak reads back from the grant is the folder, read-only: its own colons and
+// backslashes are escaped, never taken for the access or an escape.
+TEST(FlatpakEngines, AGrantNamesTheWholeFolderReadOnly) {
+    EXPECT_EQ(games::ReadOnlyGrant("/home/p/Quake"), "--filesystem=/home/p/Quake:ro");
+    EXPECT_EQ(games::ReadOnlyGrant("/d/Backup:2023"), "--filesystem=/d/Backup\\:2023:ro");
+    EXPECT_EQ(games::ReadOnlyGrant("/d/Quake\\2"), "--filesystem=/d/Quake\\\\2:ro");
+    EXPECT_EQ(games::ReadOnlyGrant("/d/\"q\" 2"), "--filesystem=/d/\"q\" 2:ro");
+}
+
 TEST(FlatpakEngines, AreSetUpLocationsWithTheirAppAsProgram) {
     games::GameInstall install{"flatpak:user:net.sourceforge.quakespasm.Quakespasm", "", "", ""};
     games::SplitInstallPath(install, '/');
