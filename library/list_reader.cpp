@@ -50,28 +50,48 @@ ListReader::ListReader(std::vector<std::string> folders, std::string cache_file)
       cache_file_(std::move(cache_file)),
       cached_(ParseCache(ReadListFile(cache_file_))) {}
 
+ListReader::~ListReader() {
+    if (!worker_.joinable()) return;
+    worker_.request_stop();
+    std::unique_lock lock(shared_->mutex);
+    const bool ended = shared_->ended_changed.wait_for(lock, kPatienceOnClose, [&] { return shared_->ended; });
+    lock.unlock();
+    if (ended)
+        worker_.join();
+    else
+        worker_.detach();
+}
+
 void ListReader::start() {
     if (worker_.joinable()) return;
-    worker_ = std::jthread([this](std::stop_token stop) { run(stop, folders_); });
+    worker_ = std::jthread([shared = shared_, folders = folders_, cache_file = cache_file_](std::stop_token stop) {
+        run(stop, folders, cache_file, *shared);
+        const std::lock_guard guard(shared->mutex);
+        shared->ended = true;
+        shared->ended_changed.notify_all();
+    });
 }
 
 ListUpdate ListReader::take() {
-    const std::lock_guard guard(mutex_);
-    ListUpdate taken = std::move(waiting_);
-    waiting_ = {};
-    waiting_.finished = taken.finished;
-    waiting_.files_read = taken.files_read;
-    waiting_.reading = taken.reading;
+    const std::lock_guard guard(shared_->mutex);
+    ListUpdate& waiting = shared_->waiting;
+    ListUpdate taken = std::move(waiting);
+    waiting = {};
+    waiting.finished = taken.finished;
+    waiting.files_read = taken.files_read;
+    waiting.reading = taken.reading;
     return taken;
 }
 
-void ListReader::publish(const std::function<void(ListUpdate&)>& change) {
-    const std::lock_guard guard(mutex_);
-    change(waiting_);
+void ListReader::Shared::publish(const std::function<void(ListUpdate&)>& change) {
+    const std::lock_guard guard(mutex);
+    change(waiting);
 }
 
-void ListReader::run(std::stop_token stop, const std::vector<std::string>& folders) {
-    std::vector<LibraryFile> cached = ParseCache(ReadListFile(cache_file_));
+void ListReader::run(std::stop_token stop, const std::vector<std::string>& folders,
+                     const std::string& cache_file, Shared& shared) {
+    auto publish = [&](const std::function<void(ListUpdate&)>& change) { shared.publish(change); };
+    std::vector<LibraryFile> cached = ParseCache(ReadListFile(cache_file));
     publish([&](ListUpdate& update) { update.reading = "\u2026"; });
     std::unordered_map<std::string, std::size_t> cached_at;
     for (std::size_t i = 0; i < cached.size(); ++i) cached_at.emplace(cached[i].path, i);
@@ -118,9 +138,9 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
     ordered.reserve(now.size());
     for (const auto& [key, i] : order) ordered.push_back(std::move(now[i]));
     now = std::move(ordered);
-    if (read > 0 || !removed.empty() || !whole || !platform::file_exists(cache_file_)) {
+    if (read > 0 || !removed.empty() || !whole || !platform::file_exists(cache_file)) {
         try {
-            platform::write_file_atomically(cache_file_, CacheText(now));
+            platform::write_file_atomically(cache_file, CacheText(now));
         } catch (const platform::Failure&) {
             // Without a cache the next start reads everything again, which is all it costs.
         }

@@ -4,6 +4,8 @@
 // stopped, with what was read by then.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -36,6 +38,11 @@ class ListReader {
 public:
     // Reads the cache on the caller's thread.
     ListReader(std::vector<std::string> folders, std::string cache_file);
+    // Stops the worker and gives it kPatienceOnClose to finish; one that is stuck in a read (a
+    // hung network folder) is left to end by itself, so that a window closes at once.
+    ~ListReader();
+    ListReader(const ListReader&) = delete;
+    ListReader& operator=(const ListReader&) = delete;
     // What the cache held, once: the list to show until the worker's news come.
     std::vector<LibraryFile> take_cached() { return std::move(cached_); }
     // Starts the worker, once the list shows what the cache held: it reads the cache again for
@@ -44,16 +51,25 @@ public:
     // Everything since the last call; `finished` stays set once the reading is over.
     ListUpdate take();
 
+    static constexpr std::chrono::milliseconds kPatienceOnClose{2000};
+
 private:
-    void run(std::stop_token stop, const std::vector<std::string>& folders);
-    void publish(const std::function<void(ListUpdate&)>& change);
+    // What the worker and the reader share: the worker may outlive the reader.
+    struct Shared {
+        std::mutex mutex;
+        ListUpdate waiting;
+        bool ended = false;
+        std::condition_variable ended_changed;
+        void publish(const std::function<void(ListUpdate&)>& change);
+    };
+    static void run(std::stop_token stop, const std::vector<std::string>& folders,
+                    const std::string& cache_file, Shared& shared);
 
     std::vector<std::string> folders_;
     std::string cache_file_;
     std::vector<LibraryFile> cached_;
-    std::mutex mutex_;
-    ListUpdate waiting_;
-    std::jthread worker_;  // last: stopped and joined before the rest goes
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::jthread worker_;
 };
 
 }  // namespace library

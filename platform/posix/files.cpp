@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "platform/fault_injection.h"
@@ -194,7 +195,13 @@ bool directory_exists(const std::string& path) {
 
 File File::open_read(const std::string& path) {
     fault_point();
-    return File(open_or_throw(path, O_RDONLY));
+    // Never waiting on a pipe or a device, which a name may turn into after it was looked at:
+    // only a file is read, and no more of it than it holds.
+    File file(open_or_throw(path, O_RDONLY | O_NONBLOCK));
+    struct stat info {};
+    if (::fstat(static_cast<int>(file.handle_), &info) != 0) throw_errno_at(path);
+    if (!S_ISREG(info.st_mode)) throw Failure(EINVAL, path + " is not a file");
+    return file;
 }
 
 File File::open_write(const std::string& path) {
@@ -268,9 +275,14 @@ bool remove_empty_directory(const std::string& path) {
 
 void write_file_atomically(const std::string& path, const std::string& bytes) {
     fault_point();
-    const std::string temporary = path + ".new";
-    {
-        Descriptor file(open_or_throw(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    // A name of its own that no one can guess, made here and never through a link: two writers
+    // never share it, and no one can put a link or a file of theirs under it first.
+    std::random_device random;
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%08x%08x", random(), random());
+    const std::string temporary = path + ".new-" + tag;
+    try {
+        Descriptor file(open_or_throw(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
         std::size_t done = 0;
         while (done < bytes.size()) {
             ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
@@ -279,8 +291,11 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
             done += static_cast<std::size_t>(n);
         }
         if (::fsync(file.fd) != 0) throw_errno();
+        if (::rename(temporary.c_str(), path.c_str()) != 0) throw_errno_at(path);
+    } catch (const Failure&) {
+        ::unlink(temporary.c_str());
+        throw;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) throw_errno_at(path);
 }
 
 namespace {

@@ -3,7 +3,13 @@
 #include "demos_window_fixture.h"
 #include "platform/posix/desktop_journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
+
+#include "library/list_reader.h"
 
 namespace {
 
@@ -98,6 +104,46 @@ TEST(DemosWindowStatus, AnEmptyListSaysWhereItLookedAndWhatToDo) {
     // Still reading, or with demos that the search hides, it counts as before.
     EXPECT_EQ(library::ListStatus(0, 0, "", false, 0, 0, {"/a"}), "Showing 0 of 0 demos. Looking for demos\u2026");
     EXPECT_EQ(library::ListStatus(0, 3, "", true, 0, 0, {"/a"}), "Showing 0 of 3 demos. Nothing new to read.");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace library_tests;
+
+// A name the walk saw as a file may be a pipe or a link to a device by the time it is read: it is
+// passed over at once, never waited on or read without end. Should the reading hang after all, the
+// test's own writer ends it after a while, and the test fails.
+TEST(ListReading, APipeOrADeviceUnderADemosNameIsPassedOver) {
+    TempDir folder;
+    const fs::path pipe = folder.path() / "swapped.dem", device = folder.path() / "zero.dem";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", device);
+    std::jthread rescue([&](std::stop_token stop) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        if (stop.stop_requested()) return;
+        const int end = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+        if (end >= 0) ::close(end);
+    });
+    std::stop_source give_up;
+    std::jthread stopper([&](std::stop_token stop) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        give_up.request_stop();
+    });
+    for (const fs::path& path : {pipe, device}) {
+        const library::LibraryFile file =
+            library::ReadLibraryFile({path.string(), 0, 0}, give_up.get_token());
+        ASSERT_EQ(file.demos.size(), 1u);
+        EXPECT_EQ(file.demos[0].summary.game, "cannot be read: " + path.string() + " is not a file");
+    }
+    EXPECT_FALSE(give_up.stop_requested());
+    rescue.request_stop();
+    stopper.request_stop();
 }
 
 }  // namespace
