@@ -300,11 +300,12 @@ void Launch::play(games::Game record, const std::string& arguments) {
         grant = in_usr ? "--filesystem=host-os:ro" : games::ReadOnlyGrant(data);
         if (in_usr) data = "/run/host" + data;
     }
+    platform::ProgramRun run;
     if (!flatpak) {
         std::string data_option;
         if (game.DataApart() && !engine.base_folder_option.empty())
             data_option = " " + engine.base_folder_option + " \"" + data + "\"";
-        platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
+        run = platform::run_and_wait(game.Dir, game.Exe, data_option + arguments);
     } else {
         // Word by word: the data folder's name reaches Flatpak and the engine as it is.
         std::vector<std::string> words{"run", flatpak->per_user ? "--user" : "--system"};
@@ -317,9 +318,11 @@ void Launch::play(games::Game record, const std::string& arguments) {
         for (std::string& word : platform::argument_words(arguments)) words.push_back(std::move(word));
         const std::string program = games::FindFlatpakProgram(games::PathFolders());
         const std::size_t cut = program.find_last_of(platform::separator());
-        platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1), words);
+        run = platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1), words);
     }
     app_.game_played = true;
+    if (run.failed && run.seconds < kFailedAtOnceSeconds)
+        failed_at_once_ = FailedAtOnceMessage(games::GameTitleOf(record), game.Exe, run);
 }
 
 void Launch::finish() {
@@ -330,7 +333,27 @@ void Launch::finish() {
     if (!made_demo_folder_.empty()) changes_.remove_directory(made_demo_folder_);
     for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder)
         changes_.remove_directory(*folder);
+    if (!failed_at_once_.empty()) {
+        platform::show_message(failed_at_once_);
+        platform::end_program(1);
+    }
     platform::end_program(0);
+}
+
+std::string FailedAtOnceMessage(const std::string& game, const std::string& program,
+                                const platform::ProgramRun& run) {
+    std::string message = game + " (" + program + ") ended at once with " + run.how;
+    std::string output = run.last_output;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r' || output.back() == ' '))
+        output.pop_back();
+    if (output.empty()) return message + ", and printed nothing.";
+    // The lines as the message shows them, each ended by a carriage return.
+    std::string lines;
+    for (char c : output) {
+        if (c == '\r') continue;
+        lines += c == '\n' ? '\r' : c;
+    }
+    return message + ". The last lines it printed:\r" + lines;
 }
 
 void Launch::abandon(const std::string& message) {

@@ -51,6 +51,12 @@ std::string Quake2MultiviewNeedsQ2proMessage(const std::string& program);
 // the demo's end, "<ext>-stay-cfg.txt" leaves the player in it.
 std::string PlaybackTemplate(const std::string& extension, games::DemoEnd demo_end);
 
+// A game that ends with a failure within so many seconds did not get to play: it is told.
+inline constexpr double kFailedAtOnceSeconds = 5;
+// "Quake (quakespasm) ended at once with exit status 1. The last lines it printed:" and them.
+std::string FailedAtOnceMessage(const std::string& game, const std::string& program,
+                                const platform::ProgramRun& run);
+
 // The game's data folder refused the demo: which folder, and the way out.
 std::string CannotWriteMessage(std::string data_folder);
 
@@ -94,7 +100,8 @@ public:
     void play(games::Game record, const std::string& arguments);
     // Steps 5 to 7: hides the splash, removes the staged demo and configuration (and whatever the
     // launcher names in `extra`, in that order, then a demo folder this run made) and ends the
-    // program; on the way out the changes' undo tries again what an earlier run left.
+    // program; on the way out the changes' undo tries again what an earlier run left. A game that
+    // failed at once (FailedAtOnceMessage) is then told, and the program ends with status 1.
     [[noreturn]] void finish();
 
     // Undoes what was staged, hides the splash, shows `message` and ends with status 1.
@@ -147,6 +154,7 @@ private:
     std::string claimed_folder_;    // the folder holding it, claimed for the run
     std::string user_folder_;       // the engine's user folder, when the staging is there
     std::vector<std::string> made_folders_;  // folders this run made for its files, in order
+    std::string failed_at_once_;    // the message of a game that failed at once, once it ended
 };
 
 }  // namespace launchers

@@ -84,7 +84,9 @@ using CopiedBytes = std::function<void(const char* bytes, std::size_t count)>;
 // even when `from` is read-only, so that it can be changed and removed again. `copied`, when
 // given, sees the bytes on the way (a checksum in the same pass). `to` must be a new name: a
 // Failure when anything is there, a link too, which is never followed (another account's link in
-// a shared folder would have the copy written wherever it points).
+// a shared folder would have the copy written wherever it points). `from` must be a file by its
+// own name: a link, a pipe or a device there is a Failure, and a file that grows while it is
+// copied is copied as it was when opened.
 void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied = {});
 // Where the bytes of a new file come from: fills up to `size` bytes at `buffer` and returns how
 // many; 0 at the end. May throw.
@@ -244,11 +246,21 @@ std::optional<std::vector<std::string>> command_line_words();
 // once). A program that cannot be started is a Failure; one that cannot be waited for is not.
 // Where the program has windows, they keep handling their messages meanwhile, and the splash
 // window is hidden once the game shows a window of its own, or after 3 seconds.
-void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
+// What it gives back: how the program itself ended, how long the run took, and the last lines
+// it printed where the system lets them be read on their way (Linux; they still reach this
+// program's own output).
+struct ProgramRun {
+    bool failed = false;       // it ended with a failure status or was killed
+    std::string how;           // "exit status 1", "signal 11"; empty when it ended well
+    double seconds = 0;        // from its start until it and every program it started were gone
+    std::string last_output;   // up to kLastOutputBytes, cut at a line's start
+};
+inline constexpr std::size_t kLastOutputBytes = 2048;
+ProgramRun run_and_wait(const std::string& dir, const std::string& exe, const std::string& args);
 // The same with the arguments as a list: each reaches the program as one word, whatever blanks,
 // quotes or backslashes it holds (a folder's name given to it).
-void run_and_wait(const std::string& dir, const std::string& exe,
-                  const std::vector<std::string>& arguments);
+ProgramRun run_and_wait(const std::string& dir, const std::string& exe,
+                        const std::vector<std::string>& arguments);
 // The words of an argument text: split on blanks, except inside double quotes, which are dropped
 // (a folder with blanks in its name stays one word).
 std::vector<std::string> argument_words(const std::string& args);

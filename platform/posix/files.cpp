@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <random>
 #include <vector>
 
@@ -54,12 +55,40 @@ bool is_refusal_to_write(const Failure& failure) {
 
 namespace {
 
-// The program file's full path.
+// The program file's full path. Once an upgrade has put a new program in its place, the system
+// names the running one "<path> (deleted)": the path itself names the program as installed now,
+// which is the one to start.
 std::string own_path() {
     char buffer[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n < 0) throw_errno();
-    return std::string(buffer, static_cast<std::size_t>(n));
+    std::string path(buffer, static_cast<std::size_t>(n));
+    constexpr std::string_view kReplaced = " (deleted)";
+    if (path.ends_with(kReplaced)) {
+        const std::string installed = path.substr(0, path.size() - kReplaced.size());
+        struct stat info {};
+        if (::stat(installed.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return installed;
+    }
+    return path;
+}
+
+// The support folder that the per-user install names beside the program, or empty: a small file
+// of the user's or root's that no one else may change, naming a folder that holds the files.
+std::string recorded_support_folder(const std::string& beside) {
+    const std::string record = beside + "/.reelrun-files";
+    if (!file_exists(record) || !why_untrusted(record).empty()) return "";
+    try {
+        const File file = File::open_read(record);
+        char text[4096];
+        std::string folder(text, file.read_at(0, text, sizeof text));
+        folder = folder.substr(0, folder.find('\n'));
+        if (!folder.starts_with('/') || !file_exists(folder + "/dem-cfg.txt") ||
+            !why_untrusted(folder).empty())
+            return "";
+        return folder;
+    } catch (const Failure&) {
+        return "";
+    }
 }
 
 }  // namespace
@@ -80,9 +109,12 @@ ProgramFolders program_folders() {
     const std::string beside = program_dir();
     ProgramFolders folders{beside, beside, beside};
     // Installed as <prefix>/bin/reelrun, the support files are in <prefix>/share/reelrun; the
-    // per-user install puts the program in ~/.local/bin and them in $XDG_DATA_HOME/reelrun.
+    // per-user install puts the program in ~/.local/bin and them in $XDG_DATA_HOME/reelrun, which
+    // it names beside the program.
     if (!file_exists(beside + "/dem-cfg.txt")) {
         folders.support = beside.substr(0, beside.rfind('/')) + "/share/reelrun";
+        if (const std::string recorded = recorded_support_folder(beside); !recorded.empty())
+            folders.support = recorded;
         const std::string user_data = posix::xdg_folder("XDG_DATA_HOME", ".local/share") + "/reelrun";
         if (!file_exists(folders.support + "/dem-cfg.txt") &&
             file_exists(user_data + "/dem-cfg.txt"))
@@ -114,13 +146,24 @@ std::string absolute_path(const std::string& path) {
 
 void copy_file(const std::string& from, const std::string& to, const CopiedBytes& copied) {
     fault_point();
-    Descriptor in(open_or_throw(from, O_RDONLY));
+    // A file only, named by itself: a link or a pipe put among a shared folder's files would
+    // have the copy take what it leads to, or wait or grow without end.
+    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) throw Failure(EINVAL, from + " is a link, not a file");
+    if (fd < 0) throw_errno_at(from);
+    Descriptor in(fd);
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0) throw_errno_at(from);
+    if (!S_ISREG(info.st_mode)) throw Failure(EINVAL, from + " is not a file");
+    // No more than it held when opened: a file that grows meanwhile is copied as it was.
+    std::uint64_t left = static_cast<std::uint64_t>(info.st_size);
     write_file_from(
         [&](char* buffer, std::size_t size) {
             for (;;) {
-                ssize_t got = ::read(in.fd, buffer, size);
+                ssize_t got = ::read(in.fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left)));
                 if (got < 0 && errno == EINTR) continue;
                 if (got < 0) throw_errno();
+                left -= static_cast<std::uint64_t>(got);
                 return static_cast<std::size_t>(got);
             }
         },
@@ -367,9 +410,6 @@ std::optional<std::string> folder_identity(const std::string& folder) {
 
 namespace {
 
-// True when accounts other than the owner may write to what `info` describes: everyone, or a group
-// that is more than the owner's own (a private group of the owner's alone, as systems give each
-// user under a umask of 002, is not).
 // True when an account other than `owner` has `gid` as its primary group: such an account holds
 // the group without being listed among its members. The accounts are read once a second at most
 // (a walk asks for every folder), under a lock, since the system's enumeration is one per process.
@@ -391,7 +431,9 @@ bool another_account_has_primary_group(gid_t gid, uid_t owner) {
     });
 }
 
-bool others_may_write(const struct stat& info) {
+}  // namespace
+
+bool posix::others_may_write(const struct stat& info) {
     if (info.st_mode & S_IWOTH) return true;
     if (!(info.st_mode & S_IWGRP)) return false;
     const passwd* owner = ::getpwuid(info.st_uid);
@@ -403,14 +445,12 @@ bool others_may_write(const struct stat& info) {
     return another_account_has_primary_group(info.st_gid, info.st_uid);
 }
 
-}  // namespace
-
 std::string why_untrusted(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return "its owner cannot be read";
     if (info.st_uid != ::getuid() && info.st_uid != 0)
         return "it belongs to another account (user id " + std::to_string(info.st_uid) + ")";
-    if (others_may_write(info)) return "other accounts may change it";
+    if (posix::others_may_write(info)) return "other accounts may change it";
     return "";
 }
 
@@ -447,7 +487,7 @@ bool folder_refuses_writes(const std::string& folder) {
     holder = holder.substr(0, std::max<std::size_t>(holder.rfind('/'), 1));
     for (const std::string& path : {folder, holder}) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || others_may_write(info)) return true;
+        if (::stat(path.c_str(), &info) != 0 || posix::others_may_write(info)) return true;
     }
     return false;
 }
@@ -512,9 +552,7 @@ std::string cache_folder() {
     fault_point();
     const std::string cache = posix::xdg_folder("XDG_CACHE_HOME", ".cache") + "/reelrun";
     posix::make_folders(cache);
-    struct stat info {};
-    if (::lstat(cache.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 022) != 0)
+    if (!posix::is_private_path(cache))
         throw Failure(EPERM, cache + " is not a private folder of this user");
     return cache;
 }

@@ -24,6 +24,26 @@ bool is_users_own(const std::string& path) {
 
 }  // namespace
 
+bool is_private_path(const std::string& folder) {
+    if (!folder.starts_with('/') || !is_users_own(folder)) return false;
+    for (std::size_t cut = 0; cut != std::string::npos && cut + 1 < folder.size();) {
+        const std::string above = cut == 0 ? "/" : folder.substr(0, cut);
+        const std::size_t next = folder.find('/', cut + 1);
+        const std::string below = folder.substr(0, next);
+        struct stat info {};
+        if (::stat(above.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+        if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
+        if (others_may_write(info)) {
+            struct stat child {};
+            if (!(info.st_mode & S_ISVTX) || ::lstat(below.c_str(), &child) != 0 ||
+                child.st_uid != ::geteuid())
+                return false;
+        }
+        cut = next;
+    }
+    return true;
+}
+
 std::string xdg_folder(const char* variable, const char* under_home) {
     const char* set = std::getenv(variable);
     if (set != nullptr && set[0] == '/') return set;
@@ -49,10 +69,10 @@ void make_folders(const std::string& folder) {
 
 std::optional<std::string> runtime_folder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/' || !is_users_own(runtime)) return std::nullopt;
+    if (runtime == nullptr || runtime[0] != '/' || !is_private_path(runtime)) return std::nullopt;
     const std::string folder = std::string(runtime) + "/reelrun";
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw_errno_at(folder);
-    if (!is_users_own(folder)) throw Failure(EPERM, folder + " is not a private folder of this user");
+    if (!is_private_path(folder)) throw Failure(EPERM, folder + " is not a private folder of this user");
     return folder;
 }
 
@@ -62,7 +82,7 @@ std::string claims_folder() {
     // every copy must see the same claims.
     const std::string cache = xdg_folder("XDG_CACHE_HOME", ".cache") + "/reelrun";
     make_folders(cache);
-    if (!is_users_own(cache)) throw Failure(EPERM, cache + " is not a private folder of this user");
+    if (!is_private_path(cache)) throw Failure(EPERM, cache + " is not a private folder of this user");
     return cache;
 }
 

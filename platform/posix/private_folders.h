@@ -3,6 +3,8 @@
 // queue's lock and socket, the claims on game folders).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 
@@ -13,6 +15,15 @@ namespace platform::posix {
 std::string xdg_folder(const char* variable, const char* under_home);
 // Makes `folder` and every missing folder above it, the last one private to the user.
 void make_folders(const std::string& folder);
+
+// True when accounts other than the owner may write to what `info` describes: everyone, or a
+// group that another account holds.
+bool others_may_write(const struct stat& info);
+// True when `folder` is a folder (not a link) of this process's user that no one else may write,
+// and every folder above it is root's or the user's and no one else may change it: another
+// account could otherwise put a folder of its own in its place. A folder that everyone may write
+// but only each entry's owner may rename (the sticky /tmp) holds a private one of the user's.
+bool is_private_path(const std::string& folder);
 
 // $XDG_RUNTIME_DIR/reelrun, made when missing; nothing when the variable does not name a folder
 // of this process's effective user (a start as root that kept the user's environment) or the

@@ -201,7 +201,7 @@ void wait_for_game(HANDLE wake_on, Ended ended, Processes processes) {
 
 }  // namespace
 
-void run_and_wait(const std::string& dir, const std::string& exe, const std::string& args) {
+ProgramRun run_and_wait(const std::string& dir, const std::string& exe, const std::string& args) {
     // The application is named by its full path: with a bare name Windows would look in
     // Reelrun's own folder before the game's. It starts suspended so that it is in the job
     // before it can start anything of its own.
@@ -210,19 +210,30 @@ void run_and_wait(const std::string& dir, const std::string& exe, const std::str
     // the game takes its second word for its first argument. Other names go as they always have.
     const bool quote = exe.find_first_of(" \t") != std::string::npos;
     const std::string program_name = quote ? "\"" + exe + "\"" : exe;
+    const ULONGLONG started = GetTickCount64();
     Started game = start(folder + exe, program_name + args, true, CREATE_SUSPENDED);
     ProcessTree tree;
     const bool whole_tree = tree.adopt(game.process.get());
     ResumeThread(game.thread.get());
+    const HANDLE process = game.process.get();
     if (whole_tree) {
         wait_for_game(nullptr, [&] { return tree.empty(); }, [&] { return tree.process_ids(); });
-        return;
+    } else {
+        // Without a job, the started program alone is waited for.
+        wait_for_game(
+            process, [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; },
+            [&] { return std::vector<DWORD>{game.id}; });
     }
-    // Without a job, the started program alone is waited for.
-    const HANDLE process = game.process.get();
-    wait_for_game(
-        process, [&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; },
-        [&] { return std::vector<DWORD>{game.id}; });
+    // A game's windows print nothing that could be read on the way: its status and time only.
+    ProgramRun run;
+    DWORD code = 0;
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code) &&
+        code != 0) {
+        run.failed = true;
+        run.how = "exit status " + std::to_string(code);
+    }
+    run.seconds = static_cast<double>(GetTickCount64() - started) / 1000;
+    return run;
 }
 
 namespace {
@@ -248,11 +259,11 @@ std::string quoted_word(const std::string& word) {
 
 }  // namespace
 
-void run_and_wait(const std::string& dir, const std::string& exe,
-                  const std::vector<std::string>& arguments) {
+ProgramRun run_and_wait(const std::string& dir, const std::string& exe,
+                        const std::vector<std::string>& arguments) {
     std::string args;
     for (const std::string& word : arguments) args += " " + quoted_word(word);
-    run_and_wait(dir, exe, args);
+    return run_and_wait(dir, exe, args);
 }
 
 void start_program(const std::string& path) { start(path, "\"" + path + "\"", false); }

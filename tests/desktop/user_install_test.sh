@@ -3,8 +3,9 @@
 # and registers the demo types and the entries for that user alone (the system's folders are only
 # read); the program, opened through its desktop entry as a double-click opens it, plays a demo;
 # uninstall.sh leaves the home folder as it was. Also in homes whose names need quoting, with
-# $XDG_DATA_HOME set (or set to a relative path, which the base directory rules ignore), installed
-# twice, without a tool it needs, and stopped half-way.
+# $XDG_DATA_HOME set (or set to a relative path, which the base directory rules ignore; or set at
+# the install only), installed twice (the second time with the program running), without a tool
+# it needs, and stopped half-way.
 #   user_install_test.sh TARBALL DEMO_DIR FAKE_GAME
 set -eu
 tarball=$1 demos=$2 fake_game=$3
@@ -26,16 +27,18 @@ expect_home_as_before() {
 path_without() {
     folder=$work/path-without-$1
     mkdir -p "$folder"
-    for tool in sh dirname mkdir grep cat chmod find sed rm update-mime-database update-desktop-database; do
+    for tool in sh dirname mkdir grep cat chmod mv find sed rm update-mime-database update-desktop-database; do
         [ "$tool" = "$1" ] || ln -sf "$(PATH=$real_path command -v "$tool")" "$folder/$tool"
     done
     echo "$folder"
 }
 
-# NAME HOME_NAME XDG_DATA_HOME INSTALLS: a home of its own, installed INSTALLS times, the types
-# and entries checked, a demo played through the entry, then uninstalled.
+# NAME HOME_NAME XDG_DATA_HOME INSTALLS [unset]: a home of its own, installed INSTALLS times (the
+# program running meanwhile, from the second on), the types and entries checked, a demo played
+# through the entry (without XDG_DATA_HOME, with "unset", as a desktop session without the
+# shell's profile starts it), then uninstalled.
 installs_plays_and_uninstalls() {
-    name=$1 data_home=$3 installs=$4
+    name=$1 data_home=$3 installs=$4 at_run=${5:-}
     export HOME="$work/$2"
     unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
     [ -n "$data_home" ] && export XDG_DATA_HOME="$data_home"
@@ -46,10 +49,18 @@ installs_plays_and_uninstalls() {
     set_up_quake "$fake_game"
     before=$(snapshot)
 
-    for _ in $(seq "$installs"); do
+    running=""
+    for round in $(seq "$installs"); do
+        if [ "$round" -gt 1 ] && [ -z "$running" ]; then
+            # A window open while the install replaces the program under it.
+            "$HOME/.local/bin/reelrun" --library >/dev/null 2>&1 &
+            running=$!
+            sleep 1
+        fi
         (cd "$HOME" && sh "$tree/install.sh") >"$work/install.txt" 2>&1 ||
             fail "$name: install.sh: $(cat "$work/install.txt")"
     done
+    [ -z "$running" ] || { kill "$running" 2>/dev/null; wait "$running" 2>/dev/null || true; }
     [ -x "$HOME/.local/bin/reelrun" ] || fail "$name: no ~/.local/bin/reelrun"
     [ -f "$data/reelrun/dem-cfg.txt" ] || fail "$name: the support files are not in $data/reelrun"
     desktop-file-validate "$data/applications/reelrun.desktop" || fail "$name: desktop-file-validate"
@@ -65,6 +76,7 @@ installs_plays_and_uninstalls() {
     expect_reelrun_type "$files/match.qwd" application/x-quakeworlddemo
     expect_reelrun_type "$files/run.dem" application/x-quakedemo
     [ -n "$data_home" ] && export XDG_DATA_HOME="$data_home" || unset XDG_DATA_HOME
+    [ "$at_run" = unset ] && unset XDG_DATA_HOME
 
     # Opened as a file manager opens it: GLib reads the entry's command line and starts it.
     rm -f "$work/game.log"
@@ -91,6 +103,7 @@ installs_plays_and_uninstalls "an ordinary home" home "" 1
 installs_plays_and_uninstalls "installed twice" twice "" 2
 installs_plays_and_uninstalls "XDG_DATA_HOME set" xdg "$work/xdg/data" 1
 installs_plays_and_uninstalls "XDG_DATA_HOME relative" relative "data" 1
+installs_plays_and_uninstalls "XDG_DATA_HOME set, not at run time" xdg-gone "$work/xdg-gone/data" 1 unset
 installs_plays_and_uninstalls "a home with blanks" "h with space" "" 1
 installs_plays_and_uninstalls "a home with &" "h&co" "" 1
 

@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
         std::cerr << "fake game: REELRUN_FAKE_GAME_LOG is not set\n";
         return 2;
     }
+    // A game that cannot start (no display, a missing library) says why and ends at once.
+    if (const char* why = std::getenv("REELRUN_FAKE_GAME_FAILS")) {
+        std::cout << "fake game starting\n" << std::flush;
+        std::cerr << why << "\n";
+        return 3;
+    }
     std::ofstream log(log_path, std::ios::binary | std::ios::app);
     if (std::getenv("REELRUN_FAKE_GAME_LAUNCHER") != nullptr) {
         start_copy_of_self();

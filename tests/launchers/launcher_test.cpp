@@ -457,6 +457,32 @@ TEST_F(QuakeSlots, UsesTheLowestFreeSlot) {
     }
 }
 
+// A game that cannot start (it cannot open its display) ends at once with a failure: the player
+// is told which game, how it ended and what it printed last; its folder is as it was, and the
+// demo is not taken for watched.
+TEST_F(LaunchFixture, AGameThatFailsAtOnceIsNamedWithWhatItPrintedLast) {
+    fs::path game = install("Quake1", "game", "quake.exe", {"id1"});
+    const auto before = listing(game);
+    EnvironmentVariable fails("REELRUN_FAKE_GAME_FAILS", "Error: couldn't open display :99\nSDL_Init failed");
+    RunResult result = run(demo("a.dem", "progs/").string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(),
+              "Quake (quake.exe) ended at once with exit status 3. The last lines it printed:\r"
+              "fake game starting\rError: couldn't open display :99\rSDL_Init failed");
+    EXPECT_EQ(listing(game), before);
+    EXPECT_FALSE(fs::exists(watched_file()));
+}
+
+TEST(FailedAtOnce, SaysHowTheGameEndedAndWhatItPrinted) {
+    platform::ProgramRun killed{true, "signal 11", 0.5, ""};
+    EXPECT_EQ(launchers::FailedAtOnceMessage("Quake II", "quake2", killed),
+              "Quake II (quake2) ended at once with signal 11, and printed nothing.");
+    platform::ProgramRun said{true, "exit status 1", 1, "first\r\nsecond\n\n"};
+    EXPECT_EQ(launchers::FailedAtOnceMessage("Quake", "quakespasm", said),
+              "Quake (quakespasm) ended at once with exit status 1. The last lines it printed:\r"
+              "first\rsecond");
+}
+
 // What the system refuses is reported with the path it was given, and nothing stays staged.
 TEST_F(LaunchFixture, AnUnexpectedFailureNamesThePath) {
     fs::path game = install("Quake1", "game", "quake.exe", {"id1"});

@@ -3,7 +3,11 @@
 // as watched for the next start; a folder of another account passed over.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <optional>
 
@@ -121,6 +125,28 @@ TEST_F(LibraryProgram, RelativeNamesAreTakenFromTheFolderTheProgramStartsIn) {
     EXPECT_NE(cache.find("\t" + (demos_ / "a run.dem").string() + "\n"), std::string::npos) << cache;
     const std::string next = run("", {demos_.string()});
     EXPECT_NE(next.find("  1. [watched] a run.dem"), std::string::npos) << next;
+}
+
+// An upgrade puts a new program in the place of the one whose list is open: the demo chosen then
+// plays in the program as installed now.
+TEST_F(LibraryProgram, ADemoChosenAfterTheProgramWasReplacedPlays) {
+    const fs::path input = root_.path() / "typed", output = root_.path() / "output.txt";
+    const fs::path program = root_.path() / "reelrun" / "reelrun";
+    ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+    // Held open for writing first, so that the program's start does not wait for a writer.
+    const int typed = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(typed, 0);
+    Program running(program, std::vector<std::string>{"--library", demos_.string()}, output, input);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (read_file(output).find("Showing 3 of 3 demos.") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    fs::copy_file(program, program.string() + ".new");
+    fs::rename(program.string() + ".new", program);
+    EXPECT_EQ(::write(typed, "2\n", 2), 2);
+    ::close(typed);
+    EXPECT_EQ(running.wait_for_exit(60s), 0) << read_file(output);
+    EXPECT_EQ(staged().size(), 1u) << read_file(output);
 }
 
 TEST_F(LibraryProgram, AFolderOfAnotherAccountIsPassedOver) {

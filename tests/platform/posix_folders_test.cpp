@@ -63,6 +63,40 @@ TEST(PrivateFolders, AGroupAnotherAccountHasAsItsPrimaryOneIsNotPrivate) {
     EXPECT_TRUE(refused);
 }
 
+// The cache folder inside a folder another account made (or may write): that account could put a
+// folder of its own, or a link, in the cache's place at any time, so the cache is refused there.
+TEST(PrivateFolders, TheCacheIsRefusedBelowAFolderOfAnotherAccount) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another account needs root";
+    struct Case {
+        const char* name;
+        uid_t owner;
+        fs::perms permissions;
+        bool accepted;
+    };
+    const fs::perms usual = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+    for (const Case& c : {Case{"the user's", 0, usual, true}, Case{"another account's", 65534, usual, false},
+                          Case{"one anyone may write", 0, fs::perms::all, false},
+                          Case{"a sticky one anyone may write", 0, fs::perms::all | fs::perms::sticky_bit, true}}) {
+        TempDir root;
+        const fs::path above = root.path() / "above";
+        fs::create_directories(above);
+        fs::permissions(above, c.permissions);
+        ASSERT_EQ(::chown(above.c_str(), c.owner, c.owner), 0);
+        fs::create_directories(above / "cache");
+        fs::permissions(above / "cache", fs::perms::owner_all);
+        ScopedVariable cache("XDG_CACHE_HOME", (above / "cache").string());
+        bool accepted = true;
+        try {
+            EXPECT_EQ(platform::cache_folder(), (above / "cache" / "reelrun").string()) << c.name;
+        } catch (const platform::Failure& failure) {
+            accepted = false;
+            EXPECT_NE(std::string(failure.what()).find("is not a private folder"), std::string::npos);
+        }
+        EXPECT_EQ(accepted, c.accepted) << c.name;
+    }
+}
+
 struct DownloadsCase {
     const char* name;
     std::string variable;    // XDG_DOWNLOAD_DIR, with "~" for the home; empty: not set

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs Reelrun for you alone, without root: the program into ~/.local/bin, its files into
-# ~/.local/share (or $XDG_DATA_HOME), and registers its desktop entries, demo types and icon for
+# ~/.local/share (or $XDG_DATA_HOME, named in ~/.local/bin/.reelrun-files), and registers its desktop entries, demo types and icon for
 # you. Every file and folder it makes is listed in <data>/reelrun/installed as it is made, and an
 # install over an earlier one keeps that one's list, so that uninstall.sh (copied there too) takes
 # back exactly those, also after an install that stopped half-way.
@@ -30,12 +30,15 @@ make_dir() {
     mkdir "$1"
     note "$1/"
 }
-# Writes one file from standard input, listing it when it is new.
+# Writes one file from standard input, listing it when it is new. The new file takes the old
+# one's name only once it is whole: a program that runs meanwhile keeps its own file, and never
+# sees half of the new one.
 write() {  # TO MODE
     make_dir "$(dirname "$1")"
     [ -e "$1" ] || note "$1"
-    cat >"$1"
-    chmod "$2" "$1"
+    cat >"$1.new-$$"
+    chmod "$2" "$1.new-$$"
+    mv -f "$1.new-$$" "$1"
 }
 
 # The list first, so that each file after it is listed as it is made, with the folders made for it.
@@ -57,6 +60,9 @@ while read -r file; do
 done <"$list.files"
 rm -f "$list.files"
 write "$data/reelrun/uninstall.sh" 0755 <"$from/uninstall.sh"
+# Where the files are, beside the program: it finds them there whatever its environment is when
+# it starts (a desktop session without this shell's XDG_DATA_HOME).
+printf '%s\n' "$data/reelrun" | write "$bin/.reelrun-files" 0644
 
 # The entries name the program by its full path (~/.local/bin may not be on the desktop's PATH),
 # quoted as the desktop reads an entry's command: inside double quotes, a backslash before each

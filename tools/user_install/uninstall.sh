@@ -5,6 +5,9 @@
 set -eu
 # The base directory rules: a value that is not a full path is to be ignored.
 case "${XDG_DATA_HOME:-}" in /*) data=$XDG_DATA_HOME ;; *) data=$HOME/.local/share ;; esac
+# Run from where install.sh put it, its list is beside it, whatever XDG_DATA_HOME says now.
+here=$(cd "$(dirname "$0")" && pwd)
+[ -f "$here/installed" ] && data=$(dirname "$here")
 list=$data/reelrun/installed
 [ -f "$list" ] || { echo "Reelrun is not installed for you: $list is missing." >&2; exit 1; }
 made=$(cat "$list")
