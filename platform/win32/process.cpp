@@ -262,7 +262,10 @@ std::string quoted_word(const std::string& word) {
 ProgramRun run_and_wait(const std::string& dir, const std::string& exe,
                         const std::vector<std::string>& arguments) {
     std::string args;
-    for (const std::string& word : arguments) args += " " + quoted_word(word);
+    for (const std::string& word : arguments) {
+        args += ' ';
+        args += quoted_word(word);
+    }
     return run_and_wait(dir, exe, args);
 }
 
