@@ -2,10 +2,28 @@
 #include "launchers/game_dir_changes.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/platform.h"
 
 namespace launchers {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    return path.substr(0, path.find_last_of(platform::separator()));
+}
+
+// Nothing is made, moved or deleted through a link that a Flatpak app made in its own folder.
+void refuse_through_link(const std::string& path, bool is_folder = false) {
+    const std::string link = SandboxLinkOnTheWay(is_folder ? path : folder_of(path));
+    if (!link.empty())
+        throw platform::Failure(EPERM, path + " is reached through " + link +
+                                           ", a link the Flatpak app may have made to lead "
+                                           "anywhere: Reelrun changes nothing there");
+}
+
+}  // namespace
 
 GameDirChanges::~GameDirChanges() { undo(); }
 
@@ -62,6 +80,7 @@ void GameDirChanges::write_from(const platform::ByteSource& source, const std::s
 
 void GameDirChanges::create(const std::function<void(const platform::CopiedBytes&)>& make_file,
                             const std::string& to, const std::string& aside) {
+    refuse_through_link(to);
     // A file of the player's is set aside, and so is a link (the link, not what it leads to); a
     // folder of that name is left for the copy to report.
     if (platform::name_taken(to) && !platform::directory_exists(to))
@@ -87,6 +106,7 @@ void GameDirChanges::create(const std::function<void(const platform::CopiedBytes
 }
 
 void GameDirChanges::rename(const std::string& from, const std::string& to) {
+    refuse_through_link(from);
     JournalEntry entry;
     entry.kind = JournalEntry::Kind::Renamed;
     entry.path = to;
@@ -103,6 +123,7 @@ void GameDirChanges::rename(const std::string& from, const std::string& to) {
 }
 
 void GameDirChanges::make_directory(const std::string& path) {
+    refuse_through_link(path, true);
     JournalEntry entry;
     entry.kind = JournalEntry::Kind::MadeFolder;
     entry.path = path;
@@ -112,6 +133,7 @@ void GameDirChanges::make_directory(const std::string& path) {
 }
 
 void GameDirChanges::remove_directory(const std::string& path) {
+    refuse_through_link(path, true);
     platform::remove_empty_directory(path);
     forget(path);
     save();
@@ -137,6 +159,7 @@ void GameDirChanges::refresh(const std::string& path) {
 }
 
 void GameDirChanges::remove(const std::string& path) {
+    refuse_through_link(path);
     platform::delete_file(path);
     forget(path);
     save();
@@ -147,6 +170,7 @@ void GameDirChanges::remove(const std::string& path) {
 }
 
 void GameDirChanges::rename_back(const std::string& renamed) {
+    refuse_through_link(renamed);
     auto it = std::find_if(changes_.begin(), changes_.end(),
                            [&](const JournalEntry& c) { return c.path == renamed; });
     if (it == changes_.end()) return;
@@ -167,6 +191,7 @@ void GameDirChanges::undo() noexcept {
         JournalEntry change = changes_.back();
         changes_.pop_back();
         try {
+            refuse_through_link(change.path, change.kind == JournalEntry::Kind::MadeFolder);
             if (change.kind == JournalEntry::Kind::MadeFolder) {
                 if (platform::directory_exists(change.path))
                     platform::remove_empty_directory(change.path);

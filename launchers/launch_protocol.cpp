@@ -61,15 +61,23 @@ void Launch::choose_sandbox_folder(const games::Engine& engine) {
     const std::string home = platform::user_home();
     std::string folder = home;
     const std::string& rest = engine.user_folder;  // ".var/app/<id>/<folder>"
+    // Everything in it is the app's: a link there may lead anywhere, and is never gone through.
+    auto refuse_a_link = [&](const std::string& path) {
+        if (const std::string link = SandboxLinkOnTheWay(path); !link.empty())
+            abandon(SandboxLinkMessage(link));
+    };
     for (std::size_t at = 0; at <= rest.size();) {
         const std::size_t end = std::min(rest.find('/', at), rest.size());
         folder = JoinPath(folder, rest.substr(at, end - at));
+        refuse_a_link(folder);
         if (!platform::directory_exists(folder)) platform::make_directory(folder);
         at = end + 1;
     }
     user_folder_ = folder;
     staging_folder_ = games::UserDataFolder(engine, home, plan_.staging, platform::separator());
     claimed_folder_ = user_folder_;
+    refuse_a_link(staging_folder_);
+    if (!plan_.demo_folder.empty()) refuse_a_link(staged(plan_.demo_folder));
 }
 
 std::string Launch::mod_folder_in_home(const std::string& mod) const {
@@ -243,6 +251,12 @@ std::string Quake2MultiviewNeedsQ2proMessage(const std::string& program) {
            program +
            ") cannot. Please install Q2PRO, run 'Reelrun Options' from the Start menu and enter "
            "its location under Quake II.";
+}
+
+std::string SandboxLinkMessage(const std::string& link) {
+    return "Reelrun does not put the demo into " + link +
+           ": it is a link, which the Flatpak app may have made to lead to files of yours. Remove "
+           "the link; the app makes its folder again when it starts.";
 }
 
 std::string CannotWriteMessage(std::string data_folder) {

@@ -57,6 +57,9 @@ inline constexpr double kFailedAtOnceSeconds = 5;
 std::string FailedAtOnceMessage(const std::string& game, const std::string& program,
                                 const platform::ProgramRun& run);
 
+// A folder in a Flatpak app's own that is a link: nothing is staged through it.
+std::string SandboxLinkMessage(const std::string& link);
+
 // The game's data folder refused the demo: which folder, and the way out.
 std::string CannotWriteMessage(std::string data_folder);
 

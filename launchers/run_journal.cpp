@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/join_path.h"
 #include "core/lower_case.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,14 @@ namespace launchers {
 bool FileOfChangeIsThere(const JournalEntry& entry) {
     return entry.kind == JournalEntry::Kind::Renamed ? platform::name_taken(entry.path)
                                                      : platform::file_exists(entry.path);
+}
+
+std::string SandboxLinkOnTheWay(const std::string& path) {
+    const std::string home = platform::user_home();
+    if (home.empty()) return "";
+    const std::string apps = core::JoinPath(core::JoinPath(home, ".var"), "app");
+    if (!path.starts_with(apps + platform::separator())) return "";
+    return platform::first_link_below(apps, path);
 }
 
 namespace {
@@ -64,6 +73,13 @@ struct Undone {
 // Undoes one change if it is still ours to undo. A change the user has made their own since is
 // left for good; one the system refused now may be undone at a later start.
 Undone undo(const JournalEntry& entry) {
+    // The folder of a staged file may have become a link since (the app's own doing): what it
+    // leads to now is not this run's.
+    const std::string folder = entry.path.substr(0, entry.path.find_last_of(platform::separator()));
+    const std::string link = SandboxLinkOnTheWay(entry.kind == JournalEntry::Kind::MadeFolder ? entry.path : folder);
+    if (!link.empty())
+        return {entry.path + " (reached through " + link +
+                ", which is a link now: Reelrun changed nothing there)"};
     try {
         if (entry.kind == JournalEntry::Kind::MadeFolder) {
             // A folder that holds anything now (a file changed since, something the game or the

@@ -34,6 +34,12 @@ struct JournalEntry {
 // (a link of the player's too, followed or not). False for a change never made, or undone.
 bool FileOfChangeIsThere(const JournalEntry& entry);
 
+// Inside a Flatpak app's folder (~/.var/app/<id>), which the app may change as it likes: the first
+// folder on the way to `path` that is a link (or no folder of the user's), as the app could have
+// made it to lead to the player's own files; empty when there is none, or `path` is elsewhere.
+// Nothing is made, changed or deleted through such a link.
+std::string SandboxLinkOnTheWay(const std::string& path);
+
 // A file's size and a checksum of its bytes.
 struct Fingerprint {
     std::uint64_t size = 0;

@@ -81,8 +81,9 @@ void SaveAddedFolders(const std::string& settings_folder, const std::vector<std:
     const std::string file = joined(settings_folder, games::kSettingsFile);
     const std::size_t before = AddedFolders(settings_folder).size();
     for (std::size_t n = 0; n < std::max(before, folders.size()); ++n)
+        // Quoted, as the settings' reader takes a value: blanks at its ends are the folder's.
         platform::ini_write(kLibrarySection, "Folder" + std::to_string(n + 1),
-                            n < folders.size() ? folders[n] : "", file);
+                            n < folders.size() ? "\"" + folders[n] + "\"" : "", file);
 }
 
 std::vector<std::string> DefaultPlaces(const games::Settings& settings) {

@@ -206,6 +206,12 @@ void DemosWindow::play_selected(bool in_mod) {
 void DemosWindow::add_folder() {
     const std::string folder = view_->choose_folder("Add a folder to Reelrun Demos");
     if (folder.empty()) return;
+    if (folder.find_first_of("\r\n") != std::string::npos) {
+        platform::show_message("Reelrun cannot keep the folder " + folder +
+                               " in its settings: its name holds a line break. Rename it, or add "
+                               "the folder that holds it.");
+        return;
+    }
     std::vector<std::string> added = AddedFolders(settings_folder_);
     if (std::find(added.begin(), added.end(), folder) != added.end()) return;
     added.push_back(folder);

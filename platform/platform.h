@@ -186,6 +186,11 @@ std::string user_home(bool of_account = false);
 // What tells a folder from every other of this machine, however its path is spelled (letter
 // case, "/" or "\\", a link): the same text for the same folder; nothing when it cannot be opened.
 std::optional<std::string> folder_identity(const std::string& folder);
+// The first of the folders from below `base` down to `path` (both full paths, `path` inside
+// `base`) that is a link, not a folder, or not this user's own; empty when each is a folder of
+// the user's, or is not there yet. Each is opened from the one above it without following a
+// link, so a link anywhere on the way is found. Windows has no such folders (Flatpak's): empty.
+std::string first_link_below(const std::string& base, const std::string& path);
 
 // Why the file or folder `path` is not to be trusted with the player's account, or empty when it
 // is: its owner is not the player, nor the system's own accounts (root; on Windows the

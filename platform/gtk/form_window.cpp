@@ -245,13 +245,27 @@ GtkWidget* Form::make_list(const Control& c) {
     gtk_tree_selection_set_mode(selection, (c.flags & kMultiSelect) ? GTK_SELECTION_MULTIPLE
                                                                      : GTK_SELECTION_SINGLE);
     send_on(selection, "changed", c.id, Event::Change);
-    // A double-click or Enter on a row.
+    // A double-click on a row.
     g_signal_connect(view, "row-activated",
                      G_CALLBACK(+[](GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data) {
                          auto* b = static_cast<Binding*>(data);
                          b->form->send(b->id, Event::Click);
                      }),
                      bind(c.id));
+    // Enter is taken before the view's own binding, which would first make the cursor's row the
+    // whole selection: Enter acts on every selected row, as on Windows.
+    GtkEventController* enter = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(enter, GTK_PHASE_CAPTURE);
+    g_signal_connect(enter, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                                    gpointer data) -> gboolean {
+                         if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) return FALSE;
+                         auto* b = static_cast<Binding*>(data);
+                         b->form->send(b->id, Event::Click);
+                         return TRUE;
+                     }),
+                     bind(c.id));
+    gtk_widget_add_controller(view, enter);
     widgets_[c.id] = view;
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), view);

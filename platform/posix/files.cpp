@@ -185,11 +185,11 @@ void write_file_from(const ByteSource& source, const std::string& to, const Copi
         for (std::size_t done = 0; done < got;) {
             ssize_t put = ::write(out.fd, buffer.data() + done, got - done);
             if (put < 0 && errno == EINTR) continue;
-            if (put < 0) throw_errno();
+            if (put < 0) throw_errno_at(to);  // a full disk names the file it was writing
             done += static_cast<std::size_t>(put);
         }
     }
-    if (::fdatasync(out.fd) != 0) throw_errno();
+    if (::fdatasync(out.fd) != 0) throw_errno_at(to);
 }
 
 void rename_file(const std::string& from, const std::string& to) {
@@ -406,6 +406,27 @@ std::optional<std::string> folder_identity(const std::string& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
     return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+}
+
+std::string first_link_below(const std::string& base, const std::string& path) {
+    const std::string root = base.ends_with('/') ? base : base + "/";
+    if (!path.starts_with(root)) return path;
+    Descriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) return errno == ENOENT ? "" : base;
+    for (std::size_t at = root.size(); at < path.size();) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string name = path.substr(at, end - at);
+        const std::string reached = path.substr(0, end);
+        at = end + 1;
+        if (name.empty()) continue;
+        const int next = ::openat(folder.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) return errno == ENOENT ? "" : reached;  // a link, a file, or not to be read
+        ::close(folder.fd);
+        folder.fd = next;
+        struct stat info {};
+        if (::fstat(folder.fd, &info) != 0 || info.st_uid != ::geteuid()) return reached;
+    }
+    return "";
 }
 
 namespace {

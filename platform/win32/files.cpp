@@ -127,11 +127,12 @@ void write_file_from(const ByteSource& source, const std::string& to, const Copi
         if (got == 0) break;
         if (copied) copied(buffer.data(), got);
         DWORD put = 0;
+        // A full disk names the file it was writing.
         if (!WriteFile(out.get(), buffer.data(), static_cast<DWORD>(got), &put, nullptr))
-            throw_last_error();
-        if (put != got) throw_last_error(ERROR_WRITE_FAULT);
+            throw_last_error_at(to);
+        if (put != got) throw_last_error_at(to, ERROR_WRITE_FAULT);
     }
-    if (!FlushFileBuffers(out.get())) throw_last_error();
+    if (!FlushFileBuffers(out.get())) throw_last_error_at(to);
 }
 
 void rename_file(const std::string& from, const std::string& to) {
@@ -390,6 +391,8 @@ std::optional<std::wstring> identity_of(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string first_link_below(const std::string&, const std::string&) { return ""; }
 
 std::optional<std::string> folder_identity(const std::string& folder) {
     const std::optional<std::wstring> identity = identity_of(folder);

@@ -3,7 +3,7 @@
 # player would: the splash and a message; Options, whose Find games fills the locations from a
 # machine laid out in a temporary home (engines in ~/.local/bin, Quake in a Steam library, Quake
 # II's data in Yamagi's own folder) and whose OK saves them; and the demo chooser of a pack,
-# where Down and Enter play the second demo; Reelrun Demos, where a search and Enter play the
+# where Down and Enter play the second demo and Shift+Down and Enter both; Reelrun Demos, where a search and Enter play the
 # demo it finds. With PICTURES set, pictures of Options, the chooser, the offer of a found game
 # and Reelrun Demos go there (tools/make_linux_pictures.sh).
 #   gtk_windows_test.sh DEB GAME_DATA FAKE_GAME
@@ -30,9 +30,9 @@ start() {
         echo "$status" >"$work/status"
     ) &
 }
-# The program's exit status once it ended (within 30 s), or "running".
-ended() {
-    for _ in $(seq 300); do
+# The program's exit status once it ended (within SECONDS, 30 by default), or "running".
+ended() {  # [SECONDS]
+    for _ in $(seq $((${1:-30} * 10))); do
         [ -s "$work/status" ] && { cat "$work/status"; return; }
         sleep 0.1
     done
@@ -167,6 +167,15 @@ keys "$chooser" Down Return
 [ "$(ended)" = 0 ] || fail "the chosen demo did not play: $(cat "$work/output.txt")"
 size=$(wc -c <"$game_data/quake-recording.dem")
 grep -q "file: id1/tempdemo.dem $size " "$work/game.log" || fail "not the second demo: $(cat "$work/game.log")"
+# Shift+Down selects both; Enter plays both, one after the other.
+rm -f "$work/game.log"
+start "$work/pack.zip"
+chooser=$(window '^Choose a demo$') || fail "no demo chooser"
+sleep 1
+keys "$chooser" shift+Down Return
+[ "$(ended 60)" = 0 ] || fail "the chosen demos did not play: $(cat "$work/output.txt")"
+[ "$(grep -c "file: id1/tempdemo.dem" "$work/game.log")" = 2 ] ||
+    fail "Enter did not play both selected demos: $(cat "$work/game.log")"
 
 # Reelrun Demos: the demos of Downloads (and of the game's folders) in one resizable window; a
 # search typed into it narrows the list to the one demo of its map's title, and Enter plays it.
@@ -191,6 +200,11 @@ grep -q "file: id1/tempdemo.dem $size " "$work/game.log" 2>/dev/null ||
 grep -c "file: id1/tempdemo.dem" "$work/game.log" | grep -qx 1 || fail "more than the one demo played"
 [ -s "$HOME/.cache/reelrun/demo-list.cache" ] || fail "no cache of the list in ~/.cache/reelrun"
 [ ! -s "$work/status" ] || fail "the window did not stay after the demo"
+# The start that played it has ended, and is reaped.
+window_pid=$(pgrep -f -- "$program --library" | head -n 1)
+for _ in $(seq 50); do [ -z "$(ps --ppid "$window_pid" -o pid= 2>/dev/null)" ] && break; sleep 0.2; done
+[ -z "$(ps --ppid "$window_pid" -o pid= 2>/dev/null)" ] ||
+    fail "the start that played left a child behind: $(ps --ppid "$window_pid" -o pid=,stat=,args=)"
 pkill -f "$program" || true
 ended >/dev/null
 

@@ -154,6 +154,24 @@ TEST_P(QuakeEngines, PlayTheStagedQuakeDemoToItsEndAndEndAsChosen) {
     EXPECT_EQ(data_folder(game_), before);
 }
 
+// QuakeSpasm that cannot open its video ends in a second with an error: Reelrun says which game
+// ended how, with what the engine printed last, and the game's folder is as it was.
+TEST_F(Engines, AnEngineThatCannotStartIsNamedWithWhatItPrinted) {
+    install("Quake1", "env SDL_VIDEODRIVER=no-such-driver /usr/games/quakespasm", "-nosound");
+    const auto before = data_folder(game_);
+    const fs::path output = root_.path() / "output.txt";
+    Program program(root_.path() / "reelrun" / "reelrun", demo("quake.dem").string(), output);
+    EXPECT_EQ(program.wait_for_exit(60s), 1) << read_file(output);
+    const std::string said = read_file(output);
+    EXPECT_NE(said.find("Quake (start-engine) ended at once with exit status 1. The last lines it "
+                        "printed:"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Couldn't init SDL video: no-such-driver not available"), std::string::npos)
+        << said;
+    EXPECT_EQ(data_folder(game_), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Debian, QuakeEngines,
     ::testing::Values(QuakeEngine{"QuakeSpasm", "/usr/games/quakespasm", "-nosound", "quake.dem",

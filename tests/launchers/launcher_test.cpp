@@ -2,6 +2,10 @@
 // found staged, and that the game's folders end as they began.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/reelrun.h"
 #include "demos/demo_reader.h"
 #include "gzip.h"
@@ -481,6 +485,29 @@ TEST(FailedAtOnce, SaysHowTheGameEndedAndWhatItPrinted) {
     EXPECT_EQ(launchers::FailedAtOnceMessage("Quake", "quakespasm", said),
               "Quake (quakespasm) ended at once with exit status 1. The last lines it printed:\r"
               "first\rsecond");
+}
+
+// The game's data on a disk too small for the demo: the report names the file it was writing,
+// and the data folder is as it was.
+TEST_F(LaunchFixture, AFullDiskNamesTheFileBeingWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    install("Quake1", "engines", "quake", {});
+    const fs::path data = root_.path() / "small";
+    fs::create_directories(data);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + data.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    fs::create_directories(data / "id1");
+    write_file(data / "id1" / "pak0.pak", "PACK game");
+    platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
+    const auto before = listing(data);
+    RunResult result = run(demo("long.dem", "progs/" + std::string(256 * 1024, 'x')).string());
+    const auto after = listing(data);
+    std::system(("umount " + data.string()).c_str());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.message().find((data / "id1" / "tempdemo.dem").string()), std::string::npos)
+        << result.message();
+    EXPECT_NE(result.message().find("No space left on device"), std::string::npos) << result.message();
+    EXPECT_EQ(after, before);
 }
 
 // What the system refuses is reported with the path it was given, and nothing stays staged.
@@ -1411,6 +1438,57 @@ TEST_F(FlatpakGame, DataNowhereNamesTheFolderTheEngineNeedsItIn) {
                   ", or enter the folder that holds it in Reelrun Options.");
     EXPECT_EQ(listing(profile_), before);
     EXPECT_EQ(result.game_log, "");
+}
+
+// The app may write the whole of its folder: a link it made there, before the run or while its
+// game plays, never has Reelrun write, set aside or delete what the link leads to (the player's
+// own Quake II, here with a file of the staged demo's name and bytes).
+class FlatpakAppsLink : public FlatpakGame {
+protected:
+    void SetUp() override {
+        FlatpakGame::SetUp();
+        own_ = profile_ / "quake2";
+        app_folder_ = profile_ / ".var/app/org.yamagi.YamagiQ2";
+        platform::ini_write("Reelrun", "Quake2", "flatpak:user:org.yamagi.YamagiQ2",
+                            (program_ / "reelrun.ini").string());
+        platform::ini_write("Reelrun", "Quake2-Data", library_.string(), (program_ / "reelrun.ini").string());
+        demo_ = demo("a.dm2", q2_demo("\0"s, "world/"));
+        write_file(own_ / "baseq2" / "demos" / "tempdemo.dm2", read_file(demo_));
+        write_file(own_ / "baseq2" / "pak0.pak", "PACK the player's own");
+        fs::create_directories(app_folder_);
+    }
+    fs::path demo_, own_, app_folder_;
+};
+
+TEST_F(FlatpakAppsLink, MadeBeforeTheRunIsRefusedWithAMessage) {
+    fs::create_directory_symlink(own_, app_folder_ / ".yq2");
+    const auto before = listing(own_);
+    RunResult result = run(demo_.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message(), launchers::SandboxLinkMessage((app_folder_ / ".yq2").string()));
+    EXPECT_EQ(listing(own_), before);
+}
+
+TEST_F(FlatpakAppsLink, MadeWhileTheGamePlaysIsNeverGoneThrough) {
+    // The app's command, as a compromised engine would run it: its demo folder swapped for a
+    // link to the player's.
+    write_file(root_.path() / "bin" / "flatpak",
+               "#!/bin/sh\nmv \"$HOME/.var/app/org.yamagi.YamagiQ2/.yq2/baseq2\" \"$HOME/.var/app/org.yamagi.YamagiQ2/moved\"\n"
+               "ln -s \"$HOME/quake2/baseq2\" \"$HOME/.var/app/org.yamagi.YamagiQ2/.yq2/baseq2\"\n");
+    const auto before = listing(own_);
+    RunResult result = run(demo_.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.message().find("a link the Flatpak app may have made"), std::string::npos)
+        << result.message();
+    EXPECT_EQ(listing(own_), before);
+    // The next start neither: it says what it left.
+    RunResult next = run("");
+    EXPECT_EQ(listing(own_), before);
+    EXPECT_NE(next.journal.size(), 0u);
+    const bool told = std::any_of(next.journal.begin(), next.journal.end(), [](const std::string& line) {
+        return line.find("which is a link now: Reelrun changed nothing there") != std::string::npos;
+    });
+    EXPECT_TRUE(told) << ::testing::PrintToString(next.journal);
 }
 
 TEST_F(FlatpakGame, AnAppThatIsNotInstalledIsNamed) {

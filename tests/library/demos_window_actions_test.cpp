@@ -147,3 +147,25 @@ TEST(ListReading, APipeOrADeviceUnderADemosNameIsPassedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace library_tests;
+
+// A folder's name is kept as it is, blanks at its ends too; one with a line break cannot be kept in
+// the settings, and the window says so instead of failing.
+TEST_F(DemosWindowTest, AnAddedFolderIsKeptAsNamedOrRefusedWithAMessage) {
+    const std::vector<std::string> blanks{" my demos ", "  "};
+    library::SaveAddedFolders(settings_dir_.str(), blanks);
+    EXPECT_EQ(library::AddedFolders(settings_dir_.str()), blanks);
+    library::SaveAddedFolders(settings_dir_.str(), {});
+    auto opened = open();
+    opened->form->file_answers = {demos_ / "two\nlines"};
+    platform::posix::desktop_journal().clear();
+    opened->form->click(DemosWindow::AddButton);
+    EXPECT_TRUE(library::AddedFolders(settings_dir_.str()).empty());
+    ASSERT_EQ(platform::posix::desktop_journal().size(), 1u);
+    EXPECT_NE(platform::posix::desktop_journal().front().find("its name holds a line break"), std::string::npos);
+}
+
+}  // namespace
