@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -16,6 +18,8 @@ constexpr std::string_view kCacheHeader = "reelrun demo list 1";
 constexpr std::string_view kWatchedHeader = "reelrun watched demos 1";
 // No pack holds more demos: a zip's directory is bounded by what its archive reader takes.
 constexpr std::size_t kMaxDemosPerFile = 100000;
+// Tries for the watched marks' lock, 20 ms apart.
+constexpr int kWatchedLockAttempts = 100;
 
 std::string escaped(std::string_view field) {
     std::string out;
@@ -242,9 +246,20 @@ std::string ReadListFile(const std::string& path) {
 
 void MarkWatched(const std::string& cache_folder, const std::string& key) {
     const std::string path = cache_folder + platform::separator() + kWatchedFileName;
-    std::set<std::string> keys = ParseWatched(ReadListFile(path));
-    if (!keys.insert(key).second) return;
     try {
+        // Read, changed and written by one start at a time: two demos that end together both
+        // keep their marks. A holder that never lets go costs this mark only.
+        auto take_lock = [&]() -> std::optional<platform::ProcessLock> {
+            for (int attempt = 0; attempt < kWatchedLockAttempts; ++attempt) {
+                if (auto lock = platform::ProcessLock::try_acquire(path + ".lock")) return lock;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return std::nullopt;
+        };
+        const auto held = take_lock();
+        if (!held) return;
+        std::set<std::string> keys = ParseWatched(ReadListFile(path));
+        if (!keys.insert(key).second) return;
         platform::write_file_atomically(path, WatchedText(keys));
     } catch (const platform::Failure&) {
     }

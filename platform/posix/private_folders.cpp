@@ -35,8 +35,9 @@ bool is_private_path(const std::string& folder) {
         if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
         if (others_may_write(info)) {
             struct stat child {};
+            // Only the owner of an entry there may rename it: root's or the user's is safe.
             if (!(info.st_mode & S_ISVTX) || ::lstat(below.c_str(), &child) != 0 ||
-                child.st_uid != ::geteuid())
+                (child.st_uid != ::geteuid() && child.st_uid != 0))
                 return false;
         }
         cut = next;

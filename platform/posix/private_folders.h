@@ -22,7 +22,7 @@ bool others_may_write(const struct stat& info);
 // True when `folder` is a folder (not a link) of this process's user that no one else may write,
 // and every folder above it is root's or the user's and no one else may change it: another
 // account could otherwise put a folder of its own in its place. A folder that everyone may write
-// but only each entry's owner may rename (the sticky /tmp) holds a private one of the user's.
+// but only each entry's owner may rename (the sticky /tmp) may hold one of the user's or root's.
 bool is_private_path(const std::string& folder);
 
 // $XDG_RUNTIME_DIR/reelrun, made when missing; nothing when the variable does not name a folder
