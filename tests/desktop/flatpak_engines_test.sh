@@ -99,7 +99,10 @@ build_app() {  # FOLDER APP_ID FINISH-ARGS...
 build_app qs net.sourceforge.quakespasm.Quakespasm
 build_app ez io.github.ezQuake --persist=.ezquake
 build_app yq2 org.yamagi.YamagiQ2 --persist=.yq2
-build_app q2pro com.github.skullernet.q2pro --env=REELRUN_FAKE_Q2PRO_HOMEDIR=/var/data
+# The stand-in is built with the sanitizers, whose leak check cannot stop the world inside the
+# sandbox: it would fail the stand-in's every quit, which Reelrun reports as a game that failed.
+build_app q2pro com.github.skullernet.q2pro --env=REELRUN_FAKE_Q2PRO_HOMEDIR=/var/data \
+    --env=ASAN_OPTIONS=detect_leaks=0
 as_player flatpak build-update-repo "$repo" >/dev/null
 # Installing an app asks the parental controls on the system bus, which this machine does not run:
 # flatpak's own test switch skips that question.
