@@ -1,12 +1,17 @@
 // Reelrun Demos' actions that reach the desktop (natively, where the desktop is a journal): an
-// added folder read and removed again, Show in folder, and the message for a folder not added.
+// added folder read and removed again, Show in folder, and the message for a folder not added;
+// and what Linux alone can do to the reading: folders of another account, pipes and devices
+// under a demo's name, a demo swapped for a pipe while the list reads.
 #include "demos_window_fixture.h"
 #include "platform/posix/desktop_journal.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "library/list_reader.h"
@@ -166,6 +171,66 @@ TEST_F(DemosWindowTest, AnAddedFolderIsKeptAsNamedOrRefusedWithAMessage) {
     EXPECT_TRUE(library::AddedFolders(settings_dir_.str()).empty());
     ASSERT_EQ(platform::posix::desktop_journal().size(), 1u);
     EXPECT_NE(platform::posix::desktop_journal().front().find("its name holds a line break"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace library_tests;
+
+// The window reads a folder where another program swaps a demo for a pipe just after the walk saw
+// it as a file: the helper watches with inotify for the reading of the demo before it, then
+// renames a pipe over the next. The list still finishes, and names the one it could not read.
+TEST(ListReading, ADemoSwappedForAPipeDuringTheReadingDoesNotHoldTheListUp) {
+    TempDir folder, settings, cache;
+    write_file(folder.path() / "a.dem", engine_demo("quake.dem"));
+    write_file(folder.path() / "b.dem", engine_demo("quake.dem"));
+    const fs::path pipe = folder.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.str().c_str(), IN_OPEN), 0);
+    std::atomic<bool> swapped{false};
+    std::jthread helper([&](std::stop_token stop) {
+        alignas(inotify_event) char events[4096];
+        while (!stop.stop_requested() && !swapped) {
+            pollfd look{watch, POLLIN, 0};
+            if (::poll(&look, 1, 50) <= 0) continue;
+            const ssize_t got = ::read(watch, events, sizeof events);
+            if (got <= 0) continue;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && std::string(event->name) == "a.dem" && !swapped) {
+                    fs::rename(pipe, folder.path() / "b.dem");
+                    swapped = true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    });
+    library::DemosWindowActions actions;
+    actions.places = [&] { return std::vector<std::string>{folder.str()}; };
+    DemosWindow window(settings.str(), cache.str(), actions);
+    MemoryForm form(window);
+    form.load();
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (form.text(DemosWindow::Status).find("Read ") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+        form.send(0, platform::Event::Timer);
+    }
+    helper.request_stop();
+    helper.join();
+    ::close(watch);
+    ASSERT_TRUE(swapped.load());
+    EXPECT_NE(form.text(DemosWindow::Status).find("Read 2 new or changed files."), std::string::npos)
+        << form.text(DemosWindow::Status);
+    const auto& rows = form.items[DemosWindow::DemoListView];
+    const bool named = std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.find("\tb.dem\t") != std::string::npos && row.find("is not a file") != std::string::npos;
+    });
+    EXPECT_TRUE(named) << ::testing::PrintToString(rows);
 }
 
 }  // namespace
