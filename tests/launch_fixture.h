@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/reelrun.h"
+#include "environment_variable.h"
 #include "library/list_files.h"
 #include "platform/fault_injection.h"
 #include "platform/platform.h"
@@ -51,27 +52,6 @@ public:
             if (names[place] == demo_answer) return {place};
         return {};
     }
-};
-
-// An environment variable set for a test while it lives, then as it was (unset when it was unset).
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-    ~EnvironmentVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 // HOME set to a folder of the test's.

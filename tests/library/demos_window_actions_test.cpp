@@ -20,6 +20,16 @@ namespace {
 
 using namespace library_tests;
 
+// Gives the window its timer until its status says that it read what was new.
+void read_until_done(MemoryForm& form) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (form.text(DemosWindow::Status).find("Read ") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+        form.send(0, platform::Event::Timer);
+    }
+}
+
 TEST_F(DemosWindowTest, AnAddedFolderIsReadAndRemovedAgain) {
     TempDir other;
     write_file(other.path() / "mine.qwd", engine_demo("quakeworld.qwd"));
@@ -40,12 +50,7 @@ TEST_F(DemosWindowTest, AnAddedFolderIsReadAndRemovedAgain) {
     DemosWindow window(settings_dir_.str(), cache_dir_.str(), actions);
     MemoryForm form(window);
     form.load();
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    while (form.text(DemosWindow::Status).find("Read ") == std::string::npos &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(10ms);
-        form.send(0, platform::Event::Timer);
-    }
+    read_until_done(form);
     const auto& rows = form.items[DemosWindow::DemoListView];
     const auto mine = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
         return row.find("\tmine.qwd\t") != std::string::npos;
@@ -214,12 +219,7 @@ TEST(ListReading, ADemoSwappedForAPipeDuringTheReadingDoesNotHoldTheListUp) {
     DemosWindow window(settings.str(), cache.str(), actions);
     MemoryForm form(window);
     form.load();
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    while (form.text(DemosWindow::Status).find("Read ") == std::string::npos &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(10ms);
-        form.send(0, platform::Event::Timer);
-    }
+    read_until_done(form);
     helper.request_stop();
     helper.join();
     ::close(watch);

@@ -11,32 +11,15 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "environment_variable.h"
 #include "test_support.h"
 
 namespace {
 
+using testing_support::EnvironmentVariable;
 using testing_support::TempDir;
 using testing_support::write_file;
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test, and puts back what was there.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // An account made for the test whose primary group is root's: it may write every folder of
 // root's that its group may write, though the group lists no member.
@@ -85,7 +68,7 @@ TEST(PrivateFolders, TheCacheIsRefusedBelowAFolderOfAnotherAccount) {
         ASSERT_EQ(::chown(above.c_str(), c.owner, c.owner), 0);
         fs::create_directories(above / "cache");
         fs::permissions(above / "cache", fs::perms::owner_all);
-        ScopedVariable cache("XDG_CACHE_HOME", (above / "cache").string());
+        EnvironmentVariable cache("XDG_CACHE_HOME", (above / "cache").string());
         bool accepted = true;
         try {
             EXPECT_EQ(platform::cache_folder(), (above / "cache" / "reelrun").string()) << c.name;
@@ -117,9 +100,9 @@ TEST_P(DownloadsFolder, IsTheOneNamedUnlessItIsTheHome) {
         return text;
     };
     const DownloadsCase& c = GetParam();
-    ScopedVariable home_variable("HOME", home.str());
-    ScopedVariable config("XDG_CONFIG_HOME", (home.path() / ".config").string());
-    std::optional<ScopedVariable> variable;
+    EnvironmentVariable home_variable("HOME", home.str());
+    EnvironmentVariable config("XDG_CONFIG_HOME", (home.path() / ".config").string());
+    std::optional<EnvironmentVariable> variable;
     if (!c.variable.empty()) variable.emplace("XDG_DOWNLOAD_DIR", at_home(c.variable));
     else ::unsetenv("XDG_DOWNLOAD_DIR");
     if (!c.user_dirs.empty())
