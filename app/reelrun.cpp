@@ -159,10 +159,11 @@ void Reelrun::join_queue() {
     // A pack's demo chosen in a play list goes as "*<place>", a line end, then the path (no
     // full path begins with "*").
     std::vector<std::string> entries;
-    for (std::size_t i = 0; i < paths_.size(); ++i)
-        entries.push_back(game_dir + '\n' +
-                          (members_[i] ? "*" + std::to_string(*members_[i]) + '\n' : "") +
-                          platform::absolute_path(paths_[i]));
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        std::string entry = game_dir + '\n';
+        if (members_[i]) entry += '*' + std::to_string(*members_[i]) + '\n';
+        entries.push_back(entry + platform::absolute_path(paths_[i]));
+    }
     const std::string name = QueueName(folders().settings);
     try {
         const auto give_up = std::chrono::steady_clock::now() + kQueuePatience;

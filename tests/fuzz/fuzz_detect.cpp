@@ -1,7 +1,8 @@
 // Detection over a file's bytes. The first byte chooses the name the file is read under: one of
 // the extensions read for their content, plain or gzip-compressed; the rest is the file. The
 // answer must be what a plain reference scan gives: at each position in turn, each signature of
-// the extension in table order (for a Quake II multi-view demo, its fixed start). A compressed file either reads whole or is reported damaged, and
+// the extension in table order (for a Quake II multi-view demo, its fixed start; for Valve's
+// demos, their magic). A compressed file either reads whole or is reported damaged, and
 // gives what its inflated bytes give as a plain file.
 #include <string>
 #include <string_view>
@@ -21,9 +22,11 @@ std::string inflated(const std::string& path) {
     return bytes;
 }
 
-// The reference: the signature table, and the first position at which one of the extension's
-// signatures begins.
+// The reference: Valve's magics at the start of a ".dem", else the signature table and the first
+// position at which one of the extension's signatures begins.
 std::string reference_type(std::string_view bytes, const std::string& extension) {
+    if (extension == "dem" && bytes.starts_with(std::string_view("HL2DEMO\0", 8))) return "SOURCE";
+    if (extension == "dem" && bytes.starts_with(std::string_view("HLDEMO\0", 7))) return "HL";
     struct Row {
         const char* extension;
         std::string_view signature;
@@ -69,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (!type.empty() && type != "Q1" && type != "H2" && type != "QW" && type != "HW" &&
-        type != "Q2" && type != "SIN" && type != "MVD" && type != "MVD2")
+        type != "Q2" && type != "SIN" && type != "MVD" && type != "MVD2" && type != "HL" &&
+        type != "SOURCE")
         __builtin_trap();
     if (type == "MVD" && extension != "mvd") __builtin_trap();
     const std::string_view bytes{reinterpret_cast<const char*>(data + 1), size - 1};
