@@ -2,6 +2,7 @@
 // found staged, and that the game's folders end as they began.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -1489,6 +1490,33 @@ TEST_F(FlatpakAppsLink, MadeWhileTheGamePlaysIsNeverGoneThrough) {
         return line.find("which is a link now: Reelrun changed nothing there") != std::string::npos;
     });
     EXPECT_TRUE(told) << ::testing::PrintToString(next.journal);
+}
+
+// QuakeSpasm's packs are copied into its sandbox: a pipe or a link to a device among a shared data
+// folder's packs is named at once, never waited on nor copied without end, and the sandbox keeps
+// nothing of the run.
+TEST_F(FlatpakGame, APipeOrADeviceAmongTheCopiedPacksIsNamed) {
+    fs::create_directories(profile_ / ".local/share/flatpak/app/net.sourceforge.quakespasm.Quakespasm/current/active");
+    const fs::path data = root_.path() / "shared" / "quake";
+    write_file(data / "id1" / "pak0.pak", "PACK game");
+    platform::ini_write("Reelrun", "Quake1", "flatpak:user:net.sourceforge.quakespasm.Quakespasm",
+                        (program_ / "reelrun.ini").string());
+    platform::ini_write("Reelrun", "Quake1-Data", data.string(), (program_ / "reelrun.ini").string());
+    const fs::path sandbox = profile_ / ".var/app/net.sourceforge.quakespasm.Quakespasm";
+    for (const bool pipe : {true, false}) {
+        fs::remove(data / "id1" / "pak1.pak");
+        if (pipe)
+            ASSERT_EQ(::mkfifo((data / "id1" / "pak1.pak").c_str(), 0644), 0);
+        else
+            fs::create_symlink("/dev/zero", data / "id1" / "pak1.pak");
+        RunResult result = run(demo("a.dem", "progs/").string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.message().find((data / "id1" / "pak1.pak").string() + " is "), std::string::npos)
+            << result.message();
+        EXPECT_FALSE(fs::exists(sandbox / "data" / "id1" / "pak0.pak"));
+        EXPECT_FALSE(fs::exists(sandbox / "data" / "id1" / "tempdemo.dem"));
+        EXPECT_EQ(result.game_log, "");
+    }
 }
 
 TEST_F(FlatpakGame, AnAppThatIsNotInstalledIsNamed) {
