@@ -104,7 +104,11 @@ private:
         fd = -1;
     }
     void read() {
+        // Once the run is over, what the pipes hold then is read, and no more than so many
+        // blocks: a program that escaped the run may go on writing.
+        int drained = 0;
         for (;;) {
+            if (done_ && ++drained > 64) return;
             pollfd looks[2];
             int count = 0;
             for (int stream = 0; stream < 2; ++stream)
