@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/play_list.h"
 #include "app/queue_name.h"
+#include "app/watched_demo.h"
 #include "archives/archive.h"
 #include "core/build_config.h"
 #include "core/damaged_demo.h"
@@ -290,6 +291,16 @@ void Reelrun::play_in_turn(int first_status) {
     platform::end_program(status);
 }
 
+bool Reelrun::played_to_its_end() const {
+    if (!demo) return true;
+    try {
+        const double length = demos::ReadDemoDetails(*demo, demo_type).seconds;
+        return PlayedToItsEnd(length, game_seconds, demo_end);
+    } catch (const std::exception&) {
+        return true;  // its length cannot be told: the game's own end counts, as for any such demo
+    }
+}
+
 void Reelrun::mark_watched() const {
     try {
         const std::string& path = demo_full_path_;
@@ -309,7 +320,7 @@ void Reelrun::dispatch() {
         if (demo_path.empty()) return;  // the Options window owns the run
         if (queue_ || !waiting_.empty()) play_in_turn(0);
     } catch (const platform::ProgramEnd& end) {
-        if (end.status == 0 && game_played) mark_watched();
+        if (end.status == 0 && game_played && played_to_its_end()) mark_watched();
         if (!queue_ && waiting_.empty()) throw;
         play_in_turn(end.status);
     }

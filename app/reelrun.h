@@ -71,6 +71,9 @@ private:
     void detect_demo_type();
     // A zip archive given as the demo: the demo in it, or the one the user chooses among several.
     void choose_demo_in_archive();
+    // True when the game ran long enough for the demo just played to have reached its end
+    // (PlayedToItsEnd, with the demo's length as its details give it).
+    bool played_to_its_end() const;
     // Keeps the demo just played to its end among the watched ones of Reelrun Demos.
     void mark_watched() const;
     // After the first demo: each demo given with it and each one handed over plays in turn, until

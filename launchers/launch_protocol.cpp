@@ -335,6 +335,7 @@ void Launch::play(games::Game record, const std::string& arguments) {
         run = platform::run_and_wait(program.substr(0, cut), program.substr(cut + 1), words);
     }
     app_.game_played = true;
+    app_.game_seconds = run.seconds;
     if (run.failed && run.seconds < kFailedAtOnceSeconds)
         failed_at_once_ = FailedAtOnceMessage(games::GameTitleOf(record), game.Exe, run);
 }

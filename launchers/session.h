@@ -26,6 +26,8 @@ public:
     std::string quakeworld_version;  // the version a QuakeWorld demo records
     // True once the game played the demo and ended.
     bool game_played = false;
+    // How long the game ran, from its start until it and every program it started had ended.
+    double game_seconds = -1;
     // The lines about earlier runs' leftovers already shown to the user in this start.
     std::vector<std::string> leftovers_reported;
 };

@@ -478,6 +478,28 @@ TEST_F(LaunchFixture, AGameThatFailsAtOnceIsNamedWithWhatItPrintedLast) {
     EXPECT_FALSE(fs::exists(watched_file()));
 }
 
+// A Quake demo whose clock runs from 0 to `seconds`.
+std::string quake_demo_of(float seconds) {
+    auto block = [](const std::string& message) {
+        const auto size = static_cast<std::uint32_t>(message.size());
+        std::string bytes(reinterpret_cast<const char*>(&size), 4);
+        return bytes + std::string(12, '\0') + message;
+    };
+    auto time = [](float at) { return "\x07" + std::string(reinterpret_cast<const char*>(&at), 4); };
+    return "-1\n" + block(time(0)) + block(time(seconds)) + block("progs/player.mdl");
+}
+
+// The fake game ends at once: a demo of ten minutes was closed long before its end, and is not
+// taken for watched; one of two seconds may well have played.
+TEST_F(LaunchFixture, ADemoClosedLongBeforeItsEndIsNotWatched) {
+    install("Quake1", "game", "quake.exe", {"id1"});
+    for (const auto& [seconds, watched] : {std::pair{600.0f, false}, std::pair{2.0f, true}}) {
+        RunResult result = run(demo("match.dem", quake_demo_of(seconds)).string());
+        EXPECT_EQ(result.status, 0) << result.message();
+        EXPECT_EQ(fs::exists(watched_file()), watched) << seconds << " s";
+    }
+}
+
 TEST(FailedAtOnce, SaysHowTheGameEndedAndWhatItPrinted) {
     platform::ProgramRun killed{true, "signal 11", 0.5, ""};
     EXPECT_EQ(launchers::FailedAtOnceMessage("Quake II", "quake2", killed),
