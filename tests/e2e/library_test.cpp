@@ -1,7 +1,8 @@
 // Reelrun Demos with the real reelrun.exe, driven as a user would: "--library" opens the window,
 // which lists the demos of a folder the player added and of the Downloads folder (a pack's one by
 // one), narrows them as a search is typed, orders them by a header's click, plays three in turn
-// in the list's order, and shows them as watched at the next start, read from the cache.
+// in the list's order, and at the next start, read from the cache, shows as watched the one whose
+// game ran as long as the demo lasts.
 #include <algorithm>
 
 #include "dialogs/between_demos.h"
@@ -79,7 +80,7 @@ protected:
     const std::string two_ = quake_demo("e3m1", "Termination Central", {"Fiend"}, 400);
 };
 
-TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksThemWatched) {
+TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksWhatRanItsLengthWatched) {
     std::vector<HWND> between;
     {
         Program program(exe(), "--library");
@@ -142,17 +143,17 @@ TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksThemWatched) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(program.wait_for_exit(), 0);
     }
-    // The next start shows them from the cache, read no demo, and marks the three as watched.
+    // The next start shows them from the cache, read no demo, and marks as watched the one demo
+    // that the fake game, which ends at once, may have played to its end: half a second of it.
+    // The minute and the twenty minutes were closed long before their ends.
     Program again(exe(), "--library");
     HWND window = open_and_read(again);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(driver::text_of(GetDlgItem(window, DemosWindow::Status)),
               "Showing 5 of 5 demos. Nothing new to read.");
     for (const std::string& row : rows(window)) {
-        const bool played = row.find("\tstart.dem\t") != std::string::npos ||
-                            row.find("\te1m1 run.dem\t") != std::string::npos ||
-                            row.find("\tdm3 final.dem\t") != std::string::npos;
-        EXPECT_EQ(row.rfind("\u2713\t", 0) == 0, played) << row;
+        const bool watched = row.find("\tstart.dem\t") != std::string::npos;
+        EXPECT_EQ(row.rfind("\u2713\t", 0) == 0, watched) << row;
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(again.wait_for_exit(), 0);
