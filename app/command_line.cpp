@@ -89,6 +89,11 @@ std::vector<std::string> DemoPathsOf(std::vector<std::string> words) {
     return words;
 }
 
+const char* DesktopEntryOf(const std::vector<std::string>& words) {
+    if (!words.empty() && words.front() == kLibrarySwitch) return "reelrun-demos";
+    return DemoPathsOf(words).empty() ? "reelrun-options" : "reelrun";
+}
+
 bool NamesStagedDemo(const std::string& command_line) {
     const std::string path = DemoPath(command_line);
     // Only the file name counts, so that a user's own "mytempdemo.dem" or a folder called

@@ -36,6 +36,11 @@ inline constexpr const char* kLibrarySwitch = "--library";
 std::optional<std::vector<std::string>> LibraryFolders(
     const std::string& command_line, const std::optional<std::vector<std::string>>& words);
 
+// The desktop entry a start's windows belong to, which names their window class too, so that a
+// dock matches them to their launcher: "reelrun-demos" with the library switch first,
+// "reelrun-options" when the words (after the program's name) name no demo, "reelrun" otherwise.
+const char* DesktopEntryOf(const std::vector<std::string>& words);
+
 // True when the demo path's file name is one that Reelrun gives its staged copies: "tempdemo."
 // and a demo extension, in any letter case. A game folder's staged copy opened through a file
 // association must not start Reelrun on it.

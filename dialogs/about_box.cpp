@@ -28,11 +28,7 @@ constexpr Control kControls[] = {
     {A::Logo, Kind::Image, "", 16, 16, 33, 33, nullptr, kNoTabStop},
     {A::Title, Kind::Label, "", 64, 16, 131, 16},
     {A::Version, Kind::Label, "", 64, 32, 131, 15},
-    {A::Description, Kind::Label,
-     "Reelrun allows you to quickly and easily play Quake, QuakeWorld, Quake II, Hexen II, and "
-     "Sin demo files.  Reelrun runs completely unnoticed between Windows and your demo.  For "
-     "more information on how to use this program, please visit the Reelrun homepage:",
-     72, 48, 243, 78, nullptr, kWrap},
+    {A::Description, Kind::Label, "", 72, 48, 243, 78, nullptr, kWrap},
     {A::HomePageLink, Kind::Link, "", 88, 136, 164, 14},
     {A::Disclaimer, Kind::Label,
      "This software is supplied free of charge.  If you feel it is really worth it, you could "
@@ -55,6 +51,13 @@ void AboutBox::on_load(FormView& view) {
     view_ = &view;
     view.set_title("About Reelrun");
     view.set_text(Version, "Version 2.1");
+    view.set_text(Description,
+                  std::string("Reelrun allows you to quickly and easily play Quake, QuakeWorld, "
+                              "Quake II, Hexen II, and Sin demo files.  Reelrun runs completely "
+                              "unnoticed between ") +
+                      platform::desktop_name() +
+                      " and your demo.  For more information on how to use this program, please "
+                      "visit the Reelrun homepage:");
     view.set_text(Title, "Reelrun");
     view.set_text(HomePageLink, home_page_);
     view.set_colour(HomePageLink, kLinkColour);

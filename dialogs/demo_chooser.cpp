@@ -37,7 +37,7 @@ std::string DemoChoiceLine(const DemoChoice& demo) {
 }
 
 std::string DemoChooserPrompt(const std::string& archive_name, std::size_t count) {
-    return archive_name + " holds " + std::to_string(count) + " demos. Choose the one to play:";
+    return archive_name + " holds " + std::to_string(count) + " demos. Choose one or more to play:";
 }
 
 DemoDescriber::DemoDescriber(std::size_t count, DescribeDemo describe)

@@ -245,12 +245,55 @@ std::string PlaybackTemplate(const std::string& extension, games::DemoEnd demo_e
     return extension + "-cfg.txt";
 }
 
+namespace {
+
+// "Please run 'Reelrun Options' from the Start menu"
+std::string run_options() {
+    return std::string("Please run 'Reelrun Options' from ") + platform::programs_menu();
+}
+
+}  // namespace
+
+std::string NotSetUpMessage() {
+    return "You have not set up reelrun for demos of this type. " + run_options() + '.';
+}
+
+std::string QuakeWorld21NotSetUpMessage() {
+    return "This QuakeWorld demo was recorded by a server older than version 2.20; only the "
+           "QuakeWorld 2.1 client plays it, and you have not set it up. " +
+           run_options() + " and enter the location of QuakeWorld 2.1.";
+}
+
+std::string QuakeWorld22NotSetUpMessage() {
+    return "This QuakeWorld demo needs the QuakeWorld 2.2 client (or a current one such as ezQuake "
+           "or FTE), and you have not set it up. " +
+           run_options() + " and enter its location under QuakeWorld 2.2.";
+}
+
+std::string MultiviewNotSetUpMessage() {
+    return "This is a multi-view QuakeWorld demo (.mvd), which only a current QuakeWorld client "
+           "such as ezQuake or FTE plays, and you have not set one up. " +
+           run_options() + " and enter its location under QuakeWorld 2.2.";
+}
+
+std::string MultiviewNeedsCurrentClientMessage() {
+    return "This is a multi-view QuakeWorld demo (.mvd), which the QuakeWorld client of 1997 "
+           "cannot play. Please install a current QuakeWorld client such as ezQuake or FTE, run "
+           "'Reelrun Options' from " +
+           std::string(platform::programs_menu()) + " and enter its location under QuakeWorld 2.2.";
+}
+
+std::string Quake2MultiviewNotSetUpMessage() {
+    return "This is a Quake II multi-view demo (.mvd2), which only Q2PRO plays, and you have not "
+           "set up Quake II. Please install Q2PRO, run 'Reelrun Options' from " +
+           std::string(platform::programs_menu()) + " and enter its location under Quake II.";
+}
+
 std::string Quake2MultiviewNeedsQ2proMessage(const std::string& program) {
     return "This is a Quake II multi-view demo (.mvd2), which only Q2PRO plays; the Quake II "
            "program set up in Reelrun (" +
-           program +
-           ") cannot. Please install Q2PRO, run 'Reelrun Options' from the Start menu and enter "
-           "its location under Quake II.";
+           program + ") cannot. Please install Q2PRO, run 'Reelrun Options' from " +
+           platform::programs_menu() + " and enter its location under Quake II.";
 }
 
 std::string SandboxLinkMessage(const std::string& link) {

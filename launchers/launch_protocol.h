@@ -15,36 +15,21 @@ namespace launchers {
 inline constexpr const char* kAlreadyPlayingMessage =
     "A demo of this game is already playing. Reelrun can play this one once that game has ended.";
 
-inline constexpr const char* kNotSetUpMessage =
-    "You have not setup reelrun for demos of this type. Please run 'Reelrun Options' from the "
-    "Start menu.";
+// A demo of a game that is not set up, and the way out: Options, from the desktop's menu of
+// programs (platform::programs_menu).
+std::string NotSetUpMessage();
 
 // A QuakeWorld demo whose client is not set up: which one it needs.
-inline constexpr const char* kQuakeWorld21NotSetUpMessage =
-    "This QuakeWorld demo was recorded by a server older than version 2.20; only the QuakeWorld "
-    "2.1 client plays it, and you have not set it up. Please run 'Reelrun Options' from the Start "
-    "menu and enter the location of QuakeWorld 2.1.";
-inline constexpr const char* kQuakeWorld22NotSetUpMessage =
-    "This QuakeWorld demo needs the QuakeWorld 2.2 client (or a current one such as ezQuake or "
-    "FTE), and you have not set it up. Please run 'Reelrun Options' from the Start menu and enter "
-    "its location under QuakeWorld 2.2.";
+std::string QuakeWorld21NotSetUpMessage();
+std::string QuakeWorld22NotSetUpMessage();
 
 // A multi-view demo when no QuakeWorld 2.2 client is set up, or only the one of 1997.
-inline constexpr const char* kMultiviewNotSetUpMessage =
-    "This is a multi-view QuakeWorld demo (.mvd), which only a current QuakeWorld client such as "
-    "ezQuake or FTE plays, and you have not set one up. Please run 'Reelrun Options' from the "
-    "Start menu and enter its location under QuakeWorld 2.2.";
-inline constexpr const char* kMultiviewNeedsCurrentClientMessage =
-    "This is a multi-view QuakeWorld demo (.mvd), which the QuakeWorld client of 1997 cannot "
-    "play. Please install a current QuakeWorld client such as ezQuake or FTE, run 'Reelrun "
-    "Options' from the Start menu and enter its location under QuakeWorld 2.2.";
+std::string MultiviewNotSetUpMessage();
+std::string MultiviewNeedsCurrentClientMessage();
 
 // A Quake II multi-view demo when Quake II is not set up, or set up with an engine that cannot
 // play it (`program`, its file name).
-inline constexpr const char* kQuake2MultiviewNotSetUpMessage =
-    "This is a Quake II multi-view demo (.mvd2), which only Q2PRO plays, and you have not set up "
-    "Quake II. Please install Q2PRO, run 'Reelrun Options' from the Start menu and enter its "
-    "location under Quake II.";
+std::string Quake2MultiviewNotSetUpMessage();
 std::string Quake2MultiviewNeedsQ2proMessage(const std::string& program);
 
 // The support file staged as the playback script of a demo type: "<ext>-cfg.txt" quits the game at
@@ -84,7 +69,7 @@ public:
     // when nothing is found) the program ends with the not-set-up message (or `message`). Ends
     // with a message naming the path when the game's program or its data folder is not there;
     // whatever this launch staged so far is removed first.
-    void check_set_up(games::Game record, const std::string& message = kNotSetUpMessage,
+    void check_set_up(games::Game record, const std::string& message = NotSetUpMessage(),
                       bool (*plays)(const games::GameInstall&) = nullptr);
     // Step 2: chooses the folder to stage in (the plan's data folder; when the system refuses
     // writes there, the engine's user folder that it searches ahead of the data, made when

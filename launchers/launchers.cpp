@@ -150,8 +150,8 @@ void PlayQuakeWorld(launchers::Session& app) {
     const bool old_client = NeedsQuakeWorld21Client(app.quakeworld_version);
     const Game client = old_client ? Game::QW21 : Game::QW22;
     Launch launch(app, {client, "id1", "qwd", true});
-    launch.check_set_up(client, old_client ? kQuakeWorld21NotSetUpMessage
-                                           : kQuakeWorld22NotSetUpMessage);
+    launch.check_set_up(client, old_client ? QuakeWorld21NotSetUpMessage()
+                                           : QuakeWorld22NotSetUpMessage());
     launch.stage();
     launch.enter(client);
     // The end block makes the client quit when the demo is over; a player who stays in the game
@@ -184,9 +184,9 @@ bool is_original_quakeworld_client(const std::string& exe) {
 // has none of their own.
 void PlayMultiviewDemo(launchers::Session& app) {
     Launch launch(app, {Game::QW22, "id1", "mvd", true});
-    launch.check_set_up(Game::QW22, kMultiviewNotSetUpMessage);
+    launch.check_set_up(Game::QW22, MultiviewNotSetUpMessage());
     if (is_original_quakeworld_client(app.install(Game::QW22).Exe))
-        launch.abandon(kMultiviewNeedsCurrentClientMessage);
+        launch.abandon(MultiviewNeedsCurrentClientMessage());
     launch.stage();
     launch.enter(Game::QW22);
     if (app.demo_end == games::DemoEnd::QuitGame) {
@@ -216,7 +216,7 @@ void PlayQuake2(launchers::Session& app) {
 // many levels the demo holds.
 void PlayQuake2Multiview(launchers::Session& app) {
     Launch launch(app, {Game::Q2, "baseq2", "mvd2", false, "demos"});
-    launch.check_set_up(Game::Q2, kQuake2MultiviewNotSetUpMessage,
+    launch.check_set_up(Game::Q2, Quake2MultiviewNotSetUpMessage(),
                         games::PlaysQuake2MultiviewDemos);
     if (!games::PlaysQuake2MultiviewDemos(app.install(Game::Q2)))
         launch.abandon(Quake2MultiviewNeedsQ2proMessage(app.install(Game::Q2).Exe));

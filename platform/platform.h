@@ -74,6 +74,11 @@ std::string absolute_path(const std::string& path);
 bool games_keep_data_apart();
 // True where the file system takes file names in any letter case (Windows).
 bool file_names_ignore_case();
+// Where the desktop lists the installed programs, as a message names it: "the Start menu" on
+// Windows, "your desktop's applications menu" on Linux.
+const char* programs_menu();
+// What the player's demos are opened from, as the About box names it: "Windows", "your desktop".
+const char* desktop_name();
 
 // ---- Whole files (files.cpp)
 
@@ -354,8 +359,11 @@ struct DesktopProgram {
 // The desktop program's life (desktop_program.cpp): the system's own start-up (the arguments,
 // the display, the screen's scaling), `make` and the program's start-up inside the handler of
 // the program's failures, the splash window shown, then the desktop's events until the program
-// ends. Returns the exit status; `make` is called once.
-int run_desktop_program(int argc, char** argv, const std::function<DesktopProgram()>& make);
+// ends. Returns the exit status; `make` is called once. The windows carry `desktop_entry`, the
+// name of the desktop entry that starts the program this way (Linux: their application id and
+// window class).
+int run_desktop_program(int argc, char** argv, const char* desktop_entry,
+                        const std::function<DesktopProgram()>& make);
 
 // The splash window: made topmost before it is shown, hidden once, and its one dispatch timer
 // (0 stops it).

@@ -82,6 +82,8 @@ def opener_entry():
         # %F: a selection of several demos reaches one start, which plays them in turn.
         "Exec=reelrun %F",
         "Icon=reelrun",
+        # The program names its windows' class after the entry that starts it this way.
+        "StartupWMClass=reelrun",
         "Terminal=false",
         "Categories=Game;",
         "Keywords=Quake;QuakeWorld;Hexen;demo;replay;",
@@ -100,6 +102,8 @@ def options_entry():
         "Comment=Tell Reelrun where each game is, and what a game does at a demo's end",
         "Exec=reelrun",
         "Icon=reelrun",
+        # The program names its windows' class after the entry that starts it this way.
+        "StartupWMClass=reelrun-options",
         "Terminal=false",
         "Categories=Game;",
         "Keywords=Quake;QuakeWorld;Hexen;demo;replay;",
@@ -115,6 +119,8 @@ def demos_entry():
         "Comment=Every demo of your games and downloads in one list, found by map or player",
         "Exec=reelrun --library",
         "Icon=reelrun",
+        # The program names its windows' class after the entry that starts it this way.
+        "StartupWMClass=reelrun-demos",
         "Terminal=false",
         "Categories=Game;",
         "Keywords=Quake;QuakeWorld;Hexen;demo;replay;library;",

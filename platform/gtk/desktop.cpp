@@ -14,6 +14,7 @@ namespace gtk {
 namespace {
 
 GtkWindow* the_dialog_owner = nullptr;
+GtkWindow* the_acting_window = nullptr;
 GtkWidget* the_splash = nullptr;
 guint the_splash_timer = 0;
 std::function<void()> the_timer_handler;
@@ -87,8 +88,21 @@ void run_guarded(const std::function<void()>& handler) {
     }
 }
 
-GtkWindow* dialog_owner() { return the_dialog_owner; }
+GtkWindow* dialog_owner() {
+    return the_acting_window != nullptr ? the_acting_window : the_dialog_owner;
+}
 void set_dialog_owner(GtkWindow* owner) { the_dialog_owner = owner; }
+
+ActingWindow::ActingWindow(GtkWindow* window) : before_(the_acting_window) {
+    the_acting_window = window;
+}
+ActingWindow::~ActingWindow() { the_acting_window = before_; }
+
+void forget_window(GtkWindow* window) {
+    if (the_dialog_owner == window) the_dialog_owner = nullptr;
+    // A handler that closed its own window opens the rest over the main form.
+    if (the_acting_window == window) the_acting_window = nullptr;
+}
 
 void handle_events(bool block) {
     if (block) {

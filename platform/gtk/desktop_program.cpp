@@ -1,6 +1,9 @@
 // The Linux desktop program's life: the splash window, the hand-over to the program's start-up,
 // and GTK's event loop, which delivers the dispatch timer and the forms' events.
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <iostream>
 
@@ -17,12 +20,20 @@ constexpr double kSplashSecondsWhileAGameStarts = 3.0;
 
 }  // namespace
 
-int run_desktop_program(int argc, char** argv, const std::function<DesktopProgram()>& make) {
+int run_desktop_program(int argc, char** argv, const char* desktop_entry,
+                        const std::function<DesktopProgram()>& make) {
     posix::set_command_line(argc, argv);
+    // The program's name is the windows' application id (Wayland) and the instance part of
+    // their class (X11); the class part follows, so that both name the desktop entry.
+    g_set_prgname(desktop_entry);
     if (!gtk_init_check()) {
         std::cerr << "Reelrun: there is no desktop to show its windows on (no display).\n";
         return 1;
     }
+#ifdef GDK_WINDOWING_X11
+    if (GdkDisplay* display = gdk_display_get_default(); GDK_IS_X11_DISPLAY(display))
+        gdk_x11_display_set_program_class(display, desktop_entry);
+#endif
     g_set_application_name("Reelrun");
     gtk_window_set_default_icon_name("reelrun");
     // While a game plays, the windows keep drawing; the splash makes way once the game had time

@@ -133,6 +133,7 @@ public:
 
     void send(int id, Event event) {
         if (closing_ || quiet_) return;
+        const ActingWindow acting(GTK_WINDOW(window_));
         run_guarded([&] { logic_->on_event(id, event); });
     }
     // Enter: the default button's click, or the logic's Enter for the focused control.
@@ -784,7 +785,7 @@ void Form::close() {
     if (timer_ != 0) g_source_remove(timer_);
     timer_ = 0;
     open_forms().erase(id_);
-    if (dialog_owner() == GTK_WINDOW(window_)) set_dialog_owner(nullptr);
+    forget_window(GTK_WINDOW(window_));
     for (auto& [id, cursor] : cursors_) g_object_unref(cursor);
     cursors_.clear();
     gtk_window_destroy(GTK_WINDOW(window_));

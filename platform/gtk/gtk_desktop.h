@@ -17,9 +17,23 @@ void run_guarded(const std::function<void()>& handler);
 // encoding inside it) as the desktop shows such a name, each byte that is not UTF-8 replaced.
 std::string shown_text(const std::string& text);
 
-// The window a modal message belongs to: the main form, if one is open.
+// The window a modal message or a new dialog belongs to: the form whose handler is running (a
+// dialog opened from Options belongs to Options), or else the main form, if one is open.
 GtkWindow* dialog_owner();
 void set_dialog_owner(GtkWindow* owner);
+// While one lives, `window`'s handler runs: what it opens belongs to it.
+class ActingWindow {
+public:
+    explicit ActingWindow(GtkWindow* window);
+    ~ActingWindow();
+    ActingWindow(const ActingWindow&) = delete;
+    ActingWindow& operator=(const ActingWindow&) = delete;
+
+private:
+    GtkWindow* before_;
+};
+// A window that goes is no one's owner any more.
+void forget_window(GtkWindow* window);
 
 // Creates the splash window hidden: undecorated, the splash picture from the support folder,
 // its size that picture's. `on_timer` runs when its timer ticks.

@@ -531,6 +531,10 @@ namespace platform {
 
 bool file_names_ignore_case() { return false; }
 
+const char* programs_menu() { return "your desktop's applications menu"; }
+
+const char* desktop_name() { return "your desktop"; }
+
 bool games_keep_data_apart() { return true; }
 
 }  // namespace platform

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-int run_desktop_program(int, char**, const std::function<DesktopProgram()>& make) {
+// Windows matches a window to its program by the program's file; the entry's name is not needed.
+int run_desktop_program(int, char**, const char*, const std::function<DesktopProgram()>& make) {
     // Pixel sizes are given at 96 dpi; the windows scale them to the screen's resolution.
     SetProcessDPIAware();
     static DesktopProgram program;

@@ -497,6 +497,10 @@ namespace platform {
 
 bool file_names_ignore_case() { return true; }
 
+const char* programs_menu() { return "the Start menu"; }
+
+const char* desktop_name() { return "Windows"; }
+
 bool games_keep_data_apart() { return false; }
 
 }  // namespace platform

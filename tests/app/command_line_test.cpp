@@ -126,3 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Each start's windows are matched to the launcher that starts it that way.
+TEST(DesktopEntryOf, NamesTheLauncherOfTheStart) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "reelrun-options"},
+        {{"-mod"}, "reelrun-options"},
+        {{""}, "reelrun-options"},
+        {{"--library"}, "reelrun-demos"},
+        {{"--library", "/home/p/demos"}, "reelrun-demos"},
+        {{"/home/p/a.dem"}, "reelrun"},
+        {{"-mod", "/home/p/a.dem"}, "reelrun"},
+        {{"/home/p/a.dem", "/home/p/b.qwd"}, "reelrun"},
+    };
+    for (const auto& [words, entry] : cases) EXPECT_EQ(app::DesktopEntryOf(words), entry);
+}

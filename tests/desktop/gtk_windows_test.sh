@@ -73,6 +73,19 @@ click() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove --sync $((X + $2 * 135 / 100)) $((Y + $3 * 135 / 100)) click 1
 }
+# WINDOW ENTRY: the window's class (both its parts) names the desktop entry that starts the
+# program this way, as that entry's StartupWMClass says, so that a dock matches the two.
+of_entry() {
+    xprop -id "$1" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$2\", \"$2\"" ||
+        fail "the window is not of $2: $(xprop -id "$1" WM_CLASS)"
+    grep -qx "StartupWMClass=$2" "$root/usr/share/applications/$2.desktop" ||
+        fail "$2.desktop has no StartupWMClass=$2"
+}
+# WINDOW OWNER: the desktop places the window over its owner.
+owned_by() {
+    xprop -id "$1" WM_TRANSIENT_FOR | grep -q "window id # $(printf '0x%x' "$2")\$" ||
+        fail "the window is not owned by $2: $(xprop -id "$1" WM_TRANSIENT_FOR)"
+}
 said() { grep -qF "$1" "$work/output.txt" || fail "not said: $1 ($(cat "$work/output.txt"))"; }
 picture() { [ -z "${PICTURES:-}" ] || import -window root -crop "$2" "$PICTURES/$1"; }
 
@@ -80,7 +93,7 @@ picture() { [ -z "${PICTURES:-}" ] || import -window root -crop "$2" "$PICTURES/
 cp "$game_data/quake.dem" "$work/run.dem"
 start "$work/run.dem"
 window '^Reelrun$' HEIGHT=127 >/dev/null || fail "no splash window"
-box=$(message "You have not setup reelrun for demos of this type.") || fail "no message box"
+box=$(message "You have not set up reelrun for demos of this type. Please run 'Reelrun Options' from your desktop's applications menu.") || fail "no message box"
 keys "$box" Return
 [ "$(ended)" = 1 ] || fail "the not-set-up message did not end the program with 1"
 
@@ -97,6 +110,8 @@ start
 options=$(window '^Reelrun Options') || fail "no Options window"
 click "$options" 48 409  # Find games
 found=$(message "Quake: $library, played by $HOME/.local/bin/quakespasm") || fail "no report"
+of_entry "$options" reelrun-options
+owned_by "$found" "$options"
 said "Quake II: $HOME/.yq2, played by $HOME/.local/bin/yquake2"
 keys "$found" Return
 sleep 0.5
@@ -161,6 +176,7 @@ with zipfile.ZipFile(sys.argv[2], "w") as pack:
 PY
 start "$work/pack.zip"
 chooser=$(window '^Choose a demo$') || fail "no demo chooser"
+of_entry "$chooser" reelrun
 sleep 1
 picture linux-choose-demo.png 756x335+0+0
 keys "$chooser" Down Return
@@ -186,6 +202,7 @@ cp "$game_data/quake-action.dem" "$HOME/Downloads/matches/gamma.dem"
 rm -f "$work/game.log"
 start --library
 demos=$(window '^Reelrun Demos$') || fail "no Reelrun Demos window"
+of_entry "$demos" reelrun-demos
 sleep 2
 picture linux-demos.png 1215x702+0+0
 click "$demos" 200 20  # the search box
@@ -205,6 +222,14 @@ window_pid=$(pgrep -f -- "$program --library" | head -n 1)
 for _ in $(seq 50); do [ -z "$(ps --ppid "$window_pid" -o pid= 2>/dev/null)" ] && break; sleep 0.2; done
 [ -z "$(ps --ppid "$window_pid" -o pid= 2>/dev/null)" ] ||
     fail "the start that played left a child behind: $(ps --ppid "$window_pid" -o pid=,stat=,args=)"
+# Options opened from the list, and the About box opened from Options, each over the window it
+# was opened from.
+click "$demos" 850 495  # Options
+options=$(window '^Reelrun Options') || fail "no Options window from Reelrun Demos"
+owned_by "$options" "$demos"
+click "$options" 480 409  # About
+about=$(window '^About Reelrun$') || fail "no About box from the list's Options"
+owned_by "$about" "$options"
 pkill -f "$program" || true
 ended >/dev/null
 
@@ -215,7 +240,7 @@ if [ -n "${PICTURES:-}" ]; then
     offer=$(message "Reelrun found Quake in $library")
     picture linux-found-game.png 525x90+0+0
     keys "$offer" Escape
-    box=$(message "You have not setup reelrun") && keys "$box" Return
+    box=$(message "You have not set up reelrun") && keys "$box" Return
     ended >/dev/null
 fi
 

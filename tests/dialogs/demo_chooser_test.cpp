@@ -95,7 +95,7 @@ protected:
 TEST_F(Chooser, ListsEachDemoAtOnceAndFillsInWhatItShowsAsItIsRead) {
     form_.load();
     EXPECT_EQ(form_.title, "Choose a demo");
-    EXPECT_EQ(form_.text(DemoChooser::Prompt), "pack.zip holds 3 demos. Choose the one to play:");
+    EXPECT_EQ(form_.text(DemoChooser::Prompt), "pack.zip holds 3 demos. Choose one or more to play:");
     EXPECT_EQ(form_.items[DemoChooser::DemoList],
               (std::vector<std::string>{"a.dem\treading\u2026\t\t\t", "b/c.qwd\treading\u2026\t\t\t",
                                         "d.dm2\treading\u2026\t\t\t"}));

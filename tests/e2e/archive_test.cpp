@@ -88,7 +88,7 @@ TEST_F(Archives, TheChooserListsEachDemoWithItsDetailsAndPlaysTheChosenOne) {
     HWND chooser = driver::wait_for_titled(program, "Choose a demo");
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(driver::text_of(GetDlgItem(chooser, 101)),
-              "Ранний пак.zip holds 3 demos. Choose the one to play:");
+              "Ранний пак.zip holds 3 demos. Choose one or more to play:");
     HWND list = GetDlgItem(chooser, 102);
     EXPECT_EQ(read_items(list),
               (std::vector<std::string>{
@@ -228,7 +228,7 @@ TEST_F(Archives, ACoopRunsDzipArchiveOffersEachViewAndPlaysTheChosenOne) {
     HWND chooser = driver::wait_for_titled(program, "Choose a demo");
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(driver::text_of(GetDlgItem(chooser, 101)),
-              "coop-run.dz holds 2 demos. Choose the one to play:");
+              "coop-run.dz holds 2 demos. Choose one or more to play:");
     HWND list = GetDlgItem(chooser, 102);
     EXPECT_EQ(read_items(list),
               (std::vector<std::string>{

@@ -202,7 +202,9 @@ TEST_F(Discovery, ADemoOfAGameNotSetUpOffersTheGameFound) {
         ASSERT_TRUE(driver::wait_until([&] { return !IsWindow(box); }));
         box = program.wait_for_message_box();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(Program::message_text(box), launchers::kNotSetUpMessage);
+        EXPECT_EQ(Program::message_text(box),
+                  "You have not set up reelrun for demos of this type. Please run 'Reelrun "
+                  "Options' from the Start menu.");
         Program::press(box, IDOK);
         EXPECT_EQ(program.wait_for_exit(), 1);
         EXPECT_EQ(game_log(), "");

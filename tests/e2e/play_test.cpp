@@ -178,7 +178,7 @@ TEST_P(Play, GameNotSetUp) {
                   ? "This QuakeWorld demo needs the QuakeWorld 2.2 client (or a current one such as "
                     "ezQuake or FTE), and you have not set it up. Please run 'Reelrun Options' from "
                     "the Start menu and enter its location under QuakeWorld 2.2."
-                  : "You have not setup reelrun for demos of this type. Please run 'Reelrun "
+                  : "You have not set up reelrun for demos of this type. Please run 'Reelrun "
                     "Options' from the Start menu.");
     EXPECT_TRUE(program.windows("ReelrunSplash").empty());
     Program::press(box, IDOK);

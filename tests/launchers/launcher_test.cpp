@@ -245,11 +245,11 @@ TEST_P(Launchers, GameNotSetUpGetsTheMessageAndNothingIsStaged) {
     RunResult result = run(demo_path.string());
     EXPECT_EQ(listing(root_.path()), before);
     EXPECT_EQ(result.status, 1);
-    const char* expected = c.name == std::string("Multiview") ? launchers::kMultiviewNotSetUpMessage
+    const std::string expected = c.name == std::string("Multiview") ? launchers::MultiviewNotSetUpMessage()
                            : c.name == std::string("Quake2Multiview")
-                               ? launchers::kQuake2MultiviewNotSetUpMessage
-                           : c.key == "QW-2.2" ? launchers::kQuakeWorld22NotSetUpMessage
-                                               : launchers::kNotSetUpMessage;
+                               ? launchers::Quake2MultiviewNotSetUpMessage()
+                           : c.key == "QW-2.2" ? launchers::QuakeWorld22NotSetUpMessage()
+                                               : launchers::NotSetUpMessage();
     EXPECT_EQ(result.message(), expected);
     EXPECT_TRUE(result.has("hide"));
     EXPECT_EQ(result.game_log, "");
@@ -386,13 +386,13 @@ TEST_F(MultiviewDemos, NeedACurrentClient) {
     auto before21 = listing(old21);
     RunResult result = run(demo("match.mvd", kMultiviewDemo).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.message(), launchers::kMultiviewNotSetUpMessage);
+    EXPECT_EQ(result.message(), launchers::MultiviewNotSetUpMessage());
 
     fs::path old22 = install("QW-2.2", "qw22", "GLQWCL.EXE", {"id1"});
     auto before22 = listing(old22);
     result = run(demo("match.mvd", kMultiviewDemo).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.message(), launchers::kMultiviewNeedsCurrentClientMessage);
+    EXPECT_EQ(result.message(), launchers::MultiviewNeedsCurrentClientMessage());
     EXPECT_EQ(result.game_log, "");
     EXPECT_EQ(listing(old21), before21);
     EXPECT_EQ(listing(old22), before22);
@@ -1068,7 +1068,7 @@ TEST_F(QuakeWorld, Missing21ClientIsNamedAndNothingIsStaged) {
     auto before = listing(qw22);
     RunResult result = run(demo("a.qwd", "progs/\\*version\\2.10\\" + kQwTail).string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.message(), launchers::kQuakeWorld21NotSetUpMessage);
+    EXPECT_EQ(result.message(), launchers::QuakeWorld21NotSetUpMessage());
     EXPECT_EQ(listing(qw22), before);
     EXPECT_EQ(result.game_log, "");
 }
@@ -1078,7 +1078,7 @@ TEST_F(QuakeWorld, Missing22ClientIsNamedWhileThe21ClientPlaysItsOwnDemos) {
     auto before = listing(qw21);
     RunResult today = run(demo("a.qwd", "progs/\\*version\\2.30\\" + kQwTail).string());
     EXPECT_EQ(today.status, 1);
-    EXPECT_EQ(today.message(), launchers::kQuakeWorld22NotSetUpMessage);
+    EXPECT_EQ(today.message(), launchers::QuakeWorld22NotSetUpMessage());
     EXPECT_EQ(today.game_log, "");
     RunResult old = run(demo("b.qwd", "progs/\\*version\\2.10\\" + kQwTail).string());
     EXPECT_EQ(old.status, 0) << old.message();
@@ -1171,7 +1171,7 @@ TEST_F(FoundGame, NoChangesNothing) {
     RunResult result = run(demo("a.dem", "progs/").string());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(said(result), (std::vector<std::string>{question(), std::string("message: ") +
-                                                                     launchers::kNotSetUpMessage}));
+                                                                     launchers::NotSetUpMessage()}));
     EXPECT_EQ(result.game_log, "");
     EXPECT_FALSE(fs::exists(program_ / "reelrun.ini"));
     EXPECT_EQ(listing(game_), before);
@@ -1187,7 +1187,7 @@ TEST_F(FoundGame, NothingFoundGivesTheNotSetUpMessage) {
     RunResult result = run(demo("a.dem", "progs/").string());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(said(result),
-              std::vector<std::string>{std::string("message: ") + launchers::kNotSetUpMessage});
+              std::vector<std::string>{std::string("message: ") + launchers::NotSetUpMessage()});
 }
 
 }  // namespace
@@ -1442,7 +1442,7 @@ TEST_F(FlatpakGame, AFoundFlatpakEngineIsOffered) {
     EXPECT_TRUE(result.has("question: Reelrun found Quake II in " + library_.string() +
                            ", played by Q2PRO (Flatpak). Use it for Quake II demos?"))
         << result.message();
-    EXPECT_EQ(result.message(), launchers::kQuake2MultiviewNotSetUpMessage);
+    EXPECT_EQ(result.message(), launchers::Quake2MultiviewNotSetUpMessage());
     EXPECT_EQ(listing(profile_), before);
 }
 
