@@ -63,6 +63,9 @@ inside() {  # the seconds the bench program measured itself, without the process
     "$@" 2>/dev/null | tr -d '\r' | sed -n 's/.*seconds=//p' | awk '{ printf "%.6f", $1 }'
 }
 peak_kib() { { /usr/bin/time -f %M "$@" >/dev/null; } 2>&1 | tail -1; }
+# A staged copy is made only where none is (as in a game's folder): the last run's goes before
+# the next run, outside its timing.
+unstage() { rm -f "$work"/stage/tempdemo.*; }
 
 row() {  # name, baseline name, baseline command..., --, measured command...
     local name=$1 base_name=$2; shift 2
@@ -75,10 +78,14 @@ row() {  # name, baseline name, baseline command..., --, measured command...
     # Baseline and Reelrun alternate, so both see the same state of the machine; best of ten.
     for _ in $(seq 10); do
         tb=$(min "$(elapsed "${base[@]}")" "$tb")
+        unstage
         tm=$(min "$(elapsed "${measured[@]}")" "$tm")
+        unstage
         ti=$(min "$(inside "${measured[@]}")" "$ti")
+        unstage
     done
     mem=$(peak_kib "${measured[@]}")
+    unstage
     printf '| %s | %s | %.3f s | %.3f s | %.2f | %.3f s | %.2f | %d KiB |\n' "$name" "$base_name" \
         "$tb" "$tm" "$(echo "$tm / $tb" | bc -l)" "$ti" "$(echo "$ti / $tb" | bc -l)" "$mem"
 }
