@@ -119,6 +119,7 @@ bool is_listed_name(const std::string& name) {
 
 struct Walk {
     std::stop_token stop;
+    const OnFoundFile& on_found;
     FoundFiles found;
     std::size_t names = 0;
 
@@ -136,16 +137,19 @@ struct Walk {
             if (++names > kMaxNames || stop.stop_requested()) return;
             if (entry.kind == platform::FolderEntry::Kind::Folder)
                 folder(joined(path, entry.name), depth + 1);
-            else if (entry.kind == platform::FolderEntry::Kind::File && is_listed_name(entry.name))
+            else if (entry.kind == platform::FolderEntry::Kind::File && is_listed_name(entry.name)) {
                 found.files.push_back({joined(path, entry.name), entry.size, entry.modified_seconds});
+                if (on_found) on_found(found.files.back());
+            }
         }
     }
 };
 
 }  // namespace
 
-FoundFiles FindDemoFiles(const std::vector<std::string>& folders, std::stop_token stop) {
-    Walk walk{std::move(stop), {}};
+FoundFiles FindDemoFiles(const std::vector<std::string>& folders, std::stop_token stop,
+                         const OnFoundFile& found) {
+    Walk walk{std::move(stop), found, {}};
     for (const std::string& folder : OutermostFolders(folders))
         if (platform::directory_exists(folder)) walk.folder(folder, 0);
     return std::move(walk.found);

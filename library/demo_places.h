@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -38,8 +39,10 @@ struct FoundFiles {
 // never followed (it could lead anywhere, or round in a circle); a folder that is not the
 // player's (nor the system's) is passed over, as discovery passes over programs there. Bounded:
 // so many folders deep, so many names in all. Ends early, with what was found, once `stop` is
-// requested.
-FoundFiles FindDemoFiles(const std::vector<std::string>& folders, std::stop_token stop = {});
+// requested. `found` hears of each file as the walk comes to it, so that it can be read at once.
+using OnFoundFile = std::function<void(const FoundFile&)>;
+FoundFiles FindDemoFiles(const std::vector<std::string>& folders, std::stop_token stop = {},
+                         const OnFoundFile& found = {});
 
 // The section of the settings file that keeps the list's own settings.
 inline constexpr const char* kLibrarySection = "Demos";

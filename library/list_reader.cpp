@@ -96,29 +96,35 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
     std::unordered_map<std::string, std::size_t> cached_at;
     for (std::size_t i = 0; i < cached.size(); ++i) cached_at.emplace(cached[i].path, i);
 
-    FoundFiles found = FindDemoFiles(folders, stop);
-    publish([&](ListUpdate& update) { update.passed_over = found.passed_over; });
     std::vector<LibraryFile> now;  // what the cache is to hold
     std::unordered_set<std::string> seen;
     std::size_t read = 0;
-    for (const FoundFile& file : found.files) {
-        if (stop.stop_requested()) break;
-        if (!seen.insert(file.path).second) continue;
+    bool any_read = false;
+    // Each file is read as the walk finds it, so that the first rows show before the walk of a
+    // large folder is over.
+    auto take_file = [&](const FoundFile& file) {
+        if (stop.stop_requested() || !seen.insert(file.path).second) return;
         const auto known = cached_at.find(file.path);
         if (known != cached_at.end() && cached[known->second].same_file_as(file.size, file.modified_seconds)) {
             now.push_back(std::move(cached[known->second]));
-            continue;
+            return;
         }
         publish([&](ListUpdate& update) { update.reading = file.path; });
         LibraryFile fresh = ReadLibraryFile(file, stop);
-        if (stop.stop_requested()) break;  // cut short: not worth keeping
-        ++read;
+        if (stop.stop_requested()) return;  // cut short: not worth keeping
+        // A pack of maps or models holds no demo: it is kept (so it is not opened again) but
+        // not counted as a demo file read.
+        if (!fresh.demos.empty()) ++read;
+        any_read = true;
         publish([&](ListUpdate& update) {
             update.files.push_back(fresh);
             update.files_read = read;
+            update.reading = "\u2026";
         });
         now.push_back(std::move(fresh));
-    }
+    };
+    FoundFiles found = FindDemoFiles(folders, stop, take_file);
+    publish([&](ListUpdate& update) { update.passed_over = found.passed_over; });
     const bool whole = !stop.stop_requested();
     std::vector<std::string> removed;
     for (LibraryFile& file : cached) {
@@ -138,7 +144,7 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
     ordered.reserve(now.size());
     for (const auto& [key, i] : order) ordered.push_back(std::move(now[i]));
     now = std::move(ordered);
-    if (read > 0 || !removed.empty() || !whole || !platform::file_exists(cache_file)) {
+    if (any_read || !removed.empty() || !whole || !platform::file_exists(cache_file)) {
         try {
             platform::write_file_atomically(cache_file, CacheText(now));
         } catch (const platform::Failure&) {

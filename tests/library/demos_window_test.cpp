@@ -131,6 +131,17 @@ TEST_F(DemosWindowTest, ASecondStartReadsNoDemoAndAChangedFileIsReadAgain) {
     EXPECT_EQ(row_of(*changed, "quakeworld.mvd"), "");
 }
 
+// A game folder's packs of maps and models hold no demo: they are neither counted as read nor
+// opened again at the next start.
+TEST_F(DemosWindowTest, PacksWithoutADemoAreNotCountedAndNotOpenedAgain) {
+    put("quake/id1/maps.zip", testing_support::zip({{"maps/e1m1.bsp", std::string(4000, 'm')},
+                                                    {"progs/player.mdl", "IDPO model"}}));
+    const auto first = open();
+    EXPECT_EQ(status(*first), "Showing 15 of 15 demos. Read 13 new or changed files.");
+    const auto again = open();
+    EXPECT_EQ(status(*again), "Showing 15 of 15 demos. Nothing new to read.");
+}
+
 struct CacheDamage {
     const char* name;
     std::string bytes;
