@@ -100,6 +100,20 @@ void DemoList::apply(const ListUpdate& update) {
     if (!update.files.empty() || !update.removed.empty()) refresh();
 }
 
+bool DemoList::set_watched(std::set<std::string> watched) {
+    watched_ = std::move(watched);
+    bool changed = false;
+    for (auto& [key, rows] : files_)
+        for (DemoRow& row : rows) {
+            const bool now = watched_.contains(
+                WatchedKey(row.path, row.demo.member, row.size, row.modified_seconds));
+            changed = changed || now != row.watched;
+            row.watched = now;
+        }
+    if (changed) refresh();
+    return changed;
+}
+
 void DemoList::set_search(const std::string& typed) {
     words_ = SearchWords(typed);
     refresh();

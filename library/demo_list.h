@@ -45,6 +45,9 @@ public:
     void apply(const ListUpdate& update);
     // The same for files alone (what the cache held), taken over.
     void apply(std::vector<LibraryFile>&& files);
+    // The watched marks as they are kept now (another start marked a demo it played): true when
+    // a row's mark changed.
+    bool set_watched(std::set<std::string> watched);
     // What the player typed in the search box.
     void set_search(const std::string& typed);
     // Orders the list by `column`; the same column again turns the order round.

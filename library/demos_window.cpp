@@ -18,7 +18,7 @@ using platform::Kind;
 
 constexpr int kWidth = 900, kHeight = 520;
 constexpr std::array<platform::Column, kColumnCount> kColumns{{
-    {"Watched", 60},
+    {"Watched", 60, true},
     {"File", 150},
     {"Game", 80},
     {"Map", 170},
@@ -90,7 +90,8 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
       cache_folder_(std::move(cache_folder)),
       actions_(std::move(actions)),
       columns_(kColumns),
-      list_(ParseWatched(ReadListFile(cache_folder_ + platform::separator() + kWatchedFileName))) {
+      list_({}) {
+    take_watched_marks();
     const std::string file = settings_file(settings_folder_);
     for (std::size_t i = 0; i < columns_.size(); ++i)
         columns_[i].width = saved_number("Column" + std::to_string(i + 1), file, columns_[i].width,
@@ -160,6 +161,21 @@ void DemosWindow::take_news() {
     const auto now = std::chrono::steady_clock::now();
     if (rows_changed_ && (finished_ || now - rows_shown_at_ >= kRowsEvery)) show_rows();
     show_status();
+}
+
+void DemosWindow::take_watched_marks() {
+    polls_to_watched_look_ = kWatchedLookPolls;
+    const std::string path = cache_folder_ + platform::separator() + kWatchedFileName;
+    const std::optional<platform::FolderEntry> entry = platform::entry_of(path);
+    // A mark only ever adds a line: the file's size and last change tell a new one.
+    const std::pair<std::uint64_t, std::int64_t> stamp =
+        entry ? std::pair{entry->size, entry->modified_seconds} : std::pair<std::uint64_t, std::int64_t>{};
+    if (stamp == watched_stamp_) return;
+    std::set<std::string> marks = ParseWatched(ReadListFile(path));
+    // Caught while it was being replaced, or damaged: the marks shown stay, and it is read again.
+    if (entry && marks.empty()) return;
+    watched_stamp_ = stamp;
+    if (list_.set_watched(std::move(marks)) && view_ != nullptr) show_rows();
 }
 
 void DemosWindow::show_rows() {
@@ -262,7 +278,10 @@ void DemosWindow::close() {
 
 void DemosWindow::on_event(int id, platform::Event event) {
     using platform::Event;
-    if (event == Event::Timer) return take_news();
+    if (event == Event::Timer) {
+        if (--polls_to_watched_look_ <= 0) take_watched_marks();
+        return take_news();
+    }
     if (event == Event::CloseBox) return close();
     if (event == Event::Change && id == SearchBox) {
         list_.set_search(view_->text(SearchBox));

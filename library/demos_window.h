@@ -66,6 +66,7 @@ public:
 private:
     void start_reading();
     void take_news();
+    void take_watched_marks();
     void show_rows();
     void show_status();
     std::vector<ChosenDemo> selected_rows() const;
@@ -92,11 +93,17 @@ private:
     // The demos as the list view shows them now (the list's own rows change as files are read).
     std::vector<ChosenDemo> shown_rows_;
     platform::FormView* view_ = nullptr;
+    // The watched marks' file as last read (its size and last change), and the polls until it
+    // is looked at again.
+    std::pair<std::uint64_t, std::int64_t> watched_stamp_{};
+    int polls_to_watched_look_ = 0;
 };
 
 inline constexpr const char* kDemosWindowTitle = "Reelrun Demos";
 // How often the window looks for what the worker read meanwhile.
 inline constexpr int kListPollMilliseconds = 100;
+// How many of those polls apart it looks whether another start marked a demo watched.
+inline constexpr int kWatchedLookPolls = 5;
 // The status line: how many are shown of how many, and what is being read; once the reading
 // finds nothing, where it looked (`places`) and what to do about it.
 std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,

@@ -36,10 +36,13 @@ enum Flag : unsigned {
     kFollowBottom = 512,
 };
 
-// A list's column: its header and its width in pixels at 96 dpi.
+// A list's column: its header and its width in pixels at 96 dpi. A column of ticks has cells
+// that are "\u2713" or empty, drawn as a check mark whatever the fonts hold (the first column
+// only).
 struct Column {
     const char* title;
     int width;
+    bool ticks = false;
 };
 
 // One control: its id, kind, text and place in pixels at 96 dpi from the client area's top left.

@@ -59,6 +59,7 @@ FormWindow::~FormWindow() {
     // The picture controls are gone by now, so none of the pictures is in use.
     for (const auto& [file_and_dpi, picture] : pictures_) DeleteObject(picture);
     if (loaded_cursor_ != nullptr) DestroyCursor(loaded_cursor_);
+    if (tick_images_ != nullptr) ImageList_Destroy(tick_images_);
 }
 
 int FormWindow::scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
@@ -218,7 +219,7 @@ void FormWindow::create_controls() {
                 if (!c.columns.empty()) {
                     window_class = WC_LISTVIEWW;
                     ex_style |= WS_EX_CLIENTEDGE;
-                    style |= WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
+                    style |= WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA |
                              ((c.flags & platform::kMultiSelect) ? 0 : LVS_SINGLESEL);
                     break;
                 }
@@ -240,8 +241,10 @@ void FormWindow::create_controls() {
                                      GetModuleHandleW(nullptr), nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         if (!c.columns.empty()) add_columns(child, c);
+        // A list with columns reports its keys to the window (LVN_KEYDOWN) instead.
         if (c.kind == platform::Kind::Edit || c.kind == platform::Kind::Link ||
-            (c.kind == platform::Kind::List && (c.flags & platform::kMultiSelect)))
+            (c.kind == platform::Kind::List && (c.flags & platform::kMultiSelect) &&
+             c.columns.empty()))
             SetWindowSubclass(child, control_procedure, 0, reinterpret_cast<DWORD_PTR>(this));
         if (c.tooltip != nullptr) {
             std::wstring tip = wide(c.tooltip);
@@ -263,6 +266,8 @@ void FormWindow::create_controls() {
 
 void FormWindow::add_columns(HWND list, const platform::Control& c) {
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    if (c.columns.front().ticks)
+        SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(tick_images()));
     for (std::size_t column = 0; column < c.columns.size(); ++column) {
         std::wstring title = wide(c.columns[column].title);
         LVCOLUMNW header{};
@@ -279,18 +284,68 @@ bool FormWindow::has_columns(int id) const {
     return c != nullptr && c->kind == platform::Kind::List && !c->columns.empty();
 }
 
-void FormWindow::set_row(HWND list, int index, const std::string& item) {
+void FormWindow::show_row_count(int id) {
+    HWND list = GetDlgItem(window_, id);
+    SendMessageW(list, LVM_SETITEMCOUNT, list_rows_[id].size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void FormWindow::give_cell(NMLVDISPINFOW& request) const {
+    LVITEMW& cell = request.item;
+    const auto rows = list_rows_.find(static_cast<int>(request.hdr.idFrom));
+    const platform::Control* c = control(static_cast<int>(request.hdr.idFrom));
+    if (rows == list_rows_.end() || c == nullptr || cell.iItem < 0 ||
+        static_cast<std::size_t>(cell.iItem) >= rows->second.size())
+        return;
+    const std::string& row = rows->second[static_cast<std::size_t>(cell.iItem)];
     std::size_t start = 0;
-    for (int column = 0;; ++column) {
-        const std::size_t tab = item.find('\t', start);
-        std::wstring cell = wide(item.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        LVITEMW row{};
-        row.iSubItem = column;
-        row.pszText = cell.data();
-        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
-        if (tab == std::string::npos) break;
-        start = tab + 1;
+    for (int column = 0; column < cell.iSubItem && start != std::string::npos; ++column) {
+        start = row.find('\t', start);
+        if (start != std::string::npos) ++start;
     }
+    std::string text;
+    if (start != std::string::npos) {
+        const std::size_t tab = row.find('\t', start);
+        text = row.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+    }
+    const bool ticks = cell.iSubItem == 0 && !c->columns.empty() && c->columns[0].ticks;
+    if (cell.mask & LVIF_IMAGE) cell.iImage = ticks && !text.empty() ? 1 : 0;
+    if ((cell.mask & LVIF_TEXT) && cell.pszText != nullptr && cell.cchTextMax > 0) {
+        const std::wstring shown = ticks ? std::wstring() : wide(text);
+        const std::size_t count = std::min<std::size_t>(shown.size(), static_cast<std::size_t>(cell.cchTextMax - 1));
+        std::copy_n(shown.begin(), count, cell.pszText);
+        cell.pszText[count] = L'\0';
+    }
+}
+
+HIMAGELIST FormWindow::tick_images() {
+    if (tick_images_ != nullptr) return tick_images_;
+    const int size = scale(16);
+    tick_images_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 0);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, size * 2, size);
+    HGDIOBJ old_picture = SelectObject(dc, picture);
+    // White is the mask's colour: the first image is empty, the second the mark in the text's
+    // colour, drawn with lines as no font is needed for it.
+    const RECT all{0, 0, size * 2, size};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    if (ink == RGB(255, 255, 255)) ink = RGB(254, 254, 254);
+    HPEN pen = CreatePen(PS_SOLID, std::max(2, scale(2)), ink);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    const POINT mark[] = {{size + size * 3 / 16, size * 8 / 16},
+                          {size + size * 6 / 16, size * 11 / 16},
+                          {size + size * 13 / 16, size * 4 / 16}};
+    Polyline(dc, mark, 3);
+    SelectObject(dc, old_pen);
+    DeleteObject(pen);
+    SelectObject(dc, old_picture);
+    ImageList_AddMasked(tick_images_, picture, RGB(255, 255, 255));
+    DeleteObject(picture);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return tick_images_;
 }
 
 void FormWindow::select_all(int id) {
@@ -413,6 +468,20 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 if ((change->uChanged & LVIF_STATE) &&
                     ((change->uNewState ^ change->uOldState) & LVIS_SELECTED))
                     send(id, platform::Event::Change);
+            } else if (notice->code == LVN_ODSTATECHANGED) {
+                // A range selected at once (Shift and a click).
+                const auto* change = reinterpret_cast<const NMLVODSTATECHANGE*>(lparam);
+                if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)
+                    send(id, platform::Event::Change);
+            } else if (notice->code == LVN_GETDISPINFOW) {
+                give_cell(*reinterpret_cast<NMLVDISPINFOW*>(lparam));
+            } else if (notice->code == LVN_KEYDOWN) {
+                // Ctrl+A selects all where the program makes it so.
+                const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lparam);
+                if (key->wVKey == 'A' && GetKeyState(VK_CONTROL) < 0 && is_multi_select(id)) {
+                    select_all(id);
+                    send(id, platform::Event::Change);
+                }
             }
             return 0;
         }
@@ -553,15 +622,8 @@ void FormWindow::set_text(int id, const std::string& text) {
 
 void FormWindow::add_item(int id, const std::string& item) {
     if (has_columns(id)) {
-        HWND list = GetDlgItem(window_, id);
-        LVITEMW row{};
-        row.mask = LVIF_TEXT;
-        row.iItem = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        std::wstring first;
-        row.pszText = first.data();
-        const LRESULT index = SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
-        if (index >= 0) set_row(list, static_cast<int>(index), item);
-        return;
+        list_rows_[id].push_back(item);
+        return show_row_count(id);
     }
     const platform::Control* c = control(id);
     const bool list = c != nullptr && c->kind == platform::Kind::List;
@@ -573,7 +635,13 @@ void FormWindow::add_item(int id, const std::string& item) {
 
 void FormWindow::set_item(int id, int index, const std::string& item) {
     HWND child = GetDlgItem(window_, id);
-    if (has_columns(id)) return set_row(child, index, item);
+    if (has_columns(id)) {
+        std::vector<std::string>& rows = list_rows_[id];
+        if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
+        rows[static_cast<std::size_t>(index)] = item;
+        SendMessageW(child, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
+        return;
+    }
     const bool several = is_multi_select(id);
     const LRESULT selected = SendMessageW(child, LB_GETCURSEL, 0, 0);
     const LRESULT caret = SendMessageW(child, LB_GETCARETINDEX, 0, 0);
@@ -783,17 +851,13 @@ void FormWindow::set_items(int id, const std::vector<std::string>& items) {
     // Drawn once, when all are in.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (has_columns(id)) {
-        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-        SendMessageW(list, LVM_SETITEMCOUNT, items.size(), 0);
-        for (std::size_t index = 0; index < items.size(); ++index) {
-            LVITEMW row{};
-            row.mask = LVIF_TEXT;
-            row.iItem = static_cast<int>(index);
-            std::wstring first;
-            row.pszText = first.data();
-            const LRESULT at = SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
-            if (at >= 0) set_row(list, static_cast<int>(at), items[index]);
-        }
+        // The rows are new: none stays selected by its place.
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        list_rows_[id] = items;
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        return show_row_count(id);
     } else {
         SendMessageW(list, LB_RESETCONTENT, 0, 0);
         for (const std::string& item : items)

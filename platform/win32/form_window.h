@@ -3,11 +3,13 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/form.h"
 
@@ -84,8 +86,12 @@ private:
     // A list shown as rows of cells under column headers (a list view).
     bool has_columns(int id) const;
     void add_columns(HWND list, const platform::Control& c);
-    // Puts an item's cells, separated by tabs, into the row at `index`.
-    void set_row(HWND list, int index, const std::string& item);
+    // A list with columns draws its rows on request from `list_rows_` (a virtual list): one
+    // message per change, however many rows, and nothing in the path of its other messages.
+    void show_row_count(int id);
+    void give_cell(NMLVDISPINFOW& request) const;
+    // The images of a column of ticks: none, and the check mark, drawn at the window's scale.
+    HIMAGELIST tick_images();
     void select_all(int id);
     void send(int id, platform::Event event);
 
@@ -104,6 +110,9 @@ private:
     // shows its ten frames over and over.
     std::map<std::pair<std::string, int>, HBITMAP> pictures_;  // by file and dpi
     bool closing_ = false;
+    // Each list with columns' rows, their cells apart by tabs.
+    std::map<int, std::vector<std::string>> list_rows_;
+    HIMAGELIST tick_images_ = nullptr;
 };
 
 // Gets and dispatches one message, through the dialog manager for the forms' windows; false once

@@ -194,10 +194,21 @@ std::vector<std::string> list_view_rows(HWND list) {
     const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     RemoteMemory memory(list, sizeof(LVITEMW) + kCellChars * sizeof(wchar_t));
+    // A first column of ticks shows each as the list's check mark image.
+    const bool ticks = SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0) != 0;
     std::vector<std::string> rows;
     for (int row = 0; row < count; ++row) {
         std::string cells;
-        for (int column = 0; column < columns; ++column) {
+        if (ticks) {
+            LVITEMW item{};
+            item.mask = LVIF_IMAGE;
+            item.iItem = row;
+            memory.write(0, &item, sizeof item);
+            SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.at(0)));
+            memory.read(0, &item, sizeof item);
+            cells = item.iImage == 1 ? "\u2713" : "";
+        }
+        for (int column = ticks ? 1 : 0; column < columns; ++column) {
             LVITEMW item{};
             item.iSubItem = column;
             item.pszText = reinterpret_cast<wchar_t*>(memory.at(sizeof item));

@@ -140,6 +140,13 @@ TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksWhatRanItsLengthWatche
         EXPECT_TRUE(driver::wait_until([] { return driver::processes_named("reelrun.exe") == 1; },
                                        driver::milliseconds(30000)));
         EXPECT_EQ(listing(game_), before_);
+        // The open window ticks the demo played to its end (drawn as the list's check mark,
+        // which needs no font), without a new start.
+        EXPECT_TRUE(driver::wait_until([&] {
+            for (const std::string& row : rows(window))
+                if (row.find("\tstart.dem\t") != std::string::npos) return row.rfind("\u2713\t", 0) == 0;
+            return false;
+        })) << rows(window).front();
         PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(program.wait_for_exit(), 0);
     }

@@ -188,6 +188,25 @@ TEST_F(DemosWindowTest, ADemoPlayedToItsEndShowsAsWatchedUntilItChanges) {
     EXPECT_EQ(row_of(*opened, "renamed.dem").rfind("\t", 0), 0u);
 }
 
+// Another start that plays a demo to its end marks it: the open window ticks it without a new
+// reading, and keeps the search and the selection.
+TEST_F(DemosWindowTest, AnOpenWindowTicksADemoAnotherStartMarks) {
+    const auto opened = open();
+    opened->form->set_text(DemosWindow::SearchBox, "ranger");
+    opened->form->send(DemosWindow::SearchBox, platform::Event::Change);
+    const std::size_t found = rows(*opened).size();
+    ASSERT_EQ(row_of(*opened, "quake.dem").rfind("\t", 0), 0u);
+    const auto entry = platform::entry_of(path_of("quake.dem"));
+    ASSERT_TRUE(entry);
+    library::MarkWatched(cache_dir_.str(), library::WatchedKey(path_of("quake.dem"), -1, entry->size,
+                                                              entry->modified_seconds));
+    for (int poll = 0; poll < library::kWatchedLookPolls; ++poll)
+        opened->form->send(DemosWindow::DemoListView, platform::Event::Timer);
+    EXPECT_EQ(row_of(*opened, "quake.dem").rfind("\u2713\t", 0), 0u) << row_of(*opened, "quake.dem");
+    EXPECT_EQ(rows(*opened).size(), found);
+    EXPECT_EQ(row_of(*opened, "quakeworld.qwd").rfind("\t", 0), 0u);
+}
+
 TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
     {
         const auto opened = open();
