@@ -100,6 +100,13 @@ void DemoList::apply(const ListUpdate& update) {
     if (!update.files.empty() || !update.removed.empty()) refresh();
 }
 
+std::size_t DemoList::count_of(const std::function<bool(const std::string& path)>& holds) const {
+    std::size_t count = 0;
+    for (const auto& [key, rows] : files_)
+        if (!rows.empty() && holds(rows.front().path)) count += rows.size();
+    return count;
+}
+
 bool DemoList::set_watched(std::set<std::string> watched) {
     watched_ = std::move(watched);
     bool changed = false;

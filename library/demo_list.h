@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -55,6 +56,8 @@ public:
     int sort_column() const { return sort_column_; }
     bool rising() const { return rising_; }
 
+    // How many demos the list holds of the files that `holds` takes (by the file's path).
+    std::size_t count_of(const std::function<bool(const std::string& path)>& holds) const;
     // The rows shown, in order.
     const std::vector<const DemoRow*>& shown() const { return shown_; }
     std::size_t total() const { return total_; }

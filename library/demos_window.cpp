@@ -48,8 +48,15 @@ int saved_number(const std::string& key, const std::string& file, int fallback, 
 // An empty list names the folders it looked in up to so many; more are counted.
 constexpr std::size_t kPlacesNamed = 3;
 
+// "1,440": the thousands apart, as a person reads a count.
+std::string count_text(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
 std::string plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + ' ' + (count == 1 ? one : many);
+    return count_text(count) + ' ' + (count == 1 ? one : many);
 }
 
 }  // namespace
@@ -57,7 +64,7 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,
                        bool finished, std::size_t files_read, std::size_t passed_over,
                        const std::vector<std::string>& places) {
-    std::string status = "Showing " + std::to_string(shown) + " of " + plural(total, "demo", "demos") + '.';
+    std::string status = "Showing " + count_text(shown) + " of " + plural(total, "demo", "demos") + '.';
     if (finished && total == 0) {
         if (places.empty()) {
             status = "No folder to look in: set up a game in Options, or choose Add a folder\u2026";
@@ -250,6 +257,13 @@ void DemosWindow::remove_folder() {
                                "by itself.");
         return;
     }
+    const std::string folder = *holder;
+    const std::size_t listed = list_.count_of([&](const std::string& file) {
+        return OutermostFolders({folder, file}).size() == 1;
+    });
+    if (!platform::ask_yes_no("Stop listing " + plural(listed, "demo", "demos") + " of " + folder +
+                              "? The files stay where they are."))
+        return;
     added.erase(holder);
     SaveAddedFolders(settings_folder_, added);
     start_reading();

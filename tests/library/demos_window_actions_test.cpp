@@ -62,8 +62,17 @@ TEST_F(DemosWindowTest, AnAddedFolderIsReadAndRemovedAgain) {
     form.click(DemosWindow::ShowButton);
     EXPECT_EQ(platform::posix::desktop_journal(),
               std::vector<std::string>{"show in folder " + (other / "mine.qwd")});
+    // Remove its folder asks first, with how many demos the list stops showing; No keeps it.
+    platform::posix::desktop_journal().clear();
+    form.click(DemosWindow::RemoveButton);
+    EXPECT_EQ(platform::posix::desktop_journal(),
+              std::vector<std::string>{"question: Stop listing 1 demo of " + other.str() +
+                                       "? The files stay where they are."});
+    EXPECT_EQ(library::AddedFolders(settings_dir_.str()), std::vector<std::string>{other.str()});
+    platform::posix::answers() = {platform::Answer::Yes};
     form.click(DemosWindow::RemoveButton);
     EXPECT_TRUE(library::AddedFolders(settings_dir_.str()).empty());
+    EXPECT_TRUE(fs::exists(other.path() / "mine.qwd"));
     // A demo of the window's own places has no added folder to remove: a message says so.
     form.select_items(DemosWindow::DemoListView, {0});
     platform::posix::desktop_journal().clear();
