@@ -55,10 +55,10 @@ std::vector<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_n
 // The next demo on the console; a line read then answers ("skip", "stop"), as does the end of the
 // input: play.
 dialogs::NextDemo ConsoleDialogs::AskBetweenDemos(const std::string& file_name,
-                                                  std::size_t following,
+                                                  std::size_t place, std::size_t count,
                                                   const dialogs::DescribeDemo& describe) {
     std::cerr << "Reelrun: next: " << dialogs::DemoChoiceLine({file_name, core::SummaryLine(describe(0, {}))}) << ". "
-              << dialogs::FollowingText(following) << std::endl;
+              << dialogs::PlaceText(place, count) << std::endl;
     std::string answer;
     if (!std::getline(std::cin, answer)) return dialogs::NextDemo::Play;
     if (answer == "skip") return dialogs::NextDemo::Skip;

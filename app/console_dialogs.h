@@ -12,7 +12,7 @@ public:
     std::vector<std::size_t> ChooseDemo(const std::string& archive_name,
                                         const std::vector<std::string>& names,
                                         const dialogs::DescribeDemo& describe) override;
-    dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t following,
+    dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t place, std::size_t count,
                                       const dialogs::DescribeDemo& describe) override;
     void OpenOptions() override;
     // The list on standard error: one line per demo, numbered; then numbers to play, or a line

@@ -38,9 +38,9 @@ std::vector<std::size_t> FormDialogs::ChooseDemo(const std::string& archive_name
 }
 
 dialogs::NextDemo FormDialogs::AskBetweenDemos(const std::string& file_name,
-                                               std::size_t following,
+                                               std::size_t place, std::size_t count,
                                                const dialogs::DescribeDemo& describe) {
-    auto logic = std::make_unique<dialogs::BetweenDemos>(file_name, following, describe);
+    auto logic = std::make_unique<dialogs::BetweenDemos>(file_name, place, count, describe);
     const dialogs::BetweenDemos& window = *logic;
     platform::open_form(std::move(logic), platform::FormRole::Main);
     if (!platform::handle_messages_until([&] { return window.done(); }))

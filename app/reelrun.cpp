@@ -242,6 +242,7 @@ void Reelrun::play_in_turn(int first_status) {
     platform::splash_hide();
     platform::set_environment_variable(kQueuedDemoVariable, "1");
     int status = first_status;
+    std::size_t row_place = 1;  // the first demo of the row has played
     for (;;) {
         if (queue_) {
             for (const std::string& entry : queue_->take()) {
@@ -266,15 +267,18 @@ void Reelrun::play_in_turn(int first_status) {
         }
         QueuedDemo next = waiting_.front();
         waiting_.pop_front();
+        ++row_place;
         if (next.member && next.member_name.empty()) next.member_name = MemberName(next.path, *next.member);
         const dialogs::NextDemo answer = dialogs_.AskBetweenDemos(
-            next.member ? next.member_name : FileName(next.path), waiting_.size(),
+            next.member ? next.member_name : FileName(next.path), row_place,
+            row_place + waiting_.size(),
             [next](std::size_t, std::stop_token stop) {
                 return next.member ? demos::DescribeArchiveMember(next.path, *next.member, std::move(stop))
                                    : demos::DescribeDemoFile(next.path, std::move(stop));
             });
         if (answer == dialogs::NextDemo::Stop) {
             waiting_.clear();
+            row_place = 0;  // what is queued later is a row of its own
             if (queue_) queue_->take();
             continue;
         }

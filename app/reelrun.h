@@ -33,8 +33,8 @@ public:
                                                 const std::vector<std::string>& names,
                                                 const dialogs::DescribeDemo& describe) = 0;
     // Between two demos of a row: shows the next one's file name, what it shows (`describe`, on a
-    // worker thread) and how many follow it; the user's answer, or Play after the wait.
-    virtual dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t following,
+    // worker thread) and its place in the row of `count`; the user's answer, or Play after the wait.
+    virtual dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t place, std::size_t count,
                                               const dialogs::DescribeDemo& describe) = 0;
     // Opens Reelrun Demos on `folders` (none: the places it looks in by itself); from then on it
     // owns the run.

@@ -1,6 +1,8 @@
 // The window between two demos: its layout and handlers.
 #include "dialogs/between_demos.h"
 
+#include <algorithm>
+
 namespace dialogs {
 
 namespace {
@@ -32,8 +34,22 @@ std::string FollowingText(std::size_t following) {
     return std::to_string(following) + " more after this one.";
 }
 
-BetweenDemos::BetweenDemos(std::string file_name, std::size_t following, DescribeDemo describe)
-    : file_name_(std::move(file_name)), following_(following), describe_(std::move(describe)) {}
+std::string PlaceText(std::size_t place, std::size_t count) {
+    return std::to_string(place) + " of " + std::to_string(count) + ": " +
+           FollowingText(count > place ? count - place : 0);
+}
+
+std::string CountdownText(int milliseconds_left) {
+    return "Next in " + std::to_string((std::max(milliseconds_left, 0) + 999) / 1000) + " s:";
+}
+
+BetweenDemos::BetweenDemos(std::string file_name, std::size_t place, std::size_t count,
+                           DescribeDemo describe)
+    : file_name_(std::move(file_name)), place_(place), count_(count), describe_(std::move(describe)) {}
+
+void BetweenDemos::show_seconds_left() {
+    view_->set_text(Heading, CountdownText(kBetweenDemosWaitMs - waited_ms_));
+}
 
 const platform::Layout& BetweenDemos::layout() const { return kLayout; }
 
@@ -42,7 +58,8 @@ void BetweenDemos::on_load(platform::FormView& view) {
     view.set_title(kBetweenDemosTitle);
     view.set_text(FileName, file_name_);
     view.set_text(Details, kReadingDetails);
-    view.set_text(Following, FollowingText(following_));
+    view.set_text(Following, PlaceText(place_, count_));
+    show_seconds_left();
     describer_ = std::make_unique<DemoDescriber>(1, describe_);
     view.set_timer(kTickMs);
 }
@@ -55,7 +72,8 @@ void BetweenDemos::on_event(int id, platform::Event event) {
                 for (const auto& [place, description] : describer_->take_read())
                     view_->set_text(Details, core::SummaryLine(description));
             waited_ms_ += kTickMs;
-            if (waited_ms_ >= kBetweenDemosWaitMs) finish(NextDemo::Play);
+            if (waited_ms_ >= kBetweenDemosWaitMs) return finish(NextDemo::Play);
+            if (waited_ms_ % 1000 == 0) show_seconds_left();
             return;
         case platform::Event::CloseBox:
             return finish(NextDemo::Stop);

@@ -1,5 +1,6 @@
 // The window between two demos of a row: which demo comes next (its file name, and its game and
-// map once read) and how many follow it. Play now (Enter) plays it at once, as does the end of the
+// map once read), its place in the row and how many follow it, and the seconds left before it
+// plays. Play now (Enter) plays it at once, as does the end of the
 // wait; Skip passes over it; Stop (Escape, the close box) ends the row.
 #pragma once
 
@@ -18,9 +19,9 @@ class BetweenDemos : public platform::FormLogic {
 public:
     enum Id { Heading = 101, FileName, Details, Following, PlayButton, SkipButton, StopButton };
 
-    // `file_name`: the next demo's; `following`: how many come after it; `describe` reads what it
-    // shows (place 0), on a worker thread.
-    BetweenDemos(std::string file_name, std::size_t following, DescribeDemo describe);
+    // `file_name`: the next demo's; `place`: its place in the row of `count` (from 1); `describe`
+    // reads what it shows (place 0), on a worker thread.
+    BetweenDemos(std::string file_name, std::size_t place, std::size_t count, DescribeDemo describe);
 
     const platform::Layout& layout() const override;
     void on_load(platform::FormView& view) override;
@@ -31,9 +32,10 @@ public:
 
 private:
     void finish(NextDemo answer);
+    void show_seconds_left();
 
     std::string file_name_;
-    std::size_t following_;
+    std::size_t place_, count_;
     DescribeDemo describe_;
     std::unique_ptr<DemoDescriber> describer_;
     platform::FormView* view_ = nullptr;
@@ -47,5 +49,9 @@ inline constexpr const char* kBetweenDemosTitle = "Reelrun";
 inline constexpr int kBetweenDemosWaitMs = 3000;
 // "2 more after this one", "the last one".
 std::string FollowingText(std::size_t following);
+// "2 of 5: 3 more after this one."
+std::string PlaceText(std::size_t place, std::size_t count);
+// "Next in 3 s:", the wait's whole seconds left, rounded up.
+std::string CountdownText(int milliseconds_left);
 
 }  // namespace dialogs

@@ -38,7 +38,7 @@ public:
     std::string demo_answer;  // the first demo of this name
     std::optional<std::size_t> demo_answer_place;  // or the demo at this place
     std::vector<dialogs::DemoChoice> demos_offered;
-    dialogs::NextDemo AskBetweenDemos(const std::string&, std::size_t,
+    dialogs::NextDemo AskBetweenDemos(const std::string&, std::size_t, std::size_t,
                                       const dialogs::DescribeDemo&) override {
         return dialogs::NextDemo::Play;
     }

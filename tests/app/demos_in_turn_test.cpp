@@ -179,7 +179,7 @@ TEST_F(DemosInTurn, SeveralDemosChosenInAPackPlayInTurn) {
                                                   staged_as("baseq2/demos/tempdemo.dm2", quake2_demo_)}))
         << read_file(output);
     const std::string said = read_file(output);
-    EXPECT_NE(said.find("next: e1m3.dem  \u2014  Quake. 2 more after this one."), std::string::npos)
+    EXPECT_NE(said.find("next: e1m3.dem  \u2014  Quake. 2 of 4: 2 more after this one."), std::string::npos)
         << said;
     EXPECT_EQ(listing(quake_), before);
 }
@@ -209,7 +209,7 @@ TEST_P(BetweenDemos, TheAnswerPlaysSkipsOrStops) {
     for (int place : GetParam().played) expected.push_back(staged_as("id1/tempdemo.dem", demos[place]));
     EXPECT_EQ(staged(), expected) << read_file(output);
     const std::string said = read_file(output);
-    EXPECT_NE(said.find("next: b.dem  \u2014  Quake. 1 more after this one."), std::string::npos)
+    EXPECT_NE(said.find("next: b.dem  \u2014  Quake. 2 of 3: 1 more after this one."), std::string::npos)
         << said;
     EXPECT_EQ(listing(quake_), before);
 }

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 class Between : public ::testing::Test {
 protected:
     Between()
-        : window_("second run.dem", 2,
+        : window_("second run.dem", 2, 4,
                   [](std::size_t, std::stop_token) {
                       return core::DemoSummary{"Quake", "e1m2", "", "0:30", 30};
                   }),
@@ -31,9 +31,9 @@ protected:
 
 TEST_F(Between, ShowsTheNextDemoWhatItShowsAndHowManyFollow) {
     form_.load();
-    EXPECT_EQ(form_.text(BetweenDemos::Heading), "Next:");
+    EXPECT_EQ(form_.text(BetweenDemos::Heading), "Next in 3 s:");
     EXPECT_EQ(form_.text(BetweenDemos::FileName), "second run.dem");
-    EXPECT_EQ(form_.text(BetweenDemos::Following), "2 more after this one.");
+    EXPECT_EQ(form_.text(BetweenDemos::Following), "2 of 4: 2 more after this one.");
     EXPECT_GT(form_.timer, 0);
     // The details come in from the worker thread on a tick of the timer.
     for (int tick = 0; tick < 500 && form_.text(BetweenDemos::Details) != "Quake, e1m2, 0:30"; ++tick) {
@@ -44,6 +44,19 @@ TEST_F(Between, ShowsTheNextDemoWhatItShowsAndHowManyFollow) {
     EXPECT_EQ(form_.text(BetweenDemos::Details), "Quake, e1m2, 0:30");
     EXPECT_EQ(dialogs::FollowingText(0), "The last one.");
     EXPECT_EQ(dialogs::FollowingText(1), "1 more after this one.");
+    EXPECT_EQ(dialogs::PlaceText(5, 5), "5 of 5: The last one.");
+}
+
+// The heading counts the wait down, one second at a time.
+TEST_F(Between, CountsTheWaitDown) {
+    form_.load();
+    std::vector<std::string> headings{form_.text(BetweenDemos::Heading)};
+    while (!window_.done()) {
+        form_.send(0, Event::Timer);
+        if (form_.text(BetweenDemos::Heading) != headings.back())
+            headings.push_back(form_.text(BetweenDemos::Heading));
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"Next in 3 s:", "Next in 2 s:", "Next in 1 s:"}));
 }
 
 TEST_F(Between, PlaysTheNextByItselfOnceTheWaitIsOver) {

@@ -93,7 +93,7 @@ TEST_F(DemosInTurn, TheWindowBetweenTwoDemosStopsTheRowOrPlaysTheNextAtOnce) {
         ASSERT_NE(between, nullptr) << game_log();
         EXPECT_EQ(driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::FileName)), "b.dem");
         EXPECT_EQ(driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::Following)),
-                  "1 more after this one.");
+                  "2 of 3: 1 more after this one.");
         EXPECT_TRUE(driver::wait_until([&] {
             return driver::text_of(GetDlgItem(between, dialogs::BetweenDemos::Details)) == "Quake";
         }));
