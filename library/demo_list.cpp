@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
+#include <string_view>
 
 #include "core/natural_order.h"
 #include "library/demo_search.h"
@@ -46,8 +48,9 @@ std::string place_key(const std::string& path) {
 
 const std::string& folded(const DemoRow& row) {
     if (!row.is_folded) {
-        row.folded = FoldForSearch(row.demo.name + '\n' + row.demo.summary.map + '\n' +
-                                   row.demo.summary.players + '\n' + row.folder);
+        row.folded = FoldForSearch(row.demo.name + '\n' + row.demo.summary.game + '\n' +
+                                   row.demo.summary.map + '\n' + row.demo.summary.players +
+                                   '\n' + row.folder);
         row.is_folded = true;
     }
     return row.folded;
@@ -121,6 +124,19 @@ bool DemoList::set_watched(std::set<std::string> watched) {
     return changed;
 }
 
+bool IsOfGame(const std::string& game, const std::string& filter) {
+    if (!game.starts_with(filter)) return false;
+    const std::string_view rest = std::string_view(game).substr(filter.size());
+    return rest.empty() || rest == " multi-view" || rest == " cinematic";
+}
+
+void DemoList::set_game(const std::string& game) {
+    const bool known = std::find(std::begin(kGameFilters) + 1, std::end(kGameFilters), game) !=
+                       std::end(kGameFilters);
+    game_ = known ? game : "";
+    refresh();
+}
+
 void DemoList::set_search(const std::string& typed) {
     words_ = SearchWords(typed);
     refresh();
@@ -138,7 +154,9 @@ void DemoList::refresh() {
     shown_.clear();
     for (const auto& [key, rows] : files_)
         for (const DemoRow& row : rows)
-            if (words_.empty() || MatchesEveryWord(folded(row), words_)) shown_.push_back(&row);
+            if ((game_.empty() || IsOfGame(row.demo.summary.game, game_)) &&
+                (words_.empty() || MatchesEveryWord(folded(row), words_)))
+                shown_.push_back(&row);
     if (sort_column_ < 0) return;
     const int column = sort_column_;
     auto before_by_number = [column](const DemoRow* a, const DemoRow* b) {

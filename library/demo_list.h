@@ -51,6 +51,9 @@ public:
     bool set_watched(std::set<std::string> watched);
     // What the player typed in the search box.
     void set_search(const std::string& typed);
+    // Only the demos of one game (one of kGameFilters, its multi-view demos and cinematics with
+    // it); the first of them, or an unknown one, shows every game's.
+    void set_game(const std::string& game);
     // Orders the list by `column`; the same column again turns the order round.
     void sort_by(int column);
     int sort_column() const { return sort_column_; }
@@ -75,10 +78,17 @@ private:
     std::map<std::string, std::vector<DemoRow>> files_;
     std::size_t total_ = 0;
     std::vector<std::string> words_;
+    std::string game_;  // empty: every game
     int sort_column_ = -1;  // -1: by folder and file
     bool rising_ = true;
     std::vector<const DemoRow*> shown_;
 };
+
+// The game filter's choices: every game, then each game alone.
+inline constexpr const char* kGameFilters[] = {"All games", "Quake",    "QuakeWorld", "Quake II",
+                                               "Hexen II",  "HexenWorld", "Sin"};
+// True when a demo of `game` (the Game column's text) is one of `filter`'s.
+bool IsOfGame(const std::string& game, const std::string& filter);
 
 // The Date column's text: the file's last change in local time, "2026-12-31 22:43".
 std::string DateText(std::int64_t modified_seconds);

@@ -111,8 +111,10 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     // window moves them again as the user resizes it.
     const int bottom = kHeight - 36 + grow_y;
     controls_ = {
-        {SearchLabel, Kind::Label, "Search:", 12, 15, 50, 17},
-        {SearchBox, Kind::Edit, "", 64, 12, 824 + grow_x, 21, nullptr, kGrowWidth},
+        {SearchLabel, Kind::Label, "&Search:", 12, 15, 50, 17},
+        {SearchBox, Kind::Edit, "", 64, 12, 680 + grow_x, 21, nullptr, kGrowWidth | kFindBox},
+        {GameFilter, Kind::Combo, "", 750 + grow_x, 12, 138, 21, "Only the demos of one game",
+         kListOnly | kFollowRight},
         {DemoListView, Kind::List, "", 12, 42, 876 + grow_x, 404 + grow_y, nullptr,
          kMultiSelect | kGrowWidth | kGrowHeight, columns_},
         {Status, Kind::Label, "", 12, bottom - 22, 876 + grow_x, 17, nullptr,
@@ -133,6 +135,8 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
 void DemosWindow::on_load(platform::FormView& view) {
     view_ = &view;
     view.set_title(kDemosWindowTitle);
+    for (const char* game : kGameFilters) view.add_item(GameFilter, game);
+    view.set_text(GameFilter, kGameFilters[0]);
     start_reading();
     view.set_timer(kListPollMilliseconds);
 }
@@ -297,8 +301,11 @@ void DemosWindow::on_event(int id, platform::Event event) {
         return take_news();
     }
     if (event == Event::CloseBox) return close();
-    if (event == Event::Change && id == SearchBox) {
-        list_.set_search(view_->text(SearchBox));
+    if (event == Event::Change && (id == SearchBox || id == GameFilter)) {
+        if (id == SearchBox)
+            list_.set_search(view_->text(SearchBox));
+        else
+            list_.set_game(view_->text(GameFilter));
         show_rows();
         return show_status();
     }

@@ -49,6 +49,7 @@ public:
         AddButton,
         RemoveButton,
         OptionsButton,
+        GameFilter,
     };
 
     // The settings (size, columns, added folders) are kept in `settings_folder`'s settings file,

@@ -34,6 +34,9 @@ enum Flag : unsigned {
     kGrowHeight = 128,
     kFollowRight = 256,
     kFollowBottom = 512,
+    // The window's search box: Ctrl+F puts the focus in it, and what is typed in a list of the
+    // window goes on in it.
+    kFindBox = 1024,
 };
 
 // A list's column: its header and its width in pixels at 96 dpi. A column of ticks has cells

@@ -138,6 +138,8 @@ public:
     }
     // Enter: the default button's click, or the logic's Enter for the focused control.
     void press_enter();
+    // Ctrl+F, or a character typed in a list, for the window's search box: TRUE when taken.
+    gboolean take_find_key(guint key, GdkModifierType state);
     // Escape: the cancel button's click.
     void press_escape();
 
@@ -228,6 +230,9 @@ GtkWidget* Form::make_list(const Control& c) {
     GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(rows));
     g_object_unref(rows);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), !c.columns.empty());
+    // What is typed in a list goes to the window's search box (kFindBox), not to a search of
+    // the list's own.
+    gtk_tree_view_set_enable_search(GTK_TREE_VIEW(view), FALSE);
     for (std::size_t column = 0; column < columns; ++column) {
         GtkCellRenderer* cell = gtk_cell_renderer_text_new();
         GtkTreeViewColumn* shown = gtk_tree_view_column_new_with_attributes(
@@ -386,6 +391,47 @@ void Form::build(bool main_window) {
                      }),
                      this);
     gtk_widget_add_controller(window_, keys);
+    // Before the focused control sees them: Ctrl+F, and characters typed in a list.
+    GtkEventController* find_keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(find_keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(find_keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                                    gpointer data) -> gboolean {
+                         return static_cast<Form*>(data)->take_find_key(key, state);
+                     }),
+                     this);
+    gtk_widget_add_controller(window_, find_keys);
+}
+
+gboolean Form::take_find_key(guint key, GdkModifierType state) {
+    const Control* box = nullptr;
+    for (const Control& c : logic_->layout().controls)
+        if (c.flags & kFindBox) box = &c;
+    GtkWidget* entry = box != nullptr ? widget(box->id) : nullptr;
+    if (entry == nullptr) return FALSE;
+    const bool control_key = (state & GDK_CONTROL_MASK) != 0;
+    if (control_key && (key == GDK_KEY_f || key == GDK_KEY_F) && !(state & GDK_ALT_MASK)) {
+        gtk_widget_grab_focus(entry);  // its text selected, to be typed over
+        return TRUE;
+    }
+    const gunichar typed = gdk_keyval_to_unicode(key);
+    if (control_key || (state & GDK_ALT_MASK) || typed < 0x20 || typed == 0x7f) return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+    bool in_list = false;
+    for (const Control& c : logic_->layout().controls)
+        if (c.kind == Kind::List && focus != nullptr && widget(c.id) != nullptr &&
+            (focus == widget(c.id) || gtk_widget_is_ancestor(focus, widget(c.id))))
+            in_list = true;
+    if (!in_list) return FALSE;
+    gtk_entry_grab_focus_without_selecting(GTK_ENTRY(entry));
+    char text[8] = {};
+    g_unichar_to_utf8(typed, text);
+    int at = -1;  // the end
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+    at = gtk_editable_get_position(GTK_EDITABLE(entry));
+    gtk_editable_insert_text(GTK_EDITABLE(entry), text, -1, &at);
+    gtk_editable_set_position(GTK_EDITABLE(entry), at);
+    return TRUE;
 }
 
 void Form::build_resizable(const Layout& layout) {

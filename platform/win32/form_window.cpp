@@ -96,9 +96,11 @@ const platform::Control* FormWindow::next_control(int id) const {
     const auto& controls = logic_->layout().controls;
     for (std::size_t i = 0; i + 1 < controls.size(); ++i)
         if (controls[i].id == id) {
-            // Labels are no stops of the tab order.
+            // Labels are no stops of the tab order; a combo box beside an edit box filters what
+            // the edit box searches, and Down passes over it.
             for (std::size_t j = i + 1; j < controls.size(); ++j)
-                if (controls[j].kind != platform::Kind::Label) return &controls[j];
+                if (controls[j].kind != platform::Kind::Label && controls[j].kind != platform::Kind::Combo)
+                    return &controls[j];
         }
     return nullptr;
 }
@@ -924,7 +926,38 @@ bool FormWindow::pre_translate(MSG& message) {
     wchar_t name[32];
     if (root == nullptr || GetClassNameW(root, name, 32) == 0 || std::wstring(name) != kFormClass)
         return false;
+    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+    if (form != nullptr && form->take_find_key(message)) return true;
     return IsDialogMessageW(root, &message) != 0;
+}
+
+const platform::Control* FormWindow::find_box() const {
+    for (const auto& c : logic_->layout().controls)
+        if (c.flags & platform::kFindBox) return &c;
+    return nullptr;
+}
+
+bool FormWindow::take_find_key(const MSG& message) {
+    const platform::Control* box = find_box();
+    if (box == nullptr) return false;
+    HWND edit = GetDlgItem(window_, box->id);
+    if (message.message == WM_KEYDOWN && message.wParam == 'F' && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        return true;
+    }
+    // A character typed in a list goes on in the search box, as a search there.
+    if (message.message != WM_CHAR || message.wParam < L' ' || message.wParam == 0x7f) return false;
+    const platform::Control* typed_in = control(GetDlgCtrlID(message.hwnd));
+    if (typed_in == nullptr || typed_in->kind != platform::Kind::List ||
+        GetAncestor(message.hwnd, GA_ROOT) != window_)
+        return false;
+    SetFocus(edit);
+    const int end = GetWindowTextLengthW(edit);
+    SendMessageW(edit, EM_SETSEL, end, end);
+    SendMessageW(edit, WM_CHAR, message.wParam, message.lParam);
+    return true;
 }
 
 }  // namespace platform::win32

@@ -79,7 +79,8 @@ private:
     HBITMAP load_picture(const std::string& path) const;
     void draw_link(HWND link, HDC dc) const;
     const platform::Control* control(int id) const;
-    // The control after `id` in the tab order, labels passed over; nullptr after the last.
+    // The control after `id` in the tab order, labels and combo boxes passed over; nullptr after
+    // the last.
     const platform::Control* next_control(int id) const;
     // A list where several items can be selected.
     bool is_multi_select(int id) const;
@@ -94,6 +95,10 @@ private:
     HIMAGELIST tick_images();
     void select_all(int id);
     void send(int id, platform::Event event);
+    // The control flagged kFindBox, if any; and a key for it (Ctrl+F, or a character typed in a
+    // list), taken: true.
+    const platform::Control* find_box() const;
+    bool take_find_key(const MSG& message);
 
     std::unique_ptr<platform::FormLogic> logic_;
     HWND window_ = nullptr;

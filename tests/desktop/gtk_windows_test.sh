@@ -194,7 +194,8 @@ keys "$chooser" shift+Down Return
     fail "Enter did not play both selected demos: $(cat "$work/game.log")"
 
 # Reelrun Demos: the demos of Downloads (and of the game's folders) in one resizable window; a
-# search typed into it narrows the list to the one demo of its map's title, and Enter plays it.
+# search typed into it (after Ctrl+F, and on from the list) narrows the list to the one demo of
+# its map's title, and Enter plays it.
 mkdir -p "$HOME/Downloads/matches"
 cp "$game_data/quake.dem" "$HOME/Downloads/alpha.dem"
 cp "$game_data/quake-recording.dem" "$HOME/Downloads/matches/beta.dem"
@@ -205,10 +206,15 @@ demos=$(window '^Reelrun Demos$') || fail "no Reelrun Demos window"
 of_entry "$demos" reelrun-demos
 sleep 2
 picture linux-demos.png 1215x702+0+0
-click "$demos" 200 20  # the search box
-xdotool type --delay 50 "reelrun ACTION"
+# Ctrl+F goes to the search box from the list; what is typed in the list goes on there.
+click "$demos" 100 70  # a row of the list
+keys "$demos" ctrl+f
+xdotool type --delay 50 "reelrun "
+sleep 0.5
+click "$demos" 110 70  # the first row of the list (elsewhere: the pointer must move)
+xdotool type --delay 50 "ACTION"
 sleep 1
-click "$demos" 100 70  # the first row of the list
+click "$demos" 120 70  # the first row of the list
 keys "$demos" Return
 size=$(wc -c <"$game_data/quake-action.dem")
 for _ in $(seq 150); do grep -q "file: id1/tempdemo.dem $size " "$work/game.log" 2>/dev/null && break; sleep 0.2; done

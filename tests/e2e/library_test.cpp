@@ -193,6 +193,55 @@ TEST_F(Library, TypeDownAndEnterPlayTheDemoFound) {
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+// Ctrl+F goes to the search box; what is typed in the list goes on there, as a search.
+TEST_F(Library, CtrlFAndWhatIsTypedInTheListGoToTheSearchBox) {
+    Program program(exe(), "--library");
+    HWND window = open_and_read(program);
+    ASSERT_NE(window, nullptr);
+    HWND search = GetDlgItem(window, DemosWindow::SearchBox);
+    HWND list = GetDlgItem(window, DemosWindow::DemoListView);
+    SetForegroundWindow(window);
+    ASSERT_TRUE(driver::wait_until([&] { return GetForegroundWindow() == window; }));
+    auto focused = [&] {
+        GUITHREADINFO focus{};
+        focus.cbSize = sizeof focus;
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &focus);
+        return focus.hwndFocus;
+    };
+    auto type = [](std::initializer_list<WORD> keys, bool with_control) {
+        std::vector<INPUT> input;
+        auto key = [&](WORD code, bool up) {
+            INPUT one{};
+            one.type = INPUT_KEYBOARD;
+            one.ki.wVk = code;
+            one.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            input.push_back(one);
+        };
+        if (with_control) key(VK_CONTROL, false);
+        for (WORD code : keys) {
+            key(code, false);
+            key(code, true);
+        }
+        if (with_control) key(VK_CONTROL, true);
+        SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    };
+    // Down goes from the search box into the list.
+    ASSERT_TRUE(driver::wait_until([&] { return focused() == search; }));
+    driver::press_key(window, VK_DOWN);
+    ASSERT_TRUE(driver::wait_until([&] { return focused() == list; }));
+    type({'W', 'I', 'Z'}, false);
+    EXPECT_TRUE(driver::wait_until([&] { return driver::text_of(search) == "wiz"; }))
+        << driver::text_of(search);
+    EXPECT_TRUE(driver::wait_until([&] { return files(window) == std::vector<std::string>{"dm3 final.dem"}; }));
+    EXPECT_EQ(focused(), search);
+    driver::press_key(window, VK_DOWN);
+    ASSERT_TRUE(driver::wait_until([&] { return focused() == list; }));
+    type({'F'}, true);
+    EXPECT_TRUE(driver::wait_until([&] { return focused() == search; }));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
 // The window is resizable: the list takes the room, and the size is kept for the next start.
 TEST_F(Library, TheListTakesTheRoomOfAResizedWindowAndTheSizeIsKept) {
     Program program(exe(), "--library");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "demos_window_fixture.h"
@@ -129,6 +130,40 @@ TEST_F(DemosWindowTest, ASecondStartReadsNoDemoAndAChangedFileIsReadAgain) {
     EXPECT_EQ(status(*changed), "Showing 14 of 14 demos. Read 1 new or changed file.");
     EXPECT_NE(row_of(*changed, "quake2.mvd2").find("Charlie"), std::string::npos);
     EXPECT_EQ(row_of(*changed, "quakeworld.mvd"), "");
+}
+
+// The search finds a game by its name, and the game filter shows one game's demos alone, its
+// multi-view demos and cinematics with it.
+TEST_F(DemosWindowTest, TheGameIsSearchedAndFiltered) {
+    const auto opened = open();
+    auto games_shown = [&] {
+        std::set<std::string> games;
+        for (const std::string& row : rows(*opened)) {
+            const std::size_t file_end = row.find('\t', row.find('\t') + 1);
+            games.insert(row.substr(file_end + 1, row.find('\t', file_end + 1) - file_end - 1));
+        }
+        return games;
+    };
+    opened->form->set_text(DemosWindow::SearchBox, "hexen");
+    opened->form->send(DemosWindow::SearchBox, platform::Event::Change);
+    EXPECT_EQ(games_shown(), (std::set<std::string>{"Hexen II", "HexenWorld"}));
+    opened->form->set_text(DemosWindow::SearchBox, "");
+    opened->form->send(DemosWindow::SearchBox, platform::Event::Change);
+    const std::pair<const char*, std::set<std::string>> filters[] = {
+        {"QuakeWorld", {"QuakeWorld", "QuakeWorld multi-view"}},
+        {"Quake II", {"Quake II", "Quake II multi-view", "Quake II cinematic"}},
+        {"Quake", {"Quake"}},
+        {"Sin", {"Sin"}},
+    };
+    for (const auto& [filter, games] : filters) {
+        opened->form->set_text(DemosWindow::GameFilter, filter);
+        opened->form->send(DemosWindow::GameFilter, platform::Event::Change);
+        EXPECT_EQ(games_shown(), games) << filter;
+    }
+    opened->form->set_text(DemosWindow::GameFilter, "All games");
+    opened->form->send(DemosWindow::GameFilter, platform::Event::Change);
+    EXPECT_EQ(rows(*opened).size(), 15u);
+    EXPECT_EQ(status(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
 }
 
 // A game folder's packs of maps and models hold no demo: they are neither counted as read nor
