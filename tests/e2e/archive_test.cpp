@@ -171,12 +171,7 @@ TEST_F(Archives, EveryDemoChosenWithCtrlAPlaysInTurn) {
     HWND chooser = GetParent(list);
     SetForegroundWindow(chooser);
     ASSERT_TRUE(driver::wait_until([&] { return GetForegroundWindow() == chooser; }));
-    INPUT keys[4] = {};
-    for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
-    keys[1].ki.wVk = keys[2].ki.wVk = 'A';
-    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, keys, sizeof(INPUT));
+    driver::send_keys({'A'}, true);
     ASSERT_TRUE(driver::wait_until([&] { return driver::list_view_selection(list).size() == 3; }));
     driver::press_key(chooser, VK_RETURN);
     ASSERT_TRUE(play_now_before(program, {"dm3.dem", "start.dem"})) << game_log();

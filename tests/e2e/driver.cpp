@@ -114,6 +114,31 @@ void press_key(HWND window, WPARAM key) {
     PostMessageA(target, WM_KEYUP, key, 0xC0000001);
 }
 
+void send_keys(std::initializer_list<WORD> keys, bool with_control) {
+    std::vector<INPUT> input;
+    auto key = [&](WORD code, bool up) {
+        INPUT one{};
+        one.type = INPUT_KEYBOARD;
+        one.ki.wVk = code;
+        one.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        input.push_back(one);
+    };
+    if (with_control) key(VK_CONTROL, false);
+    for (WORD code : keys) {
+        key(code, false);
+        key(code, true);
+    }
+    if (with_control) key(VK_CONTROL, true);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+HWND focused_control(HWND window) {
+    GUITHREADINFO focus{};
+    focus.cbSize = sizeof focus;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &focus);
+    return focus.hwndFocus;
+}
+
 bool save_screenshot(HWND window, const std::string& path) {
     RECT r{};
     GetWindowRect(window, &r);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ void click_list_view_header(HWND list, int column);
 std::vector<HWND> windows_of_class(const std::string& window_class);
 // Posts a key press (down and up) to the control that has the keyboard focus in `window`'s thread.
 void press_key(HWND window, WPARAM key);
+// Keys pressed and let go in turn, as the keyboard gives them to the window in front, with Ctrl
+// held down over them when `with_control`.
+void send_keys(std::initializer_list<WORD> keys, bool with_control = false);
+// The control that has the keyboard focus in `window`'s thread.
+HWND focused_control(HWND window);
 // How many processes of this file name run now.
 int processes_named(const std::string& exe_name);
 // Waits until `condition` holds; false when it did not in time.

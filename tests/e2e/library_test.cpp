@@ -179,12 +179,7 @@ TEST_F(Library, TypeDownAndEnterPlayTheDemoFound) {
     driver::set_text(search, "wizard");
     ASSERT_TRUE(driver::wait_until([&] { return files(window) == std::vector<std::string>{"dm3 final.dem"}; }));
     driver::press_key(window, VK_DOWN);
-    GUITHREADINFO focus{};
-    focus.cbSize = sizeof focus;
-    EXPECT_TRUE(driver::wait_until([&] {
-        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &focus);
-        return focus.hwndFocus == list;
-    }));
+    EXPECT_TRUE(driver::wait_until([&] { return driver::focused_control(window) == list; }));
     driver::press_key(window, VK_RETURN);
     EXPECT_TRUE(driver::wait_until([&] { return game_log().find(staged(dm3_)) != std::string::npos; },
                                    driver::milliseconds(60000)))
@@ -202,41 +197,19 @@ TEST_F(Library, CtrlFAndWhatIsTypedInTheListGoToTheSearchBox) {
     HWND list = GetDlgItem(window, DemosWindow::DemoListView);
     SetForegroundWindow(window);
     ASSERT_TRUE(driver::wait_until([&] { return GetForegroundWindow() == window; }));
-    auto focused = [&] {
-        GUITHREADINFO focus{};
-        focus.cbSize = sizeof focus;
-        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &focus);
-        return focus.hwndFocus;
-    };
-    auto type = [](std::initializer_list<WORD> keys, bool with_control) {
-        std::vector<INPUT> input;
-        auto key = [&](WORD code, bool up) {
-            INPUT one{};
-            one.type = INPUT_KEYBOARD;
-            one.ki.wVk = code;
-            one.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            input.push_back(one);
-        };
-        if (with_control) key(VK_CONTROL, false);
-        for (WORD code : keys) {
-            key(code, false);
-            key(code, true);
-        }
-        if (with_control) key(VK_CONTROL, true);
-        SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-    };
+    auto focused = [&] { return driver::focused_control(window); };
     // Down goes from the search box into the list.
     ASSERT_TRUE(driver::wait_until([&] { return focused() == search; }));
     driver::press_key(window, VK_DOWN);
     ASSERT_TRUE(driver::wait_until([&] { return focused() == list; }));
-    type({'W', 'I', 'Z'}, false);
+    driver::send_keys({'W', 'I', 'Z'});
     EXPECT_TRUE(driver::wait_until([&] { return driver::text_of(search) == "wiz"; }))
         << driver::text_of(search);
     EXPECT_TRUE(driver::wait_until([&] { return files(window) == std::vector<std::string>{"dm3 final.dem"}; }));
     EXPECT_EQ(focused(), search);
     driver::press_key(window, VK_DOWN);
     ASSERT_TRUE(driver::wait_until([&] { return focused() == list; }));
-    type({'F'}, true);
+    driver::send_keys({'F'}, true);
     EXPECT_TRUE(driver::wait_until([&] { return focused() == search; }));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.wait_for_exit(), 0);
