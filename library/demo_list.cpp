@@ -149,6 +149,12 @@ void DemoList::sort_by(int column) {
     refresh();
 }
 
+void DemoList::set_order(int column, bool rising) {
+    sort_column_ = column >= 0 && column < kColumnCount ? column : -1;
+    rising_ = rising;
+    refresh();
+}
+
 void DemoList::refresh() {
     // By path already (a pack among the files beside it, its demos in its own order).
     shown_.clear();

@@ -56,6 +56,8 @@ public:
     void set_game(const std::string& game);
     // Orders the list by `column`; the same column again turns the order round.
     void sort_by(int column);
+    // Orders the list by `column` (-1: the folders' order), rising or falling.
+    void set_order(int column, bool rising);
     int sort_column() const { return sort_column_; }
     bool rising() const { return rising_; }
 

@@ -103,6 +103,10 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     for (std::size_t i = 0; i < columns_.size(); ++i)
         columns_[i].width = saved_number("Column" + std::to_string(i + 1), file, columns_[i].width,
                                          kMinColumn, kMaxColumn);
+    // The order the player last chose: a column (from 1; none: the folders' order), and which
+    // way round.
+    const int sorted = saved_number("SortColumn", file, 0, 0, kColumnCount);
+    list_.set_order(sorted - 1, saved_number("SortFalling", file, 0, 0, 1) == 0);
     const int width = saved_number("Width", file, kWidth, kWidth, kMaxWindow);
     const int height = saved_number("Height", file, kHeight, kHeight, kMaxWindow);
     const int grow_x = width - kWidth, grow_y = height - kHeight;
@@ -136,6 +140,8 @@ void DemosWindow::on_load(platform::FormView& view) {
     view_ = &view;
     view.set_title(kDemosWindowTitle);
     for (const char* game : kGameFilters) view.add_item(GameFilter, game);
+    if (list_.sort_column() >= 0)
+        view.mark_sorted_column(DemoListView, list_.sort_column(), list_.rising());
     view.set_text(GameFilter, kGameFilters[0]);
     start_reading();
     view.set_timer(kListPollMilliseconds);
@@ -283,6 +289,8 @@ void DemosWindow::close() {
             platform::ini_write(kLibrarySection, "Width", std::to_string(width), file);
             platform::ini_write(kLibrarySection, "Height", std::to_string(height), file);
         }
+        platform::ini_write(kLibrarySection, "SortColumn", std::to_string(list_.sort_column() + 1), file);
+        platform::ini_write(kLibrarySection, "SortFalling", list_.rising() ? "0" : "1", file);
         const std::vector<int> widths = view_->column_widths(DemoListView);
         for (std::size_t i = 0; i < widths.size() && i < columns_.size(); ++i)
             platform::ini_write(kLibrarySection, "Column" + std::to_string(i + 1),

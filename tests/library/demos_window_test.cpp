@@ -242,6 +242,25 @@ TEST_F(DemosWindowTest, AnOpenWindowTicksADemoAnotherStartMarks) {
     EXPECT_EQ(row_of(*opened, "quakeworld.qwd").rfind("\t", 0), 0u);
 }
 
+// The order the player chose is the order of the next start, shown on its header.
+TEST_F(DemosWindowTest, TheOrderIsKeptAcrossStarts) {
+    std::vector<std::string> ordered;
+    {
+        const auto opened = open();
+        opened->form->click_header(DemosWindow::DemoListView, library::FileColumn);
+        opened->form->click_header(DemosWindow::DemoListView, library::FileColumn);
+        ordered = rows(*opened);
+        opened->form->send(0, platform::Event::CloseBox);
+    }
+    const auto again = open();
+    EXPECT_EQ(rows(*again), ordered);
+    EXPECT_EQ(again->form->sort_marks[DemosWindow::DemoListView],
+              (std::pair<int, bool>{library::FileColumn, false}));
+    platform::ini_write("Demos", "SortColumn", "77", settings_dir_ / "reelrun.ini");
+    const auto damaged = open();
+    EXPECT_EQ(damaged->window->list().sort_column(), -1);
+}
+
 TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
     {
         const auto opened = open();
