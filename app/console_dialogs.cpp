@@ -115,7 +115,7 @@ void ConsoleDialogs::OpenLibrary(const std::vector<std::string>& folders) {
         }
     }
     auto status = [&] {
-        return library::ListStatus(list.shown().size(), list.total(), "", true, last.files_read,
+        return library::ListStatus(list.shown().size(), list.total(), list.shown_bytes(), "", true, last.files_read,
                                    last.passed_over.size());
     };
     print_list(list, status());

@@ -83,7 +83,7 @@ Archive::Archive(const std::string& path) : path_(path), file_(platform::File::o
         }
         if (!core::IsDemoName(member.name)) continue;
         refuse_unsafe(member.name);
-        demos_.push_back({member.name, n, std::nullopt});
+        demos_.push_back({member.name, n, std::nullopt, {}, member.size});
     }
 }
 
@@ -95,9 +95,9 @@ void Archive::add_dzip_demos(const std::vector<DzipEntry>& entries, const std::s
         if (!core::IsDemoName(entries[n].name)) continue;
         refuse_unsafe(entries[n].name);
         if (inside_zip)
-            demos_.push_back({prefix + entries[n].name, entry, n});
+            demos_.push_back({prefix + entries[n].name, entry, n, {}, entries[n].size});
         else
-            demos_.push_back({entries[n].name, n, std::nullopt});
+            demos_.push_back({entries[n].name, n, std::nullopt, {}, entries[n].size});
     }
 }
 

@@ -35,6 +35,7 @@ struct ArchiveDemo {
     // Why it cannot be read, for a DZip archive inside a zip that cannot be read itself: listed
     // with the zip's other demos, it says so when it is read.
     std::string unreadable = {};
+    std::uint64_t size = 0;  // the demo's own bytes, unpacked
 };
 
 class Archive {

@@ -2,6 +2,7 @@
 #include "library/demo_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <string_view>
@@ -149,6 +150,21 @@ void DemoList::sort_by(int column) {
     refresh();
 }
 
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    double value = static_cast<double>(bytes) / 1024;
+    const char* unit = "KB";
+    for (const char* larger : {"MB", "GB", "TB"}) {
+        if (value < 1024) break;
+        value /= 1024;
+        unit = larger;
+    }
+    char text[32];
+    // One decimal below ten, as 4.5 KB; whole numbers above, as 41 MB.
+    std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, unit);
+    return text;
+}
+
 void DemoList::set_order(int column, bool rising) {
     sort_column_ = column >= 0 && column < kColumnCount ? column : -1;
     rising_ = rising;
@@ -163,17 +179,21 @@ void DemoList::refresh() {
             if ((game_.empty() || IsOfGame(row.demo.summary.game, game_)) &&
                 (words_.empty() || MatchesEveryWord(folded(row), words_)))
                 shown_.push_back(&row);
+    shown_bytes_ = 0;
+    for (const DemoRow* row : shown_) shown_bytes_ += row->demo.size;
     if (sort_column_ < 0) return;
     const int column = sort_column_;
     auto before_by_number = [column](const DemoRow* a, const DemoRow* b) {
         switch (column) {
             case WatchedColumn: return a->watched < b->watched;
             case LengthColumn: return a->demo.summary.seconds < b->demo.summary.seconds;
+            case SizeColumn: return a->demo.size < b->demo.size;
             default: return a->modified_seconds < b->modified_seconds;
         }
     };
     // Equal ones stay in the folders' order, whichever way round.
-    if (column == WatchedColumn || column == LengthColumn || column == DateColumn) {
+    if (column == WatchedColumn || column == LengthColumn || column == SizeColumn ||
+        column == DateColumn) {
         std::stable_sort(shown_.begin(), shown_.end(), [&](const DemoRow* a, const DemoRow* b) {
             return rising_ ? before_by_number(a, b) : before_by_number(b, a);
         });
@@ -198,7 +218,7 @@ std::string DemoList::RowText(const DemoRow& row) {
     const core::DemoSummary& s = row.demo.summary;
     return std::string(row.watched ? "\u2713" : "") + '\t' + cell(row.demo.name) + '\t' +
            cell(s.game) + '\t' + cell(s.map) + '\t' + cell(s.players) + '\t' + cell(s.length) +
-           '\t' + DateText(row.modified_seconds) + '\t' + cell(row.folder);
+           '\t' + SizeText(row.demo.size) + '\t' + DateText(row.modified_seconds) + '\t' + cell(row.folder);
 }
 
 }  // namespace library

@@ -21,6 +21,7 @@ enum ListColumn {
     MapColumn,
     PlayersColumn,
     LengthColumn,
+    SizeColumn,
     DateColumn,
     FolderColumn,
     kColumnCount
@@ -66,6 +67,8 @@ public:
     // The rows shown, in order.
     const std::vector<const DemoRow*>& shown() const { return shown_; }
     std::size_t total() const { return total_; }
+    // The bytes of the demos shown, in all.
+    std::uint64_t shown_bytes() const { return shown_bytes_; }
     // A row's cells, apart by tabs.
     static std::string RowText(const DemoRow& row);
 
@@ -79,6 +82,7 @@ private:
     // own order without a sort.
     std::map<std::string, std::vector<DemoRow>> files_;
     std::size_t total_ = 0;
+    std::uint64_t shown_bytes_ = 0;
     std::vector<std::string> words_;
     std::string game_;  // empty: every game
     int sort_column_ = -1;  // -1: by folder and file
@@ -91,6 +95,9 @@ inline constexpr const char* kGameFilters[] = {"All games", "Quake",    "QuakeWo
                                                "Hexen II",  "HexenWorld", "Sin"};
 // True when a demo of `game` (the Game column's text) is one of `filter`'s.
 bool IsOfGame(const std::string& game, const std::string& filter);
+
+// A size as a person reads it: "820 bytes", "4.5 KB", "41 MB", "1.2 GB" (of 1024).
+std::string SizeText(std::uint64_t bytes);
 
 // The Date column's text: the file's last change in local time, "2026-12-31 22:43".
 std::string DateText(std::int64_t modified_seconds);

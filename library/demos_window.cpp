@@ -24,6 +24,7 @@ constexpr std::array<platform::Column, kColumnCount> kColumns{{
     {"Map", 170},
     {"Players", 140},
     {"Length", 55},
+    {"Size", 65},
     {"Date", 105},
     {"Folder", 300},
 }};
@@ -32,6 +33,9 @@ constexpr int kMinColumn = 0, kMaxColumn = 2000;
 constexpr int kMaxWindow = 10000;
 // While the worker reads, the rows are shown again at most this often.
 constexpr std::chrono::milliseconds kRowsEvery{700};
+
+// A column's width is kept under its title ("SizeWidth"), so that a new column takes no other's.
+std::string width_key(const platform::Column& column) { return std::string(column.title) + "Width"; }
 
 std::string settings_file(const std::string& folder) {
     return folder + platform::separator() + games::kSettingsFile;
@@ -61,10 +65,12 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
-std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,
+std::string ListStatus(std::size_t shown, std::size_t total, std::uint64_t shown_bytes,
+                       const std::string& reading,
                        bool finished, std::size_t files_read, std::size_t passed_over,
                        const std::vector<std::string>& places) {
-    std::string status = "Showing " + count_text(shown) + " of " + plural(total, "demo", "demos") + '.';
+    std::string status = "Showing " + count_text(shown) + " of " + plural(total, "demo", "demos") +
+                         (shown_bytes > 0 ? ", " + SizeText(shown_bytes) : "") + '.';
     if (finished && total == 0) {
         if (places.empty()) {
             status = "No folder to look in: set up a game in Options, or choose Add a folder\u2026";
@@ -101,7 +107,7 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     take_watched_marks();
     const std::string file = settings_file(settings_folder_);
     for (std::size_t i = 0; i < columns_.size(); ++i)
-        columns_[i].width = saved_number("Column" + std::to_string(i + 1), file, columns_[i].width,
+        columns_[i].width = saved_number(width_key(columns_[i]), file, columns_[i].width,
                                          kMinColumn, kMaxColumn);
     // The order the player last chose: a column (from 1; none: the folders' order), and which
     // way round.
@@ -219,7 +225,7 @@ void DemosWindow::show_rows() {
 }
 
 void DemosWindow::show_status() {
-    view_->set_text(Status, ListStatus(shown_rows_.size(), list_.total(), reading_, finished_,
+    view_->set_text(Status, ListStatus(shown_rows_.size(), list_.total(), list_.shown_bytes(), reading_, finished_,
                                        files_read_, passed_over_, places_));
 }
 
@@ -293,7 +299,7 @@ void DemosWindow::close() {
         platform::ini_write(kLibrarySection, "SortFalling", list_.rising() ? "0" : "1", file);
         const std::vector<int> widths = view_->column_widths(DemoListView);
         for (std::size_t i = 0; i < widths.size() && i < columns_.size(); ++i)
-            platform::ini_write(kLibrarySection, "Column" + std::to_string(i + 1),
+            platform::ini_write(kLibrarySection, width_key(columns_[i]),
                                 std::to_string(widths[i]), file);
     } catch (const platform::Failure&) {
         // A settings file that cannot be written keeps the window's sizes as they were.

@@ -105,9 +105,11 @@ inline constexpr const char* kDemosWindowTitle = "Reelrun Demos";
 inline constexpr int kListPollMilliseconds = 100;
 // How many of those polls apart it looks whether another start marked a demo watched.
 inline constexpr int kWatchedLookPolls = 5;
-// The status line: how many are shown of how many, and what is being read; once the reading
+// The status line: how many are shown of how many and their bytes in all, and what is being
+// read; once the reading
 // finds nothing, where it looked (`places`) and what to do about it.
-std::string ListStatus(std::size_t shown, std::size_t total, const std::string& reading,
+std::string ListStatus(std::size_t shown, std::size_t total, std::uint64_t shown_bytes,
+                       const std::string& reading,
                        bool finished, std::size_t files_read, std::size_t passed_over,
                        const std::vector<std::string>& places = {});
 

@@ -15,6 +15,7 @@ struct LibraryDemo {
     int member = kNoMember;
     std::string name;  // the file's name, or the member's name in its pack
     core::DemoSummary summary;
+    std::uint64_t size = 0;  // the demo file's bytes, or the member's unpacked
 };
 
 // A file of the list as it was when it was read: its demos (a pack's, in its order; one for a

@@ -14,7 +14,8 @@ namespace library {
 
 namespace {
 
-constexpr std::string_view kCacheHeader = "reelrun demo list 1";
+// The form's number goes up with each new field: a cache of an older form is read afresh.
+constexpr std::string_view kCacheHeader = "reelrun demo list 2";
 constexpr std::string_view kWatchedHeader = "reelrun watched demos 1";
 // No pack holds more demos: a zip's directory is bounded by what its archive reader takes.
 constexpr std::size_t kMaxDemosPerFile = 100000;
@@ -113,7 +114,7 @@ std::optional<std::string> file_records(const LibraryFile& file) {
         const core::DemoSummary& s = demo.summary;
         text += "D\t" + std::to_string(demo.member) + '\t' +
                 std::to_string(s.seconds < 0 ? -1000 : std::llround(s.seconds * 1000)) + '\t' +
-                field(demo.name) + '\t' + field(s.game) + '\t' + field(s.map) + '\t' +
+                std::to_string(demo.size) + '\t' + field(demo.name) + '\t' + field(s.game) + '\t' + field(s.map) + '\t' +
                 field(s.players) + '\t' + field(s.length) + '\n';
     }
     if (!fits || file.demos.size() > kMaxDemosPerFile) return std::nullopt;
@@ -132,16 +133,19 @@ std::optional<LibraryFile> parsed_file(const std::vector<std::vector<std::string
     LibraryFile file{std::move(*path), *size, *modified, {}};
     for (std::size_t at = 1; at < lines.size(); ++at) {
         const std::vector<std::string_view>& fields = lines[at];
-        if (fields.size() != 8) return std::nullopt;
+        if (fields.size() != 9) return std::nullopt;
         const auto member = number<int>(fields[1]);
         const auto milliseconds = number<long long>(fields[2]);
-        if (!member || *member < LibraryDemo::kNoMember || !milliseconds) return std::nullopt;
+        const auto demo_size = number<std::uint64_t>(fields[3]);
+        if (!member || *member < LibraryDemo::kNoMember || !milliseconds || !demo_size)
+            return std::nullopt;
         LibraryDemo demo;
         demo.member = *member;
+        demo.size = *demo_size;
         std::string* parts[] = {&demo.name, &demo.summary.game, &demo.summary.map,
                                 &demo.summary.players, &demo.summary.length};
         for (std::size_t i = 0; i < 5; ++i) {
-            auto field = unescaped(fields[3 + i]);
+            auto field = unescaped(fields[4 + i]);
             if (!field) return std::nullopt;
             *parts[i] = std::move(*field);
         }

@@ -26,8 +26,8 @@ std::string file_name(const std::string& path) {
 LibraryFile ReadLibraryFile(const FoundFile& found, std::stop_token stop) {
     LibraryFile file{found.path, found.size, found.modified_seconds, {}};
     if (!archives::IsDemoArchive(found.path)) {
-        file.demos.push_back(
-            {LibraryDemo::kNoMember, file_name(found.path), demos::DescribeDemoFile(found.path, stop)});
+        file.demos.push_back({LibraryDemo::kNoMember, file_name(found.path),
+                              demos::DescribeDemoFile(found.path, stop), found.size});
         return file;
     }
     std::shared_ptr<const archives::Archive> archive;
@@ -41,7 +41,8 @@ LibraryFile ReadLibraryFile(const FoundFile& found, std::stop_token stop) {
     const std::vector<archives::ArchiveDemo>& members = archive->demos();
     for (std::size_t place = 0; place < members.size() && !stop.stop_requested(); ++place)
         file.demos.push_back({static_cast<int>(place), members[place].name,
-                              demos::DescribeArchiveDemo(archive, members[place], stop)});
+                              demos::DescribeArchiveDemo(archive, members[place], stop),
+                              members[place].size});
     return file;
 }
 

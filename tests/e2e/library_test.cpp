@@ -4,6 +4,7 @@
 // in the list's order, and at the next start, read from the cache, shows as watched the one whose
 // game ran as long as the demo lasts.
 #include <algorithm>
+#include <regex>
 
 #include "dialogs/between_demos.h"
 #include "e2e_fixture.h"
@@ -54,6 +55,13 @@ protected:
     static std::vector<std::string> rows(HWND window) {
         return driver::list_view_rows(GetDlgItem(window, DemosWindow::DemoListView));
     }
+    // The status line less the bytes of what is shown (", 41 KB"), which it must name.
+    static std::string counted(HWND window) {
+        const std::string status = driver::text_of(GetDlgItem(window, DemosWindow::Status));
+        const std::string less = std::regex_replace(status, std::regex(", [0-9.]+ (bytes?|KB|MB)\\."), ".");
+        EXPECT_NE(less, status) << "no total in " << status;
+        return less;
+    }
     // The File column of each row.
     static std::vector<std::string> files(HWND window) {
         std::vector<std::string> names;
@@ -86,8 +94,7 @@ TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksWhatRanItsLengthWatche
         Program program(exe(), "--library");
         HWND window = open_and_read(program);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(driver::text_of(GetDlgItem(window, DemosWindow::Status)),
-                  "Showing 5 of 5 demos. Read 4 new or changed files.");
+        EXPECT_EQ(counted(window), "Showing 5 of 5 demos. Read 4 new or changed files.");
         std::vector<std::string> listed = files(window);
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, (std::vector<std::string>{"dm3 final.dem", "e1m1 run.dem", "one.dem",
@@ -156,8 +163,7 @@ TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksWhatRanItsLengthWatche
     Program again(exe(), "--library");
     HWND window = open_and_read(again);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(driver::text_of(GetDlgItem(window, DemosWindow::Status)),
-              "Showing 5 of 5 demos. Nothing new to read.");
+    EXPECT_EQ(counted(window), "Showing 5 of 5 demos. Nothing new to read.");
     for (const std::string& row : rows(window)) {
         const bool watched = row.find("\tstart.dem\t") != std::string::npos;
         EXPECT_EQ(row.rfind("\u2713\t", 0) == 0, watched) << row;

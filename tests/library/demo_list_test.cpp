@@ -45,3 +45,13 @@ TEST(DemoListOrder, FilesAndAPacksDemosComeInTheOrderAPersonReads) {
 }
 
 }  // namespace
+
+TEST(SizeText, ReadsAsAPersonReadsASize) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 bytes"},          {1, "1 byte"},           {1023, "1023 bytes"},
+        {1024, "1.0 KB"},        {4608, "4.5 KB"},        {10 * 1024, "10 KB"},
+        {41u << 20, "41 MB"},    {(1u << 30) + (1u << 29) / 5 * 2, "1.2 GB"},
+        {5'000'000'000'000, "4.5 TB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(library::SizeText(bytes), text) << bytes;
+}

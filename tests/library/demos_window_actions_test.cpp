@@ -113,16 +113,16 @@ TEST_F(DemosWindowTest, APassedOverFolderIsCountedOncePerReading) {
 }
 
 TEST(DemosWindowStatus, AnEmptyListSaysWhereItLookedAndWhatToDo) {
-    EXPECT_EQ(library::ListStatus(0, 0, "", true, 0, 0, {"/home/p/quake", "/home/p/Downloads"}),
+    EXPECT_EQ(library::ListStatus(0, 0, 0, "", true, 0, 0, {"/home/p/quake", "/home/p/Downloads"}),
               "No demos in /home/p/quake or /home/p/Downloads. Choose Add a folder\u2026 to list "
               "the demos of another.");
-    EXPECT_EQ(library::ListStatus(0, 0, "", true, 0, 0, {"/a", "/b", "/c", "/d"}),
+    EXPECT_EQ(library::ListStatus(0, 0, 0, "", true, 0, 0, {"/a", "/b", "/c", "/d"}),
               "No demos in 4 folders. Choose Add a folder\u2026 to list the demos of another.");
-    EXPECT_EQ(library::ListStatus(0, 0, "", true, 0, 0, {}),
+    EXPECT_EQ(library::ListStatus(0, 0, 0, "", true, 0, 0, {}),
               "No folder to look in: set up a game in Options, or choose Add a folder\u2026");
     // Still reading, or with demos that the search hides, it counts as before.
-    EXPECT_EQ(library::ListStatus(0, 0, "", false, 0, 0, {"/a"}), "Showing 0 of 0 demos. Looking for demos\u2026");
-    EXPECT_EQ(library::ListStatus(0, 3, "", true, 0, 0, {"/a"}), "Showing 0 of 3 demos. Nothing new to read.");
+    EXPECT_EQ(library::ListStatus(0, 0, 0, "", false, 0, 0, {"/a"}), "Showing 0 of 0 demos. Looking for demos\u2026");
+    EXPECT_EQ(library::ListStatus(0, 3, 0, "", true, 0, 0, {"/a"}), "Showing 0 of 3 demos. Nothing new to read.");
 }
 
 }  // namespace

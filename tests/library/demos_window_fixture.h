@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <thread>
 
 #include "library/demo_places.h"
@@ -85,6 +86,10 @@ protected:
         return opened;
     }
     static std::string status(const Opened& opened) { return opened.form->text(DemosWindow::Status); }
+    // The status line less the bytes of what is shown (", 41 MB"), for the tests of its counts.
+    static std::string counted(const Opened& opened) {
+        return std::regex_replace(status(opened), std::regex(", [0-9.]+ (bytes?|KB|MB|GB)\\."), ".");
+    }
     static const std::vector<std::string>& rows(const Opened& opened) {
         return opened.form->items[DemosWindow::DemoListView];
     }

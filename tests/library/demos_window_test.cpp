@@ -16,7 +16,7 @@ TEST_F(DemosWindowTest, ListsEachDemoOnceWithWhatItShowsAndNamesWhatItCannotRead
     const auto opened = open();
     EXPECT_EQ(opened->form->title, "Reelrun Demos");
     EXPECT_EQ(rows(*opened).size(), 15u) << status(*opened);
-    EXPECT_EQ(status(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
+    EXPECT_EQ(counted(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
     struct Expected {
         const char* name;
         std::vector<std::string> cells;  // each somewhere in the row
@@ -59,7 +59,7 @@ TEST_F(DemosWindowTest, StagedCopiesAreNotListedAndValvesDemosAreNamed) {
                   .find("\ta Half-Life 2 or other Source engine demo: Reelrun does not play it\t"),
               std::string::npos)
         << row_of(*opened, "portal.dem");
-    EXPECT_EQ(status(*opened), "Showing 16 of 16 demos. Read 14 new or changed files.");
+    EXPECT_EQ(counted(*opened), "Showing 16 of 16 demos. Read 14 new or changed files.");
 }
 
 TEST_F(DemosWindowTest, TheSearchNarrowsToAPlayersDemos) {
@@ -67,7 +67,7 @@ TEST_F(DemosWindowTest, TheSearchNarrowsToAPlayersDemos) {
     opened->form->type(DemosWindow::SearchBox, "BRAVO");
     ASSERT_EQ(rows(*opened).size(), 1u);
     EXPECT_NE(rows(*opened).front().find("quake2.mvd2"), std::string::npos);
-    EXPECT_EQ(status(*opened).rfind("Showing 1 of 15 demos.", 0), 0u) << status(*opened);
+    EXPECT_EQ(counted(*opened).rfind("Showing 1 of 15 demos.", 0), 0u) << status(*opened);
     // Every word must match: the player and a folder.
     opened->form->type(DemosWindow::SearchBox, "ranger  PACKS");
     EXPECT_EQ(rows(*opened).size(), 4u);  // the pack's two and the co-op run's two
@@ -120,14 +120,14 @@ TEST_F(DemosWindowTest, ASecondStartReadsNoDemoAndAChangedFileIsReadAgain) {
     open();
     {
         const auto again = open();
-        EXPECT_EQ(status(*again), "Showing 15 of 15 demos. Nothing new to read.");
+        EXPECT_EQ(counted(*again), "Showing 15 of 15 demos. Nothing new to read.");
         EXPECT_EQ(rows(*again).size(), 15u);
         EXPECT_NE(row_of(*again, "quake2.mvd2").find("Alpha and Bravo"), std::string::npos);
     }
     put("quake2/quake2.mvd2", engine_demo("quake2-two-maps.mvd2"));
     fs::remove(path_of("quakeworld.mvd"));
     const auto changed = open();
-    EXPECT_EQ(status(*changed), "Showing 14 of 14 demos. Read 1 new or changed file.");
+    EXPECT_EQ(counted(*changed), "Showing 14 of 14 demos. Read 1 new or changed file.");
     EXPECT_NE(row_of(*changed, "quake2.mvd2").find("Charlie"), std::string::npos);
     EXPECT_EQ(row_of(*changed, "quakeworld.mvd"), "");
 }
@@ -163,7 +163,28 @@ TEST_F(DemosWindowTest, TheGameIsSearchedAndFiltered) {
     opened->form->set_text(DemosWindow::GameFilter, "All games");
     opened->form->send(DemosWindow::GameFilter, platform::Event::Change);
     EXPECT_EQ(rows(*opened).size(), 15u);
-    EXPECT_EQ(status(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
+    EXPECT_EQ(counted(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
+}
+
+// The Size column gives each demo's bytes (a pack's demo unpacked), orders by them, and the
+// status line adds up what is shown.
+TEST_F(DemosWindowTest, TheSizeOfEachDemoAndOfWhatIsShown) {
+    const auto opened = open();
+    opened->form->type(DemosWindow::SearchBox, "hexen");
+    ASSERT_EQ(rows(*opened).size(), 2u);
+    for (const std::string& row : rows(*opened))
+        EXPECT_NE(row.find("\t21 bytes\t"), std::string::npos) << row;
+    EXPECT_EQ(status(*opened), "Showing 2 of 15 demos, 42 bytes. Read 13 new or changed files.");
+    opened->form->type(DemosWindow::SearchBox, "");
+    EXPECT_NE(row_of(*opened, "demos/first.dem")
+                  .find('\t' + library::SizeText(engine_demo("quake-recording.dem").size()) + '\t'),
+              std::string::npos)
+        << row_of(*opened, "demos/first.dem");
+    opened->form->click_header(DemosWindow::DemoListView, library::SizeColumn);
+    std::vector<std::uint64_t> sizes;
+    for (const library::DemoRow* row : opened->window->list().shown()) sizes.push_back(row->demo.size);
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+    EXPECT_LT(sizes.front(), sizes.back());
 }
 
 // A game folder's packs of maps and models hold no demo: they are neither counted as read nor
@@ -172,9 +193,9 @@ TEST_F(DemosWindowTest, PacksWithoutADemoAreNotCountedAndNotOpenedAgain) {
     put("quake/id1/maps.zip", testing_support::zip({{"maps/e1m1.bsp", std::string(4000, 'm')},
                                                     {"progs/player.mdl", "IDPO model"}}));
     const auto first = open();
-    EXPECT_EQ(status(*first), "Showing 15 of 15 demos. Read 13 new or changed files.");
+    EXPECT_EQ(counted(*first), "Showing 15 of 15 demos. Read 13 new or changed files.");
     const auto again = open();
-    EXPECT_EQ(status(*again), "Showing 15 of 15 demos. Nothing new to read.");
+    EXPECT_EQ(counted(*again), "Showing 15 of 15 demos. Nothing new to read.");
 }
 
 struct CacheDamage {
@@ -193,7 +214,7 @@ TEST_P(DamagedCacheFile, IsReadAfreshAndWrittenAnew) {
     if (bytes.empty()) bytes = read_file(cache_file).substr(0, read_file(cache_file).size() / 2);
     write_file(cache_file, bytes);
     const auto opened = open();
-    EXPECT_EQ(status(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
+    EXPECT_EQ(counted(*opened), "Showing 15 of 15 demos. Read 13 new or changed files.");
     EXPECT_EQ(library::ParseCache(read_file(cache_file)).size(), 13u);  // readme.txt is no demo
 }
 

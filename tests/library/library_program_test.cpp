@@ -138,7 +138,7 @@ TEST_F(LibraryProgram, ADemoChosenAfterTheProgramWasReplacedPlays) {
     ASSERT_GE(typed, 0);
     Program running(program, std::vector<std::string>{"--library", demos_.string()}, output, input);
     const auto until = std::chrono::steady_clock::now() + 60s;
-    while (read_file(output).find("Showing 3 of 3 demos.") == std::string::npos &&
+    while (read_file(output).find("Showing 3 of 3 demos, ") == std::string::npos &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);
     fs::copy_file(program, program.string() + ".new");
@@ -155,7 +155,7 @@ TEST_F(LibraryProgram, AFolderOfAnotherAccountIsPassedOver) {
     write_file(theirs / "planted.dem", "xx progs/player.mdl planted");
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     const std::string said = run("");
-    EXPECT_NE(said.find("Showing 3 of 3 demos."), std::string::npos) << said;
+    EXPECT_NE(said.find("Showing 3 of 3 demos, "), std::string::npos) << said;
     EXPECT_NE(said.find("Passed over 1 folder that another account owns or may change."),
               std::string::npos)
         << said;
