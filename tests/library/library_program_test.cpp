@@ -80,7 +80,7 @@ protected:
 TEST_F(LibraryProgram, ThreeChosenDemosPlayInTheListsOrderAndShowAsWatchedNextTime) {
     const auto before = listing(quake_);
     const std::string said = run("/run\n3 1 2\n");
-    EXPECT_NE(said.find("Reelrun Demos: Showing 3 of 3 demos. Read 3 new or changed files."),
+    EXPECT_NE(said.find("Reelrun Demos: Showing 3 of 3 demos, 87 bytes. Read 3 new or changed files."),
               std::string::npos)
         << said;
     EXPECT_NE(said.find("  1. a run.dem  \u2014  Quake  (" + demos_.string() + ")"), std::string::npos)
