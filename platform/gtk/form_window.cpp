@@ -9,6 +9,7 @@
 
 #include "platform/form.h"
 #include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/row_model.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -70,17 +71,6 @@ std::uint32_t readable_on_theme(GtkWidget* label, std::uint32_t rgb) {
         lighter |= (part + (0xFF - part) * 65 / 100) << shift;
     }
     return lighter;
-}
-
-std::vector<std::string> cells_of(const std::string& item) {
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = item.find('\t', start);
-        cells.push_back(item.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return cells;
-        start = tab + 1;
-    }
 }
 
 class Form;
@@ -189,7 +179,7 @@ private:
     GtkWidget* window_ = nullptr;
     GtkWidget* canvas_ = nullptr;  // a resizable window's: its size is the client area's
     std::map<int, GtkWidget*> widgets_;        // the control's own widget (a list's tree view)
-    std::map<int, GtkListStore*> list_rows_;  // a list's rows
+    std::map<int, GtkTreeModel*> list_rows_;  // a list's rows (row_model.h)
     std::map<int, std::pair<std::optional<std::uint32_t>, bool>> label_style_;  // colour, underline
     std::map<int, GdkCursor*> cursors_;
     std::vector<std::unique_ptr<Binding>> bindings_;
@@ -222,12 +212,40 @@ void Form::watch_mouse(GtkWidget* widget, int id) {
     gtk_widget_add_controller(widget, motion);
 }
 
+// A list cell's whole text as its tooltip, for a text the column cuts short.
+gboolean show_cell_tooltip(GtkWidget* widget, int x, int y, gboolean keyboard, GtkTooltip* tooltip,
+                           gpointer) {
+    GtkTreeView* view = GTK_TREE_VIEW(widget);
+    GtkTreeModel* model = nullptr;
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_tooltip_context(view, x, y, keyboard, &model, &path, nullptr)) return FALSE;
+    int bin_x = 0, bin_y = 0;
+    gtk_tree_view_convert_widget_to_bin_window_coords(view, x, y, &bin_x, &bin_y);
+    GtkTreeViewColumn* column = nullptr;
+    GtkTreePath* at = nullptr;
+    gboolean shown = FALSE;
+    if (gtk_tree_view_get_path_at_pos(view, bin_x, bin_y, &at, &column, nullptr, nullptr) && column != nullptr) {
+        GList* columns = gtk_tree_view_get_columns(view);
+        const int place = g_list_index(columns, column);
+        g_list_free(columns);
+        const std::string text =
+            place < 0 ? "" : model_cell(model, static_cast<std::size_t>(gtk_tree_path_get_indices(path)[0]), place);
+        if (!text.empty()) {
+            gtk_tooltip_set_text(tooltip, text.c_str());
+            gtk_tree_view_set_tooltip_cell(view, tooltip, path, column, nullptr);
+            shown = TRUE;
+        }
+    }
+    if (at != nullptr) gtk_tree_path_free(at);
+    gtk_tree_path_free(path);
+    return shown;
+}
+
 GtkWidget* Form::make_list(const Control& c) {
     const std::size_t columns = c.columns.empty() ? 1 : c.columns.size();
-    std::vector<GType> types(columns, G_TYPE_STRING);
-    GtkListStore* rows = gtk_list_store_newv(static_cast<int>(columns), types.data());
+    GtkTreeModel* rows = new_row_model(static_cast<int>(columns));
     list_rows_[c.id] = rows;
-    GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(rows));
+    GtkWidget* view = gtk_tree_view_new_with_model(rows);
     g_object_unref(rows);
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), !c.columns.empty());
     // What is typed in a list goes to the window's search box (kFindBox), not to a search of
@@ -239,6 +257,8 @@ GtkWidget* Form::make_list(const Control& c) {
             c.columns.empty() ? "" : c.columns[column].title, cell, "text", static_cast<int>(column),
             nullptr);
         if (!c.columns.empty()) {
+            // A text cut short ends in "…"; its whole text is the cell's tooltip.
+            g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
             gtk_tree_view_column_set_resizable(shown, TRUE);
             gtk_tree_view_column_set_fixed_width(shown, scaled(c.columns[column].width));
             gtk_tree_view_column_set_sizing(shown, GTK_TREE_VIEW_COLUMN_FIXED);
@@ -246,6 +266,12 @@ GtkWidget* Form::make_list(const Control& c) {
             send_on(shown, "clicked", c.id, Event::ColumnClick, static_cast<int>(column));
         }
         gtk_tree_view_append_column(GTK_TREE_VIEW(view), shown);
+    }
+    if (!c.columns.empty()) {
+        // Every row as high as the first, so that only the rows in sight are ever measured.
+        gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
+        gtk_widget_set_has_tooltip(view, TRUE);
+        g_signal_connect(view, "query-tooltip", G_CALLBACK(show_cell_tooltip), nullptr);
     }
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
     gtk_tree_selection_set_mode(selection, (c.flags & kMultiSelect) ? GTK_SELECTION_MULTIPLE
@@ -578,22 +604,13 @@ void Form::add_item(int id, const std::string& item) {
     }
     auto rows = list_rows_.find(id);
     if (rows == list_rows_.end()) return;
-    GtkTreeIter at;
-    gtk_list_store_append(rows->second, &at);
-    set_item(id, gtk_tree_model_iter_n_children(GTK_TREE_MODEL(rows->second), nullptr) - 1, item);
+    append_model_row(rows->second, item);
 }
 
 void Form::set_item(int id, int index, const std::string& item) {
     auto rows = list_rows_.find(id);
-    if (rows == list_rows_.end()) return;
-    GtkTreeIter at;
-    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(rows->second), &at, nullptr, index)) return;
-    const std::vector<std::string> cells = cells_of(item);
-    const int columns = gtk_tree_model_get_n_columns(GTK_TREE_MODEL(rows->second));
-    for (int column = 0; column < columns; ++column) {
-        const std::string cell = static_cast<std::size_t>(column) < cells.size() ? cells[column] : "";
-        gtk_list_store_set(rows->second, &at, column, shown_text(cell).c_str(), -1);
-    }
+    if (rows == list_rows_.end() || index < 0) return;
+    set_model_row(rows->second, static_cast<std::size_t>(index), item);
 }
 
 std::vector<int> Form::selected_items(int id) const {
@@ -778,25 +795,15 @@ void Form::set_items(int id, const std::vector<std::string>& items) {
     auto rows = list_rows_.find(id);
     GtkWidget* shown = widget(id);
     if (rows == list_rows_.end() || shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return;
-    // Filled apart from the view, which then lays out all of them once.
-    GtkListStore* store = rows->second;
-    g_object_ref(store);
+    // Handed over apart from the view, which then takes all of them in one step.
+    GtkTreeModel* model = rows->second;
+    g_object_ref(model);
     quiet_ = true;
     gtk_tree_view_set_model(GTK_TREE_VIEW(shown), nullptr);
-    gtk_list_store_clear(store);
-    const int columns = gtk_tree_model_get_n_columns(GTK_TREE_MODEL(store));
-    for (const std::string& item : items) {
-        GtkTreeIter at;
-        gtk_list_store_append(store, &at);
-        const std::vector<std::string> cells = cells_of(item);
-        for (int column = 0; column < columns; ++column) {
-            const std::string cell = static_cast<std::size_t>(column) < cells.size() ? cells[column] : "";
-            gtk_list_store_set(store, &at, column, shown_text(cell).c_str(), -1);
-        }
-    }
-    gtk_tree_view_set_model(GTK_TREE_VIEW(shown), GTK_TREE_MODEL(store));
+    set_model_rows(model, items);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(shown), model);
     quiet_ = false;
-    g_object_unref(store);
+    g_object_unref(model);
 }
 
 std::string Form::choose_folder(const std::string& title) {
