@@ -50,7 +50,7 @@ public:
     std::string text(int) const override { return ""; }
     void set_text(int, const std::string&) override {}
     void add_item(int, const std::string& item) override { items.push_back(item); }
-    void set_items(int, const std::vector<std::string>& all) override { items = all; }
+    void set_items(int, std::vector<std::string> all) override { items = std::move(all); }
     void set_item(int, int index, const std::string& item) override {
         items.at(static_cast<std::size_t>(index)) = item;
     }

@@ -26,6 +26,12 @@ std::string FoldForSearch(const std::string& text) {
     std::string folded;
     folded.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        // Plain ASCII, most of every list, lowered without decoding.
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            const char c = text[at++];
+            folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            continue;
+        }
         auto [decoded, length] = platform::decode_utf8(text, at);
         char32_t code = decoded;
         if (code == platform::kReplacement && length == 1) {

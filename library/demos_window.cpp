@@ -215,7 +215,7 @@ void DemosWindow::show_rows() {
             reselected.push_back(static_cast<int>(i));
     }
     // Taken before the list changes: they name the rows as shown until now.
-    view_->set_items(DemoListView, texts);
+    view_->set_items(DemoListView, std::move(texts));
     if (reselected.empty() && !shown.empty()) reselected.push_back(0);
     view_->select_items(DemoListView, reselected);
     shown_rows_.clear();

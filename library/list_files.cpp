@@ -155,52 +155,82 @@ std::optional<LibraryFile> parsed_file(const std::vector<std::vector<std::string
     return file;
 }
 
+// Each file of a cache's text, as the lines of its record (`lines`, each split at its tabs) and
+// the record's own text, given to `take` in turn; false when the text's shape is damaged (its
+// header, its records' kinds, its end line and its count), whatever `take` was given by then.
+template <typename Take>
+bool each_cached_file(std::string_view text, Take take) {
+    if (text.size() > kMaxListFileBytes || !text.starts_with(kCacheHeader)) return false;
+    std::size_t at = kCacheHeader.size();
+    if (at == text.size() || text[at] != '\n') return false;
+    ++at;
+    std::vector<std::vector<std::string_view>> record;
+    std::size_t record_start = at, records = 0;
+    auto finish_record = [&](std::size_t end) {
+        if (!record.empty()) take(record, text.substr(record_start, end - record_start));
+        record.clear();
+        record_start = end;
+    };
+    while (at < text.size()) {
+        const std::size_t line_end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, line_end - at);
+        std::vector<std::string_view> fields = split(line, '\t');
+        if (fields[0] == "E") {
+            finish_record(at);
+            // The last line counts the files: a cache cut short lacks it.
+            const auto count = fields.size() == 2 ? number<std::size_t>(fields[1]) : std::nullopt;
+            return line_end + 1 >= text.size() && count && *count == records;
+        }
+        if (fields[0] == "F") {
+            finish_record(at);
+            ++records;
+        } else if (fields[0] != "D" || records == 0 || record.size() > kMaxDemosPerFile) {
+            return false;
+        }
+        record.push_back(std::move(fields));
+        at = line_end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
+std::optional<std::string> FileRecords(const LibraryFile& file) { return file_records(file); }
+
+std::string CacheTextOf(const std::vector<std::string_view>& records) {
+    std::size_t length = kCacheHeader.size() + 32;
+    for (std::string_view record : records) length += record.size();
+    std::string text;
+    text.reserve(length);
+    text += kCacheHeader;
+    text += '\n';
+    for (std::string_view record : records) text += record;
+    return text + "E\t" + std::to_string(records.size()) + '\n';
+}
+
 std::string CacheText(const std::vector<LibraryFile>& files) {
-    std::string text = std::string(kCacheHeader) + '\n';
-    std::size_t written = 0;
-    for (const LibraryFile& file : files) {
-        if (const auto records = file_records(file)) {
-            text += *records;
-            ++written;
-        }
-    }
-    // The last line counts the files: a cache cut short lacks it.
-    return text + "E\t" + std::to_string(written) + '\n';
+    std::vector<std::string> made;
+    for (const LibraryFile& file : files)
+        if (auto records = file_records(file)) made.push_back(std::move(*records));
+    return CacheTextOf(std::vector<std::string_view>(made.begin(), made.end()));
 }
 
 std::vector<LibraryFile> ParseCache(std::string_view text) {
-    auto lines = lines_after(text, kCacheHeader);
-    if (!lines) return {};
-    if (lines->empty()) return {};
-    const std::vector<std::string_view> end = split(lines->back(), '\t');
-    if (end.size() != 2 || end[0] != "E") return {};
-    const auto count = number<std::size_t>(end[1]);
-    lines->pop_back();
-    // The text's shape (its records' kinds and their count) holds or the whole is damage; within
-    // it, a file whose record is damaged is left out, and read again.
+    // Within the text's shape, a file whose record is damaged is left out, and read again.
     std::vector<LibraryFile> files;
-    std::vector<std::vector<std::string_view>> record;
-    std::size_t records = 0;
-    auto take_record = [&] {
-        if (record.empty()) return;
-        if (auto file = parsed_file(record)) files.push_back(std::move(*file));
-        record.clear();
-    };
-    for (std::string_view line : *lines) {
-        std::vector<std::string_view> fields = split(line, '\t');
-        if (fields[0] == "F") {
-            take_record();
-            ++records;
-        } else if (fields[0] != "D" || records == 0) {
-            return {};
-        }
-        record.push_back(std::move(fields));
-    }
-    take_record();
-    if (!count || *count != records) return {};
-    return files;
+    const bool whole = each_cached_file(text, [&](const auto& lines, std::string_view) {
+        if (auto file = parsed_file(lines)) files.push_back(std::move(*file));
+    });
+    return whole ? files : std::vector<LibraryFile>{};
+}
+
+std::vector<CachedRecords> CachedRecordsOf(std::string_view text) {
+    std::vector<CachedRecords> files;
+    const bool whole = each_cached_file(text, [&](const auto& lines, std::string_view records) {
+        if (auto file = parsed_file(lines))
+            files.push_back({std::move(file->path), file->size, file->modified_seconds, records});
+    });
+    return whole ? files : std::vector<CachedRecords>{};
 }
 
 std::string WatchedKey(const std::string& path, int member, std::uint64_t size,

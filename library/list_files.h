@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,8 +23,23 @@ inline constexpr std::uint64_t kMaxListFileBytes = 64 << 20;
 inline constexpr std::size_t kMaxFieldBytes = 4096;
 
 std::string CacheText(const std::vector<LibraryFile>& files);
-// The files a cache's text holds; none when anything in it is damaged.
+// The files a cache's text holds; none when its shape is damaged; a file whose own record is
+// damaged is left out (and read again).
 std::vector<LibraryFile> ParseCache(std::string_view text);
+
+// A file's records in a cache's text as they stand there, and what tells the file: what a
+// reading keeps of a file that has not changed, to write it again as it was.
+struct CachedRecords {
+    std::string path;
+    std::uint64_t size;
+    std::int64_t modified_seconds;
+    std::string_view text;  // its "F" line and its "D" lines, each with its line end
+};
+std::vector<CachedRecords> CachedRecordsOf(std::string_view text);
+// A file's records for the cache; nothing when a field is longer than the reader takes.
+std::optional<std::string> FileRecords(const LibraryFile& file);
+// A cache's text of such records, in their order.
+std::string CacheTextOf(const std::vector<std::string_view>& records);
 
 // A demo played to its end, as it was then: a renamed or changed file is another demo.
 std::string WatchedKey(const std::string& path, int member, std::uint64_t size,

@@ -92,12 +92,22 @@ void ListReader::Shared::publish(const std::function<void(ListUpdate&)>& change)
 void ListReader::run(std::stop_token stop, const std::vector<std::string>& folders,
                      const std::string& cache_file, Shared& shared) {
     auto publish = [&](const std::function<void(ListUpdate&)>& change) { shared.publish(change); };
-    std::vector<LibraryFile> cached = ParseCache(ReadListFile(cache_file));
+    // The cache as its records' text: what has not changed is written again as it stands, so
+    // that the worker holds no second copy of the list the window shows.
+    const std::string cached_text = ReadListFile(cache_file);
+    std::vector<CachedRecords> cached = CachedRecordsOf(cached_text);
     publish([&](ListUpdate& update) { update.reading = "\u2026"; });
-    std::unordered_map<std::string, std::size_t> cached_at;
+    std::unordered_map<std::string_view, std::size_t> cached_at;
     for (std::size_t i = 0; i < cached.size(); ++i) cached_at.emplace(cached[i].path, i);
 
-    std::vector<LibraryFile> now;  // what the cache is to hold
+    // What the cache is to hold: each file's path and records, the unchanged ones in the old
+    // text, the new ones in `fresh`.
+    struct Kept {
+        std::string path;
+        std::string_view records;
+        std::string fresh;
+    };
+    std::vector<Kept> now;
     std::unordered_set<std::string> seen;
     std::size_t read = 0;
     bool any_read = false;
@@ -106,8 +116,9 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
     auto take_file = [&](const FoundFile& file) {
         if (stop.stop_requested() || !seen.insert(file.path).second) return;
         const auto known = cached_at.find(file.path);
-        if (known != cached_at.end() && cached[known->second].same_file_as(file.size, file.modified_seconds)) {
-            now.push_back(std::move(cached[known->second]));
+        if (known != cached_at.end() && cached[known->second].size == file.size &&
+            cached[known->second].modified_seconds == file.modified_seconds) {
+            now.push_back({file.path, cached[known->second].text, {}});
             return;
         }
         publish([&](ListUpdate& update) { update.reading = file.path; });
@@ -117,37 +128,38 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
         // not counted as a demo file read.
         if (!fresh.demos.empty()) ++read;
         any_read = true;
+        if (std::optional<std::string> records = FileRecords(fresh))
+            now.push_back({file.path, {}, std::move(*records)});
         publish([&](ListUpdate& update) {
-            update.files.push_back(fresh);
+            update.files.push_back(std::move(fresh));
             update.files_read = read;
             update.reading = "\u2026";
         });
-        now.push_back(std::move(fresh));
     };
     FoundFiles found = FindDemoFiles(folders, stop, take_file);
     publish([&](ListUpdate& update) { update.passed_over = found.passed_over; });
     const bool whole = !stop.stop_requested();
     std::vector<std::string> removed;
-    for (LibraryFile& file : cached) {
+    for (const CachedRecords& file : cached) {
         if (seen.contains(file.path)) continue;
         // Stopped early, what was not looked at yet stays for the next start.
         if (whole)
             removed.push_back(file.path);
         else
-            now.push_back(std::move(file));
+            now.push_back({file.path, file.text, {}});
     }
-    // In the list's own order, so that the next start's list takes each file in at its end.
-    std::vector<std::pair<std::string, std::size_t>> order;
-    order.reserve(now.size());
-    for (std::size_t i = 0; i < now.size(); ++i) order.emplace_back(core::NaturalKey(now[i].path), i);
-    std::sort(order.begin(), order.end());
-    std::vector<LibraryFile> ordered;
-    ordered.reserve(now.size());
-    for (const auto& [key, i] : order) ordered.push_back(std::move(now[i]));
-    now = std::move(ordered);
     if (any_read || !removed.empty() || !whole || !platform::file_exists(cache_file)) {
+        // In the list's own order, so that the next start's list takes each file in at its end.
+        std::vector<std::pair<std::string, std::size_t>> order;
+        order.reserve(now.size());
+        for (std::size_t i = 0; i < now.size(); ++i) order.emplace_back(core::NaturalKey(now[i].path), i);
+        std::sort(order.begin(), order.end());
+        std::vector<std::string_view> records;
+        records.reserve(now.size());
+        for (const auto& [key, i] : order)
+            records.push_back(now[i].fresh.empty() ? now[i].records : std::string_view(now[i].fresh));
         try {
-            platform::write_file_atomically(cache_file, CacheText(now));
+            platform::write_file_atomically(cache_file, CacheTextOf(records));
         } catch (const platform::Failure&) {
             // Without a cache the next start reads everything again, which is all it costs.
         }

@@ -100,7 +100,7 @@ public:
     virtual void set_text(int id, const std::string& text) = 0;
     virtual void add_item(int id, const std::string& item) = 0;
     // Replaces all of a list's items; none is selected afterwards.
-    virtual void set_items(int id, const std::vector<std::string>& items) = 0;
+    virtual void set_items(int id, std::vector<std::string> items) = 0;
     // Gives a list's item at `index` a new text; the selection stays where it was.
     virtual void set_item(int id, int index, const std::string& item) = 0;
     // The 0-based index of a list's selected item (the first of several), or -1 when none is.
@@ -173,5 +173,7 @@ void bring_form_to_front(FormId form);
 // Handles the program's window messages until `done` holds; false when the program's message loop
 // was ended first.
 bool handle_messages_until(const std::function<bool()>& done);
+// Handles the messages that are waiting now, without waiting for another.
+void handle_waiting_messages();
 
 }  // namespace platform

@@ -71,8 +71,8 @@ public:
         }
     }
     void add_item(int id, const std::string& item) override { items[id].push_back(item); }
-    void set_items(int id, const std::vector<std::string>& all) override {
-        items[id] = all;
+    void set_items(int id, std::vector<std::string> all) override {
+        items[id] = std::move(all);
         selection[id].clear();
     }
     void set_item(int id, int index, const std::string& item) override {

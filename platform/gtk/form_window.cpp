@@ -113,7 +113,7 @@ public:
     std::string choose_file(const std::string& title, const std::string& initial_name,
                             const std::string& filter, int filter_index,
                             const std::string& initial_dir) override;
-    void set_items(int id, const std::vector<std::string>& items) override;
+    void set_items(int id, std::vector<std::string> items) override;
     std::string choose_folder(const std::string& title) override;
     std::pair<int, int> client_size() const override;
     std::vector<int> column_widths(int id) const override;
@@ -791,7 +791,7 @@ std::string Form::run_chooser(GtkFileChooserNative* chooser) {
     return path;
 }
 
-void Form::set_items(int id, const std::vector<std::string>& items) {
+void Form::set_items(int id, std::vector<std::string> items) {
     auto rows = list_rows_.find(id);
     GtkWidget* shown = widget(id);
     if (rows == list_rows_.end() || shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return;
@@ -800,7 +800,7 @@ void Form::set_items(int id, const std::vector<std::string>& items) {
     g_object_ref(model);
     quiet_ = true;
     gtk_tree_view_set_model(GTK_TREE_VIEW(shown), nullptr);
-    set_model_rows(model, items);
+    set_model_rows(model, std::move(items));
     gtk_tree_view_set_model(GTK_TREE_VIEW(shown), model);
     quiet_ = false;
     g_object_unref(model);
@@ -879,5 +879,7 @@ bool handle_messages_until(const std::function<bool()>& done) {
     while (!done()) gtk::handle_events(true);
     return true;
 }
+
+void handle_waiting_messages() { gtk::handle_events(false); }
 
 }  // namespace platform

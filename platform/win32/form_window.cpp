@@ -848,7 +848,7 @@ std::string FormWindow::choose_file(const std::string& title, const std::string&
     return narrow(file.c_str());
 }
 
-void FormWindow::set_items(int id, const std::vector<std::string>& items) {
+void FormWindow::set_items(int id, std::vector<std::string> items) {
     HWND list = GetDlgItem(window_, id);
     // Drawn once, when all are in.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
@@ -857,7 +857,7 @@ void FormWindow::set_items(int id, const std::vector<std::string>& items) {
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-        list_rows_[id] = items;
+        list_rows_[id] = std::move(items);
         SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         return show_row_count(id);
     } else {

@@ -47,7 +47,7 @@ public:
     std::string choose_file(const std::string& title, const std::string& initial_name,
                             const std::string& filter, int filter_index,
                             const std::string& initial_dir) override;
-    void set_items(int id, const std::vector<std::string>& items) override;
+    void set_items(int id, std::vector<std::string> items) override;
     std::string choose_folder(const std::string& title) override;
     std::pair<int, int> client_size() const override;
     std::vector<int> column_widths(int id) const override;

@@ -32,6 +32,12 @@ bool handle_messages_until(const std::function<bool()>& done) {
     return true;
 }
 
+void handle_waiting_messages() {
+    MSG waiting;
+    while (PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE) && waiting.message != WM_QUIT)
+        if (!win32::pump_message()) return;
+}
+
 namespace win32 {
 
 bool pump_message() {
