@@ -51,6 +51,10 @@ public:
     void set_text(int, const std::string&) override {}
     void add_item(int, const std::string& item) override { items.push_back(item); }
     void set_items(int, std::vector<std::string> all) override { items = std::move(all); }
+    void set_row_source(int, platform::ListRows rows) override {
+        items.clear();
+        for (std::size_t row = 0; row < rows.count; ++row) items.push_back(rows.text(row));
+    }
     void set_item(int, int index, const std::string& item) override {
         items.at(static_cast<std::size_t>(index)) = item;
     }

@@ -98,6 +98,12 @@ void DemoList::apply(std::vector<LibraryFile>&& files) {
     files.clear();
 }
 
+void DemoList::apply(ListUpdate&& update) {
+    for (LibraryFile& file : update.files) put(std::move(file));
+    for (const std::string& path : update.removed) remove(path);
+    if (!update.files.empty() || !update.removed.empty()) refresh();
+}
+
 void DemoList::apply(const ListUpdate& update) {
     for (const LibraryFile& file : update.files) put(file);
     for (const std::string& path : update.removed) remove(path);

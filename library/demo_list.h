@@ -45,7 +45,8 @@ public:
 
     // Takes the reader's news in: the rows of each file given replace its earlier ones.
     void apply(const ListUpdate& update);
-    // The same for files alone (what the cache held), taken over.
+    // The same, the files taken over; and for files alone (what the cache held).
+    void apply(ListUpdate&& update);
     void apply(std::vector<LibraryFile>&& files);
     // The watched marks as they are kept now (another start marked a demo it played): true when
     // a row's mark changed.

@@ -31,7 +31,8 @@ constexpr std::array<platform::Column, kColumnCount> kColumns{{
 // A saved width outside these is damage, and the column keeps its own.
 constexpr int kMinColumn = 0, kMaxColumn = 2000;
 constexpr int kMaxWindow = 10000;
-// While the worker reads, the rows are shown again at most this often.
+// While the worker reads, its news go into the list at most this often: each time the list
+// goes through all its rows again.
 constexpr std::chrono::milliseconds kRowsEvery{700};
 
 // A column's width is kept under its title ("SizeWidth"), so that a new column takes no other's.
@@ -159,13 +160,15 @@ void DemosWindow::start_reading() {
     files_read_ = 0;
     passed_over_ = 0;  // counted again by this reading
     reading_.clear();
+    waiting_ = {};  // the news of a reading stopped are in the cache it wrote
     places_ = actions_.places();
     reader_ = std::make_unique<ListReader>(places_,
                                            cache_folder_ + platform::separator() + kCacheFileName);
     // What was read before shows at once.
     if (std::vector<LibraryFile> cached = reader_->take_cached(); !cached.empty()) {
+        const Chosen chosen = view_ != nullptr ? chosen_now() : Chosen{};
         list_.apply(std::move(cached));
-        show_rows();
+        show_rows(chosen);
     }
     reader_->start();
     show_status();
@@ -174,15 +177,23 @@ void DemosWindow::start_reading() {
 void DemosWindow::take_news() {
     if (!reader_) return;
     ListUpdate update = reader_->take();
-    if (!update.files.empty() || !update.removed.empty()) rows_changed_ = true;
-    list_.apply(update);
+    for (LibraryFile& file : update.files) waiting_.files.push_back(std::move(file));
+    for (std::string& path : update.removed) waiting_.removed.push_back(std::move(path));
     reading_ = update.reading;
     files_read_ = update.files_read;
     passed_over_ += update.passed_over.size();
     finished_ = update.finished;
     if (finished_) reader_.reset();
     const auto now = std::chrono::steady_clock::now();
-    if (rows_changed_ && (finished_ || now - rows_shown_at_ >= kRowsEvery)) show_rows();
+    const bool news = !waiting_.files.empty() || !waiting_.removed.empty();
+    if (news && (finished_ || now - rows_shown_at_ >= kRowsEvery)) {
+        // The rows the view holds are replaced: it is given the new ones before it draws again.
+        const Chosen chosen = chosen_now();
+        list_.apply(std::move(waiting_));
+        waiting_ = {};
+        show_rows(chosen);
+        rows_shown_at_ = now;
+    }
     show_status();
 }
 
@@ -201,39 +212,40 @@ void DemosWindow::take_watched_marks() {
     if (list_.set_watched(std::move(marks)) && view_ != nullptr) show_rows();
 }
 
-void DemosWindow::show_rows() {
-    // The selection stays with its demos, wherever they are shown now.
-    std::set<std::pair<std::string, int>> chosen;
+DemosWindow::Chosen DemosWindow::chosen_now() const {
+    Chosen chosen;
     for (const ChosenDemo& demo : selected_rows()) chosen.emplace(demo.path, demo.member);
-    std::vector<std::string> texts;
+    return chosen;
+}
+
+void DemosWindow::show_rows(const Chosen& chosen) {
+    // The selection stays with its demos, wherever they are shown now.
+    auto shown = std::make_shared<std::vector<const DemoRow*>>(list_.shown());
     std::vector<int> reselected;
-    const std::vector<const DemoRow*>& shown = list_.shown();
-    texts.reserve(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        texts.push_back(DemoList::RowText(*shown[i]));
-        if (chosen.contains({shown[i]->path, shown[i]->demo.member}))
-            reselected.push_back(static_cast<int>(i));
-    }
-    // Taken before the list changes: they name the rows as shown until now.
-    view_->set_items(DemoListView, std::move(texts));
-    if (reselected.empty() && !shown.empty()) reselected.push_back(0);
+    if (!chosen.empty())
+        for (std::size_t i = 0; i < shown->size(); ++i)
+            if (chosen.contains({(*shown)[i]->path, (*shown)[i]->demo.member}))
+                reselected.push_back(static_cast<int>(i));
+    shown_rows_ = shown;
+    view_->set_row_source(DemoListView, {shown->size(), [shown](std::size_t row) {
+                                             return DemoList::RowText(*(*shown)[row]);
+                                         }});
+    if (reselected.empty() && !shown->empty()) reselected.push_back(0);
     view_->select_items(DemoListView, reselected);
-    shown_rows_.clear();
-    for (const DemoRow* row : shown) shown_rows_.push_back({row->path, row->demo.member});
-    rows_changed_ = false;
-    rows_shown_at_ = std::chrono::steady_clock::now();
 }
 
 void DemosWindow::show_status() {
-    view_->set_text(Status, ListStatus(shown_rows_.size(), list_.total(), list_.shown_bytes(), reading_, finished_,
+    view_->set_text(Status, ListStatus(shown_rows_->size(), list_.total(), list_.shown_bytes(), reading_, finished_,
                                        files_read_, passed_over_, places_));
 }
 
 std::vector<ChosenDemo> DemosWindow::selected_rows() const {
     std::vector<ChosenDemo> rows;
     for (int index : view_->selected_items(DemoListView))
-        if (index >= 0 && static_cast<std::size_t>(index) < shown_rows_.size())
-            rows.push_back(shown_rows_[static_cast<std::size_t>(index)]);
+        if (index >= 0 && static_cast<std::size_t>(index) < shown_rows_->size()) {
+            const DemoRow& row = *(*shown_rows_)[static_cast<std::size_t>(index)];
+            rows.push_back({row.path, row.demo.member});
+        }
     return rows;
 }
 

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,13 @@ private:
     void start_reading();
     void take_news();
     void take_watched_marks();
-    void show_rows();
+    // The demos selected now, by path and place in their pack: taken before the list's rows are
+    // replaced, to select them again wherever they are shown then.
+    using Chosen = std::set<std::pair<std::string, int>>;
+    Chosen chosen_now() const;
+    // Shows the list's rows as they are now (after any change to them), `chosen` selected.
+    void show_rows(const Chosen& chosen);
+    void show_rows() { show_rows(chosen_now()); }
     void show_status();
     std::vector<ChosenDemo> selected_rows() const;
     void play_selected(bool in_mod);
@@ -89,10 +97,13 @@ private:
     std::size_t passed_over_ = 0;
     std::vector<std::string> places_;  // where the reading under way looks
     bool finished_ = false;
-    bool rows_changed_ = false;
+    // The worker's news not yet in the list, and when the list last took news in.
+    ListUpdate waiting_;
     std::chrono::steady_clock::time_point rows_shown_at_{};
-    // The demos as the list view shows them now (the list's own rows change as files are read).
-    std::vector<ChosenDemo> shown_rows_;
+    // The rows as the list view shows them now, which it asks for their texts: made anew each
+    // time the list's rows change, before the view draws again.
+    std::shared_ptr<std::vector<const DemoRow*>> shown_rows_ =
+        std::make_shared<std::vector<const DemoRow*>>();
     platform::FormView* view_ = nullptr;
     // The watched marks' file as last read (its size and last change), and the polls until it
     // is looked at again.

@@ -90,6 +90,13 @@ enum class Event {
     ColumnClick,  // a list's column header was clicked: clicked_column says which
 };
 
+// A list's rows given on request: how many, and one row's text (its cells apart by tabs). The
+// list asks only for the rows it draws, so that a long list costs no text for each row.
+struct ListRows {
+    std::size_t count = 0;
+    std::function<std::string(std::size_t row)> text;
+};
+
 class FormView {
 public:
     virtual ~FormView() = default;
@@ -101,6 +108,9 @@ public:
     virtual void add_item(int id, const std::string& item) = 0;
     // Replaces all of a list's items; none is selected afterwards.
     virtual void set_items(int id, std::vector<std::string> items) = 0;
+    // Replaces all of a list's rows (a list with columns) with rows given on request; none is
+    // selected afterwards. `rows` must answer until the next call.
+    virtual void set_row_source(int id, ListRows rows) = 0;
     // Gives a list's item at `index` a new text; the selection stays where it was.
     virtual void set_item(int id, int index, const std::string& item) = 0;
     // The 0-based index of a list's selected item (the first of several), or -1 when none is.

@@ -71,6 +71,11 @@ public:
         }
     }
     void add_item(int id, const std::string& item) override { items[id].push_back(item); }
+    void set_row_source(int id, platform::ListRows rows) override {
+        std::vector<std::string> all;
+        for (std::size_t row = 0; row < rows.count; ++row) all.push_back(rows.text(row));
+        set_items(id, std::move(all));
+    }
     void set_items(int id, std::vector<std::string> all) override {
         items[id] = std::move(all);
         selection[id].clear();

@@ -114,6 +114,9 @@ public:
                             const std::string& filter, int filter_index,
                             const std::string& initial_dir) override;
     void set_items(int id, std::vector<std::string> items) override;
+    void set_row_source(int id, ListRows rows) override;
+    // Hands a list's model new rows (`change`), apart from its view, which takes them in one step.
+    void replace_rows(int id, const std::function<void(GtkTreeModel*)>& change);
     std::string choose_folder(const std::string& title) override;
     std::pair<int, int> client_size() const override;
     std::vector<int> column_widths(int id) const override;
@@ -792,6 +795,14 @@ std::string Form::run_chooser(GtkFileChooserNative* chooser) {
 }
 
 void Form::set_items(int id, std::vector<std::string> items) {
+    replace_rows(id, [&](GtkTreeModel* model) { set_model_rows(model, std::move(items)); });
+}
+
+void Form::set_row_source(int id, ListRows rows) {
+    replace_rows(id, [&](GtkTreeModel* model) { set_model_source(model, std::move(rows)); });
+}
+
+void Form::replace_rows(int id, const std::function<void(GtkTreeModel*)>& change) {
     auto rows = list_rows_.find(id);
     GtkWidget* shown = widget(id);
     if (rows == list_rows_.end() || shown == nullptr || !GTK_IS_TREE_VIEW(shown)) return;
@@ -800,7 +811,7 @@ void Form::set_items(int id, std::vector<std::string> items) {
     g_object_ref(model);
     quiet_ = true;
     gtk_tree_view_set_model(GTK_TREE_VIEW(shown), nullptr);
-    set_model_rows(model, std::move(items));
+    change(model);
     gtk_tree_view_set_model(GTK_TREE_VIEW(shown), model);
     quiet_ = false;
     g_object_unref(model);

@@ -8,11 +8,30 @@ namespace platform::gtk {
 
 namespace {
 
+// Its rows: texts it holds, or rows given on request.
+struct Rows {
+    std::vector<std::string> held;
+    ListRows given;
+    bool is_given = false;
+    std::size_t count() const { return is_given ? given.count : held.size(); }
+    std::string text(std::size_t row) const { return is_given ? given.text(row) : held[row]; }
+    // Texts to change one by one.
+    std::vector<std::string>& texts() {
+        if (is_given) {
+            held.clear();
+            for (std::size_t row = 0; row < given.count; ++row) held.push_back(given.text(row));
+            given = {};
+            is_given = false;
+        }
+        return held;
+    }
+};
+
 struct RowModel {
     GObject parent;
     int stamp;
     int columns;
-    std::vector<std::string>* rows;
+    Rows* rows;
 };
 
 struct RowModelClass {
@@ -30,7 +49,7 @@ RowModel* of(GtkTreeModel* model) { return reinterpret_cast<RowModel*>(model); }
 void row_model_init(RowModel* model) {
     model->stamp = g_random_int();
     model->columns = 1;
-    model->rows = new std::vector<std::string>();
+    model->rows = new Rows();
 }
 
 void row_model_finalize(GObject* object) {
@@ -44,11 +63,11 @@ void row_model_class_init(RowModelClass* type) { G_OBJECT_CLASS(type)->finalize 
 gint64 row_of(GtkTreeModel* model, GtkTreeIter* iter) {
     if (iter == nullptr || iter->stamp != of(model)->stamp) return -1;
     const auto row = static_cast<gint64>(GPOINTER_TO_SIZE(iter->user_data));
-    return row < static_cast<gint64>(of(model)->rows->size()) ? row : -1;
+    return row < static_cast<gint64>(of(model)->rows->count()) ? row : -1;
 }
 
 gboolean set_iter(GtkTreeModel* model, GtkTreeIter* iter, gint64 row) {
-    if (row < 0 || row >= static_cast<gint64>(of(model)->rows->size())) {
+    if (row < 0 || row >= static_cast<gint64>(of(model)->rows->count())) {
         iter->stamp = 0;
         return FALSE;
     }
@@ -89,7 +108,7 @@ void row_model_tree_model_init(GtkTreeModelIface* iface) {
     };
     iface->iter_has_child = [](GtkTreeModel*, GtkTreeIter*) -> gboolean { return FALSE; };
     iface->iter_n_children = [](GtkTreeModel* model, GtkTreeIter* iter) {
-        return iter == nullptr ? static_cast<int>(of(model)->rows->size()) : 0;
+        return iter == nullptr ? static_cast<int>(of(model)->rows->count()) : 0;
     };
     iface->iter_nth_child = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent,
                                int n) -> gboolean {
@@ -110,13 +129,19 @@ GtkTreeModel* new_row_model(int columns) {
 }
 
 void set_model_rows(GtkTreeModel* model, std::vector<std::string> rows) {
-    *of(model)->rows = std::move(rows);
+    *of(model)->rows = Rows{std::move(rows)};
+    // Every iterator given before names nothing now.
+    of(model)->stamp = static_cast<int>(static_cast<unsigned>(of(model)->stamp) + 1);
+}
+
+void set_model_source(GtkTreeModel* model, ListRows rows) {
+    *of(model)->rows = Rows{{}, std::move(rows), true};
     // Every iterator given before names nothing now.
     of(model)->stamp = static_cast<int>(static_cast<unsigned>(of(model)->stamp) + 1);
 }
 
 void append_model_row(GtkTreeModel* model, std::string row) {
-    std::vector<std::string>& rows = *of(model)->rows;
+    std::vector<std::string>& rows = of(model)->rows->texts();
     rows.push_back(std::move(row));
     GtkTreeIter at;
     set_iter(model, &at, static_cast<gint64>(rows.size() - 1));
@@ -126,7 +151,7 @@ void append_model_row(GtkTreeModel* model, std::string row) {
 }
 
 void set_model_row(GtkTreeModel* model, std::size_t index, std::string row) {
-    std::vector<std::string>& rows = *of(model)->rows;
+    std::vector<std::string>& rows = of(model)->rows->texts();
     if (index >= rows.size()) return;
     rows[index] = std::move(row);
     GtkTreeIter at;
@@ -136,12 +161,12 @@ void set_model_row(GtkTreeModel* model, std::size_t index, std::string row) {
     gtk_tree_path_free(path);
 }
 
-std::size_t model_row_count(GtkTreeModel* model) { return of(model)->rows->size(); }
+std::size_t model_row_count(GtkTreeModel* model) { return of(model)->rows->count(); }
 
 std::string model_cell(GtkTreeModel* model, std::size_t row, int column) {
-    const std::vector<std::string>& rows = *of(model)->rows;
-    if (row >= rows.size()) return "";
-    const std::string& text = rows[row];
+    const Rows& rows = *of(model)->rows;
+    if (row >= rows.count()) return "";
+    const std::string text = rows.text(row);
     std::size_t start = 0;
     for (int skipped = 0; skipped < column; ++skipped) {
         start = text.find('\t', start);

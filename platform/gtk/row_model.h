@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/form.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -16,7 +18,10 @@ GtkTreeModel* new_row_model(int columns);
 // Replaces every row. A view shows the new rows once it is given the model again: detach it
 // first (gtk_tree_view_set_model with none), so that it drops the old rows in one step.
 void set_model_rows(GtkTreeModel* model, std::vector<std::string> rows);
-// Adds a row at the end, or gives the row at `index` a new text; the view follows at once.
+// The same, with rows given on request (form.h's ListRows).
+void set_model_source(GtkTreeModel* model, ListRows rows);
+// Adds a row at the end, or gives the row at `index` a new text; the view follows at once
+// (rows given on request are first taken in as texts).
 void append_model_row(GtkTreeModel* model, std::string row);
 void set_model_row(GtkTreeModel* model, std::size_t index, std::string row);
 std::size_t model_row_count(GtkTreeModel* model);

@@ -288,18 +288,50 @@ bool FormWindow::has_columns(int id) const {
 
 void FormWindow::show_row_count(int id) {
     HWND list = GetDlgItem(window_, id);
-    SendMessageW(list, LVM_SETITEMCOUNT, list_rows_[id].size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    last_row_at_ = {-1, 0};
+    SendMessageW(list, LVM_SETITEMCOUNT, row_count(id), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     InvalidateRect(list, nullptr, FALSE);
+}
+
+std::vector<std::string>& FormWindow::held_rows(int id) {
+    std::vector<std::string>& rows = list_rows_[id];
+    if (const auto given = list_sources_.find(id); given != list_sources_.end()) {
+        rows.clear();
+        for (std::size_t row = 0; row < given->second.count; ++row) rows.push_back(given->second.text(row));
+        list_sources_.erase(given);
+    }
+    return rows;
+}
+
+std::size_t FormWindow::row_count(int id) const {
+    if (const auto given = list_sources_.find(id); given != list_sources_.end()) return given->second.count;
+    const auto held = list_rows_.find(id);
+    return held == list_rows_.end() ? 0 : held->second.size();
+}
+
+void FormWindow::set_row_source(int id, platform::ListRows rows) {
+    if (!has_columns(id)) return;
+    HWND list = GetDlgItem(window_, id);
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    list_rows_.erase(id);
+    list_sources_[id] = std::move(rows);
+    show_row_count(id);
 }
 
 void FormWindow::give_cell(NMLVDISPINFOW& request) const {
     LVITEMW& cell = request.item;
-    const auto rows = list_rows_.find(static_cast<int>(request.hdr.idFrom));
-    const platform::Control* c = control(static_cast<int>(request.hdr.idFrom));
-    if (rows == list_rows_.end() || c == nullptr || cell.iItem < 0 ||
-        static_cast<std::size_t>(cell.iItem) >= rows->second.size())
-        return;
-    const std::string& row = rows->second[static_cast<std::size_t>(cell.iItem)];
+    const int id = static_cast<int>(request.hdr.idFrom);
+    const platform::Control* c = control(id);
+    if (c == nullptr || cell.iItem < 0 || static_cast<std::size_t>(cell.iItem) >= row_count(id)) return;
+    const auto at = static_cast<std::size_t>(cell.iItem);
+    if (last_row_at_ != std::pair{id, at}) {
+        const auto given = list_sources_.find(id);
+        last_row_ = given != list_sources_.end() ? given->second.text(at) : list_rows_.at(id)[at];
+        last_row_at_ = {id, at};
+    }
+    const std::string& row = last_row_;
     std::size_t start = 0;
     for (int column = 0; column < cell.iSubItem && start != std::string::npos; ++column) {
         start = row.find('\t', start);
@@ -624,7 +656,7 @@ void FormWindow::set_text(int id, const std::string& text) {
 
 void FormWindow::add_item(int id, const std::string& item) {
     if (has_columns(id)) {
-        list_rows_[id].push_back(item);
+        held_rows(id).push_back(item);
         return show_row_count(id);
     }
     const platform::Control* c = control(id);
@@ -638,9 +670,10 @@ void FormWindow::add_item(int id, const std::string& item) {
 void FormWindow::set_item(int id, int index, const std::string& item) {
     HWND child = GetDlgItem(window_, id);
     if (has_columns(id)) {
-        std::vector<std::string>& rows = list_rows_[id];
+        std::vector<std::string>& rows = held_rows(id);
         if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
         rows[static_cast<std::size_t>(index)] = item;
+        last_row_at_ = {-1, 0};
         SendMessageW(child, LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
         return;
     }
@@ -857,6 +890,7 @@ void FormWindow::set_items(int id, std::vector<std::string> items) {
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        list_sources_.erase(id);
         list_rows_[id] = std::move(items);
         SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         return show_row_count(id);

@@ -48,6 +48,7 @@ public:
                             const std::string& filter, int filter_index,
                             const std::string& initial_dir) override;
     void set_items(int id, std::vector<std::string> items) override;
+    void set_row_source(int id, platform::ListRows rows) override;
     std::string choose_folder(const std::string& title) override;
     std::pair<int, int> client_size() const override;
     std::vector<int> column_widths(int id) const override;
@@ -115,8 +116,15 @@ private:
     // shows its ten frames over and over.
     std::map<std::pair<std::string, int>, HBITMAP> pictures_;  // by file and dpi
     bool closing_ = false;
-    // Each list with columns' rows, their cells apart by tabs.
+    // Each list with columns' rows, their cells apart by tabs: texts it holds (`list_rows_`), or
+    // rows given on request; the row last asked for is kept for its other cells.
     std::map<int, std::vector<std::string>> list_rows_;
+    std::map<int, platform::ListRows> list_sources_;
+    mutable std::pair<int, std::size_t> last_row_at_{-1, 0};
+    mutable std::string last_row_;
+    // The rows of a list, as texts to change one by one (rows given on request taken in first).
+    std::vector<std::string>& held_rows(int id);
+    std::size_t row_count(int id) const;
     HIMAGELIST tick_images_ = nullptr;
 };
 
