@@ -35,24 +35,25 @@ struct LocationRow {
     const char* data_folder;
     const char* program;
     int data_box;
+    int data_browse;
 };
 
 // In the order Load fills the boxes and Save writes the keys.
 constexpr std::array<LocationRow, 7> kRows{{
     {O::QuakeBox, games::Game::Q, "Quake1", O::QuakeBrowse, "Location of Quake", "id1",
-     "quake.exe", O::QuakeDataBox},
+     "quake.exe", O::QuakeDataBox, O::QuakeDataBrowse},
     {O::QuakeWorld22Box, games::Game::QW22, "QW-2.2", O::QuakeWorld22Browse,
-     "Location of QuakeWorld 2.2", "id1", "ezquake.exe", O::QuakeWorld22DataBox},
+     "Location of QuakeWorld 2.2", "id1", "ezquake.exe", O::QuakeWorld22DataBox, O::QuakeWorld22DataBrowse},
     {O::QuakeWorld21Box, games::Game::QW21, "QW-2.1", O::QuakeWorld21Browse,
-     "Location of QuakeWorld 2.1", "id1", "qwcl.exe", O::QuakeWorld21DataBox},
+     "Location of QuakeWorld 2.1", "id1", "qwcl.exe", O::QuakeWorld21DataBox, O::QuakeWorld21DataBrowse},
     {O::Quake2Box, games::Game::Q2, "Quake2", O::Quake2Browse, "Location of Quake II", "baseq2",
-     "quake2.exe", O::Quake2DataBox},
+     "quake2.exe", O::Quake2DataBox, O::Quake2DataBrowse},
     {O::Hexen2Box, games::Game::H2, "Hexen2", O::Hexen2Browse, "Location of Hexen II", "data1",
-     "h2.exe", O::Hexen2DataBox},
+     "h2.exe", O::Hexen2DataBox, O::Hexen2DataBrowse},
     {O::HexenWorldBox, games::Game::HW, "HW", O::HexenWorldBrowse, "Location of HexenWorld",
-     "data1", "hwcl.exe", O::HexenWorldDataBox},
+     "data1", "hwcl.exe", O::HexenWorldDataBox, O::HexenWorldDataBrowse},
     {O::SinBox, games::Game::SIN, "Sin", O::SinBrowse, "Location of Sin", "base", "sin.exe",
-     O::SinDataBox},
+     O::SinDataBox, O::SinDataBrowse},
 }};
 
 // A location as the box shows it: a Flatpak engine by its name, any other as its path.
@@ -168,39 +169,46 @@ constexpr Control kControlsWithData[] = {
     {O::QuakeBox, Kind::Edit, "", 16, 40, 177, 19, "The game's program, such as /usr/games/quakespasm"},
     {O::QuakeBrowse, Kind::Button, "Browse", 200, 40, 49, 19},
     {421, Kind::Label, "Its data (the folder that holds id1):", 16, 64, 233, 17},
-    {O::QuakeDataBox, Kind::Edit, "", 16, 80, 233, 19, kDataTip},
+    {O::QuakeDataBox, Kind::Edit, "", 16, 80, 177, 19, kDataTip},
+    {O::QuakeDataBrowse, Kind::Button, "Browse", 200, 80, 49, 19},
     {412, Kind::Label, "Location of QuakeWorld 2.2:", 16, 128, 177, 17},
     {O::QuakeWorld22Box, Kind::Edit, "", 16, 144, 177, 19,
      "The game's program, such as /usr/games/ezquake"},
     {O::QuakeWorld22Browse, Kind::Button, "Browse", 200, 144, 49, 19},
     {422, Kind::Label, "Its data (the folder that holds id1):", 16, 168, 233, 17},
-    {O::QuakeWorld22DataBox, Kind::Edit, "", 16, 184, 233, 19, kDataTip},
+    {O::QuakeWorld22DataBox, Kind::Edit, "", 16, 184, 177, 19, kDataTip},
+    {O::QuakeWorld22DataBrowse, Kind::Button, "Browse", 200, 184, 49, 19},
     {413, Kind::Label, "Location of QuakeWorld 2.1:", 16, 208, 177, 17},
     {O::QuakeWorld21Box, Kind::Edit, "", 16, 224, 177, 19, "The game's program"},
     {O::QuakeWorld21Browse, Kind::Button, "Browse", 200, 224, 49, 19},
     {423, Kind::Label, "Its data (the folder that holds id1):", 16, 248, 233, 17},
-    {O::QuakeWorld21DataBox, Kind::Edit, "", 16, 264, 233, 19, kDataTip},
+    {O::QuakeWorld21DataBox, Kind::Edit, "", 16, 264, 177, 19, kDataTip},
+    {O::QuakeWorld21DataBrowse, Kind::Button, "Browse", 200, 264, 49, 19},
     {414, Kind::Label, "Location of Quake II:", 16, 312, 177, 17},
     {O::Quake2Box, Kind::Edit, "", 16, 328, 177, 19,
      "The game's program, such as /usr/lib/yamagi-quake2/quake2"},
     {O::Quake2Browse, Kind::Button, "Browse", 200, 328, 49, 19},
     {424, Kind::Label, "Its data (the folder that holds baseq2):", 16, 352, 233, 17},
-    {O::Quake2DataBox, Kind::Edit, "", 16, 368, 233, 19, kDataTip},
+    {O::Quake2DataBox, Kind::Edit, "", 16, 368, 177, 19, kDataTip},
+    {O::Quake2DataBrowse, Kind::Button, "Browse", 200, 368, 49, 19},
     {415, Kind::Label, "Location of Sin:", 272, 24, 177, 17},
     {O::SinBox, Kind::Edit, "", 272, 40, 177, 19, "The game's program"},
     {O::SinBrowse, Kind::Button, "Browse", 456, 40, 49, 19},
     {425, Kind::Label, "Its data (the folder that holds base):", 272, 64, 233, 17},
-    {O::SinDataBox, Kind::Edit, "", 272, 80, 233, 19, kDataTip},
+    {O::SinDataBox, Kind::Edit, "", 272, 80, 177, 19, kDataTip},
+    {O::SinDataBrowse, Kind::Button, "Browse", 456, 80, 49, 19},
     {416, Kind::Label, "Location of Hexen II:", 272, 128, 177, 17},
     {O::Hexen2Box, Kind::Edit, "", 272, 144, 177, 19, "The game's program"},
     {O::Hexen2Browse, Kind::Button, "Browse", 456, 144, 49, 19},
     {426, Kind::Label, "Its data (the folder that holds data1):", 272, 168, 233, 17},
-    {O::Hexen2DataBox, Kind::Edit, "", 272, 184, 233, 19, kDataTip},
+    {O::Hexen2DataBox, Kind::Edit, "", 272, 184, 177, 19, kDataTip},
+    {O::Hexen2DataBrowse, Kind::Button, "Browse", 456, 184, 49, 19},
     {417, Kind::Label, "Location of HexenWorld:", 272, 208, 177, 17},
     {O::HexenWorldBox, Kind::Edit, "", 272, 224, 177, 19, "The game's program"},
     {O::HexenWorldBrowse, Kind::Button, "Browse", 456, 224, 49, 19},
     {427, Kind::Label, "Its data (the folder that holds data1):", 272, 248, 233, 17},
-    {O::HexenWorldDataBox, Kind::Edit, "", 272, 264, 233, 19, kDataTip},
+    {O::HexenWorldDataBox, Kind::Edit, "", 272, 264, 177, 19, kDataTip},
+    {O::HexenWorldDataBrowse, Kind::Button, "Browse", 456, 264, 49, 19},
     {418, Kind::Label, "Location of Half-life:", 272, 312, 177, 17},
     {O::HalfLifeBox, Kind::Edit, "", 272, 328, 177, 19},
     {O::HalfLifeBrowse, Kind::Button, "Browse", 456, 328, 49, 19},
@@ -225,6 +233,12 @@ const LocationRow* row_of_box(int id) {
 const LocationRow* row_of_data_box(int id) {
     for (const auto& row : kRows)
         if (row.data_box == id) return &row;
+    return nullptr;
+}
+
+const LocationRow* row_of_data_browse(int id) {
+    for (const auto& row : kRows)
+        if (row.data_browse == id) return &row;
     return nullptr;
 }
 
@@ -281,6 +295,13 @@ void OptionsDialog::on_event(int id, Event event) {
     if (event == Event::CloseBox) return Closing();
     if (event != Event::Click) return;
     if (const LocationRow* row = row_of_browse(id)) return Browse(row->box, row->title);
+    if (const LocationRow* row = row_of_data_browse(id); row != nullptr && data_boxes_) {
+        const std::string folder = view_->choose_folder(
+            std::string("The data of ") + games::GameTitleOf(row->game) + " (the folder that holds " +
+            row->data_folder + ")");
+        if (!folder.empty()) view_->set_text(row->data_box, folder);
+        return;
+    }
     switch (id) {
         case HalfLifeBox:
         case HalfLifeBrowse:

@@ -21,9 +21,12 @@ public:
         QuakeBrowse = 201, QuakeWorld22Browse, QuakeWorld21Browse, Quake2Browse, Hexen2Browse,
         AboutButton, HexenWorldBrowse, SinBrowse, HalfLifeBrowse,
         OkButton = 301, CancelButton, FindGamesButton, DemoEndChoice,
-        // Where games keep their data apart from their programs: a data folder box per game.
+        // Where games keep their data apart from their programs: a data folder box per game, and
+        // its Browse button.
         QuakeDataBox = 111, QuakeWorld22DataBox, QuakeWorld21DataBox, Quake2DataBox, Hexen2DataBox,
         HexenWorldDataBox, SinDataBox,
+        QuakeDataBrowse = 211, QuakeWorld22DataBrowse, QuakeWorld21DataBrowse, Quake2DataBrowse,
+        Hexen2DataBrowse, HexenWorldDataBrowse, SinDataBrowse,
     };
 
     // `open_about` opens the About box, or brings it to the front when it is open; `find_games`

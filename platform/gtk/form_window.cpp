@@ -73,6 +73,29 @@ std::uint32_t readable_on_theme(GtkWidget* label, std::uint32_t rgb) {
     return lighter;
 }
 
+// GTK's order of a dialog's buttons, where Windows has OK first: in the row of the default
+// button, from it on to the right, the other buttons first, then Cancel, and the default button
+// last, at the right. Each button's new left edge, by its id.
+std::map<int, int> gtk_button_places(const Layout& layout) {
+    const Control* ok = nullptr;
+    for (const Control& c : layout.controls)
+        if (c.kind == Kind::Button && (c.flags & kDefaultButton)) ok = &c;
+    if (ok == nullptr || layout.frame == Frame::Resizable) return {};
+    std::vector<const Control*> row;
+    for (const Control& c : layout.controls)
+        if (c.kind == Kind::Button && c.top == ok->top && c.left >= ok->left) row.push_back(&c);
+    std::sort(row.begin(), row.end(), [](const Control* a, const Control* b) { return a->left < b->left; });
+    std::vector<const Control*> order;
+    for (const Control* c : row)
+        if (c != ok && !(c->flags & kCancelButton)) order.push_back(c);
+    for (const Control* c : row)
+        if (c != ok && (c->flags & kCancelButton)) order.push_back(c);
+    order.push_back(ok);
+    std::map<int, int> places;
+    for (std::size_t i = 0; i < row.size(); ++i) places[order[i]->id] = row[i]->left;
+    return places;
+}
+
 class Form;
 std::map<FormId, Form*>& open_forms() {
     static std::map<FormId, Form*> forms;
@@ -391,10 +414,13 @@ void Form::build(bool main_window) {
         GtkWidget* place = gtk_fixed_new();
         gtk_widget_set_size_request(place, scaled(layout.width), scaled(layout.height));
         gtk_window_set_child(GTK_WINDOW(window_), place);
+        const std::map<int, int> button_places = gtk_button_places(layout);
         for (const Control& c : layout.controls) {
             GtkWidget* shown = make_control(c);
             gtk_widget_set_size_request(shown, scaled(c.width), scaled(c.height));
-            gtk_fixed_put(GTK_FIXED(place), shown, scaled(c.left), scaled(c.top));
+            const auto moved = button_places.find(c.id);
+            const int left = moved == button_places.end() ? c.left : moved->second;
+            gtk_fixed_put(GTK_FIXED(place), shown, scaled(left), scaled(c.top));
         }
     }
     g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
@@ -819,7 +845,7 @@ void Form::replace_rows(int id, const std::function<void(GtkTreeModel*)>& change
 
 std::string Form::choose_folder(const std::string& title) {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Add", "_Cancel");
+        title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", "_Cancel");
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     return run_chooser(chooser);
 }

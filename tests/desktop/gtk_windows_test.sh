@@ -116,7 +116,7 @@ said "Quake II: $HOME/.yq2, played by $HOME/.local/bin/yquake2"
 keys "$found" Return
 sleep 0.5
 picture linux-options.png 704x574+0+0
-click "$options" 376 409  # OK
+click "$options" 488 409  # OK, at the right in GTK's order (About, Cancel, OK)
 [ "$(ended)" = 0 ] || fail "OK did not end the program"
 saved() { tr -d '\r' <"$settings" | grep -qx "$1" || fail "not saved: $1 ($(cat "$settings"))"; }
 saved "Quake1=$HOME/.local/bin/quakespasm"
@@ -131,7 +131,7 @@ for theme in Adwaita Adwaita:dark; do
     export GTK_THEME=$theme
     start
     options=$(window '^Reelrun Options') || fail "no Options window ($theme)"
-    click "$options" 480 409  # About
+    click "$options" 376 409  # About
     about=$(window '^About Reelrun$') || fail "no About box ($theme)"
     eval "$(xdotool getwindowgeometry --shell "$about")"
     # The link's place in the form's table, scaled by 1.35, looked at until the box is drawn.
@@ -233,7 +233,7 @@ for _ in $(seq 50); do [ -z "$(ps --ppid "$window_pid" -o pid= 2>/dev/null)" ] &
 click "$demos" 850 495  # Options
 options=$(window '^Reelrun Options') || fail "no Options window from Reelrun Demos"
 owned_by "$options" "$demos"
-click "$options" 480 409  # About
+click "$options" 376 409  # About
 about=$(window '^About Reelrun$') || fail "no About box from the list's Options"
 owned_by "$about" "$options"
 pkill -f "$program" || true

@@ -782,6 +782,23 @@ protected:
     std::vector<games::FoundProgram> found_;
 };
 
+// Each data folder has a Browse of its own, which fills its box with the folder chosen; a chooser
+// that is cancelled keeps what the box held.
+TEST_F(OptionsWithData, EachDataFolderIsBrowsedFor) {
+    open();
+    form_->type(O::Quake2DataBox, "/srv/quake2");
+    form_->file_answers = {"/home/p/.yq2", ""};
+    form_->click(O::Quake2DataBrowse);
+    EXPECT_EQ(form_->text(O::Quake2DataBox), "/home/p/.yq2");
+    ASSERT_EQ(form_->file_requests.size(), 1u);
+    EXPECT_EQ(form_->file_requests[0].title, "The data of Quake II (the folder that holds baseq2)");
+    form_->click(O::Quake2DataBrowse);
+    EXPECT_EQ(form_->text(O::Quake2DataBox), "/home/p/.yq2");
+    form_->click(O::SinDataBrowse);
+    EXPECT_EQ(form_->file_requests.back().title, "The data of Sin (the folder that holds base)");
+    EXPECT_TRUE(dialog_->OptionsChanged());
+}
+
 TEST_F(OptionsWithData, LoadsAndSavesEachDataFolderBesideItsProgram) {
     platform::ini_write("Reelrun", "Quake1", "/usr/games/quakespasm", ini());
     platform::ini_write("Reelrun", "Quake1-Data", "/usr/share/games/quake", ini());
