@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "platform/form.h"
@@ -338,10 +337,7 @@ GtkWidget* Form::make_control(const Control& c) {
     switch (c.kind) {
         case Kind::Label:
         case Kind::Link: {
-            // A label's access key ("&Search:") takes the focus to the control after it.
-            shown = c.kind == Kind::Label && std::string_view(text).find('&') != std::string_view::npos
-                        ? gtk_label_new_with_mnemonic(with_gtk_mnemonic(text).c_str())
-                        : gtk_label_new(text);
+            shown = gtk_label_new(text);
             gtk_label_set_xalign(GTK_LABEL(shown), 0);
             gtk_label_set_yalign(GTK_LABEL(shown), 0);
             watch_mouse(shown, c.id);
@@ -426,15 +422,6 @@ void Form::build(bool main_window) {
             const int left = moved == button_places.end() ? c.left : moved->second;
             gtk_fixed_put(GTK_FIXED(place), shown, scaled(left), scaled(c.top));
         }
-    }
-    for (std::size_t i = 0; i + 1 < layout.controls.size(); ++i) {
-        const Control& label = layout.controls[i];
-        if (label.kind != Kind::Label || label.text == nullptr ||
-            std::string_view(label.text).find('&') == std::string_view::npos)
-            continue;
-        const Control& next = layout.controls[i + 1];
-        if (widget(label.id) != nullptr && widget(next.id) != nullptr)
-            gtk_label_set_mnemonic_widget(GTK_LABEL(widget(label.id)), widget(next.id));
     }
     g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
                          static_cast<Form*>(data)->send(0, Event::CloseBox);
