@@ -122,7 +122,7 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     // window moves them again as the user resizes it.
     const int bottom = kHeight - 36 + grow_y;
     controls_ = {
-        {SearchLabel, Kind::Label, "&Search:", 12, 15, 50, 17},
+        {SearchLabel, Kind::Label, "Search:", 12, 15, 50, 17},
         {SearchBox, Kind::Edit, "", 64, 12, 680 + grow_x, 21, nullptr, kGrowWidth | kFindBox},
         {GameFilter, Kind::Combo, "", 750 + grow_x, 12, 138, 21, "Only the demos of one game",
          kListOnly | kFollowRight},
