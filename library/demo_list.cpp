@@ -67,6 +67,7 @@ void DemoList::put(LibraryFile file) {
         total_ -= place->second.size();
         place = files_.erase(place);
     }
+    all_changed_ = true;
     if (file.demos.empty()) return;
     std::vector<DemoRow>& rows = files_.emplace_hint(place, std::move(key), std::vector<DemoRow>{})->second;
     const bool pack = file.demos.front().member != LibraryDemo::kNoMember;
@@ -90,6 +91,7 @@ void DemoList::remove(const std::string& path) {
     if (found == files_.end()) return;
     total_ -= found->second.size();
     files_.erase(found);
+    all_changed_ = true;
 }
 
 void DemoList::apply(std::vector<LibraryFile>&& files) {
@@ -179,12 +181,18 @@ void DemoList::set_order(int column, bool rising) {
 
 void DemoList::refresh() {
     // By path already (a pack among the files beside it, its demos in its own order).
+    if (all_changed_) {
+        all_.clear();
+        all_.reserve(total_);
+        for (const auto& [key, rows] : files_)
+            for (const DemoRow& row : rows) all_.push_back(&row);
+        all_changed_ = false;
+    }
     shown_.clear();
-    for (const auto& [key, rows] : files_)
-        for (const DemoRow& row : rows)
-            if ((game_.empty() || IsOfGame(row.demo.summary.game, game_)) &&
-                (words_.empty() || MatchesEveryWord(folded(row), words_)))
-                shown_.push_back(&row);
+    for (const DemoRow* row : all_)
+        if ((game_.empty() || IsOfGame(row->demo.summary.game, game_)) &&
+            (words_.empty() || MatchesEveryWord(folded(*row), words_)))
+            shown_.push_back(row);
     shown_bytes_ = 0;
     for (const DemoRow* row : shown_) shown_bytes_ += row->demo.size;
     if (sort_column_ < 0) return;

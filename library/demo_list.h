@@ -84,6 +84,10 @@ private:
     std::map<std::string, std::vector<DemoRow>> files_;
     std::size_t total_ = 0;
     std::uint64_t shown_bytes_ = 0;
+    // Every row in the list's own order, made again after files come or go: a search goes
+    // through these rather than through the map's nodes.
+    std::vector<const DemoRow*> all_;
+    bool all_changed_ = true;
     std::vector<std::string> words_;
     std::string game_;  // empty: every game
     int sort_column_ = -1;  // -1: by folder and file
