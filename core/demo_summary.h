@@ -12,6 +12,7 @@ struct DemoSummary {
     std::string players = {};  // "Wizard and Ranger"
     std::string length = {};   // "1:05"
     double seconds = -1;  // the length, for ordering; negative when not known
+    std::string pov = {};  // whose view it shows, where one player recorded it: "Ranger"
 };
 
 // The summary in one line: "Quake, e1m1 (the Slipgate Complex), Ranger, 1:05", leaving out what

@@ -2,6 +2,8 @@
 // the details need (the sign-on messages and the frames' times).
 #include "demos/demo_details.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -173,14 +175,38 @@ std::string printable(const std::string& name) {
     return out;
 }
 
-// Keeps a name once, without the blanks around it (" ParadokS" is ParadokS), up to kMaxPlayers:
-// the search stays over a few names however many the demo meets.
-void add_player(DemoDetails& details, const std::string& raw) {
+// A player's name as a list shows it: printable, without the blanks around it (" ParadokS" is
+// ParadokS), cut to what a game shows; empty when nothing is left.
+std::string cleaned_name(const std::string& raw) {
     std::string name = printable(raw.substr(0, 4 * kMaxPlayerNameBytes));
     const std::size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return;
+    if (first == std::string::npos) return "";
     name = name.substr(first, name.find_last_not_of(' ') + 1 - first);
     if (name.size() > kMaxPlayerNameBytes) name.resize(kMaxPlayerNameBytes);
+    return name;
+}
+
+// The recorder's slot among the players, and each slot's latest name: the demo's point of view.
+// The games have at most 256 slots; a slot past them names no one.
+class PointOfView {
+public:
+    void view_from(std::int64_t slot) { slot_ = slot >= 0 && slot < kSlots ? static_cast<int>(slot) : -1; }
+    void name(std::int64_t slot, const std::string& raw) {
+        if (slot >= 0 && slot < kSlots) names_[static_cast<std::size_t>(slot)] = cleaned_name(raw);
+    }
+    std::string who() const { return slot_ < 0 ? "" : names_[static_cast<std::size_t>(slot_)]; }
+
+private:
+    static constexpr int kSlots = 256;
+    int slot_ = -1;
+    std::array<std::string, kSlots> names_;
+};
+
+// Keeps a name once, up to kMaxPlayers: the search stays over a few names however many the demo
+// meets.
+void add_player(DemoDetails& details, const std::string& raw) {
+    std::string name = cleaned_name(raw);
+    if (name.empty()) return;
     if (std::find(details.players.begin(), details.players.end(), name) != details.players.end())
         return;
     if (details.players.size() < kMaxPlayers)
@@ -191,10 +217,9 @@ void add_player(DemoDetails& details, const std::string& raw) {
 
 // ---- Quake and Hexen II: a CD track line, then blocks of a length, the view angles and a message.
 
-// print, stufftext, updatefrags, updatecolors, cdtrack, lightstyle, updatestat, signonnum, setview,
-// nop
+// print, stufftext, updatefrags, updatecolors, cdtrack, lightstyle, updatestat, signonnum, nop
 constexpr Layout kNetQuakeCommands[] = {{8, "t"},   {9, "t"},  {14, "bs"}, {17, "bb"}, {32, "bb"},
-                                        {12, "bt"}, {3, "bl"}, {25, "b"},  {5, "s"},   {1, ""}};
+                                        {12, "bt"}, {3, "bl"}, {25, "b"},  {1, ""}};
 
 void read_netquake(Stream& demo, DemoDetails& details) {
     char c;
@@ -205,6 +230,7 @@ void read_netquake(Stream& demo, DemoDetails& details) {
     float first = -1, last = -1;
     double earlier_levels = 0;
     bool level_seen = false;
+    PointOfView pov;
     for (;;) {
         std::string bytes;
         if (!demo.message(bytes, 12)) break;  // the view angles come between length and message
@@ -231,16 +257,24 @@ void read_netquake(Stream& demo, DemoDetails& details) {
                     details.map = map;
                     level_seen = true;
                 }
-                while (!message.done() && !message.text().empty()) {
-                }
+                // The models' and then the sounds' names, each list ended by an empty one; what
+                // follows in the message (the view, the CD track) is read on.
+                for (int list = 0; list < 2; ++list)
+                    while (!message.done() && !message.text().empty()) {
+                    }
             } else if (command == 13) {  // svc_updatename
-                message.byte();
-                add_player(details, message.text());
+                const int slot = message.byte();
+                const std::string name = message.text();
+                pov.name(slot, name);
+                add_player(details, name);
+            } else if (command == 5) {  // svc_setview: the entity seen from, a player's is its slot + 1
+                pov.view_from(message.little(2) - 1);
             } else if (!skip_known(message, kNetQuakeCommands, command)) {
                 break;
             }
         }
     }
+    details.pov = pov.who();
     if (first >= 0 && last >= first)
         details.seconds = earlier_levels + (last - first);
     else if (earlier_levels > 0)
@@ -255,7 +289,8 @@ constexpr Layout kQuakeWorldCommands[] = {
     {8, "bt"},  {9, "t"},   {14, "bs"},  {36, "bs"}, {53, "bb"}, {3, "bb"}, {37, "bl"},
     {54, "bl"}, {12, "bt"}, {51, "btt"}, {52, "tt"}, {32, "b"},  {1, ""}};
 
-void read_quakeworld_message(Message& message, DemoDetails& details, bool multiview) {
+void read_quakeworld_message(Message& message, DemoDetails& details, bool multiview,
+                             PointOfView& pov) {
     while (!message.done()) {
         const int command = message.byte();
         if (command == 11) {  // svc_serverdata
@@ -269,22 +304,26 @@ void read_quakeworld_message(Message& message, DemoDetails& details, bool multiv
             }
             message.skip(4);                  // server count
             message.text();                   // game directory
-            message.skip(multiview ? 4 : 1);  // a multi-view demo's time, or the player's number
+            if (multiview)
+                message.skip(4);  // the demo's time
+            else
+                pov.view_from(message.byte() & 0x7f);  // the player's slot (128: a spectator)
             details.title = printable(message.text());
             message.skip(40);        // movement variables
         } else if (command == 45) {  // svc_modellist
             if (message.byte() == 0) details.map = map_of(message.text());
             break;
         } else if (command == 40) {  // svc_updateuserinfo
-            message.byte();
+            const int slot = message.byte();
             message.skip(4);
             const std::string info = message.text();
             const std::string key = "\\name\\";
             if (const auto at = info.find(key); at != std::string::npos) {
                 const auto end = info.find('\\', at + key.size());
-                add_player(details, info.substr(at + key.size(), end == std::string::npos
-                                                                     ? std::string::npos
-                                                                     : end - at - key.size()));
+                const std::string name = info.substr(
+                    at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+                pov.name(slot, name);
+                add_player(details, name);
             }
         } else if (!skip_known(message, kQuakeWorldCommands, command)) {
             break;
@@ -294,6 +333,7 @@ void read_quakeworld_message(Message& message, DemoDetails& details, bool multiv
 
 void read_quakeworld(Stream& demo, DemoDetails& details) {
     float first = -1, last = -1;
+    PointOfView pov;
     for (;;) {
         float time;
         char type;
@@ -315,11 +355,12 @@ void read_quakeworld(Stream& demo, DemoDetails& details) {
             // A sequenced packet begins with its two sequence numbers; an out-of-band one with -1.
             if (message.little(4) == -1) continue;
             message.skip(4);
-            read_quakeworld_message(message, details, false);
+            read_quakeworld_message(message, details, false, pov);
         } else {
             break;
         }
     }
+    details.pov = pov.who();
     if (first >= 0 && last >= first) details.seconds = last - first;
 }
 
@@ -339,7 +380,8 @@ void read_multiview(Stream& demo, DemoDetails& details) {
         if (type == 0 || type == 7) break;
         if (!demo.message(bytes)) break;
         Message message(bytes);
-        read_quakeworld_message(message, details, true);
+        PointOfView no_one;  // a server's recording is from every player's view
+        read_quakeworld_message(message, details, true, no_one);
     }
     details.seconds = static_cast<double>(milliseconds) / 1000;
 }
@@ -353,6 +395,7 @@ constexpr int kQuake2Models = 32, kQuake2PlayerSkins = 1312, kQuake2PlayerSkinsE
 
 void read_quake2(Stream& demo, DemoDetails& details) {
     std::int64_t first = -1, last = -1;
+    PointOfView pov;
     for (;;) {
         std::string bytes;
         if (!demo.message(bytes)) break;
@@ -361,15 +404,18 @@ void read_quake2(Stream& demo, DemoDetails& details) {
             const int command = message.byte();
             if (command == 12) {  // svc_serverdata
                 message.skip(4 + 4 + 1);
-                message.text();   // game directory
-                message.skip(2);  // player number
+                message.text();  // game directory
+                pov.view_from(message.little(2));  // the player's slot; -1: the server's recording
                 details.title = printable(message.text());
             } else if (command == 13) {  // svc_configstring
                 const std::int64_t index = message.little(2);
                 const std::string value = message.text();
                 if (index == kQuake2Models + 1) details.map = map_of(value);
-                if (index >= kQuake2PlayerSkins && index < kQuake2PlayerSkinsEnd)
-                    add_player(details, value.substr(0, value.find('\\')));
+                if (index >= kQuake2PlayerSkins && index < kQuake2PlayerSkinsEnd) {
+                    const std::string name = value.substr(0, value.find('\\'));
+                    pov.name(index - kQuake2PlayerSkins, name);
+                    add_player(details, name);
+                }
             } else if (command == 20) {  // svc_frame
                 const std::int64_t frame = message.little(4);
                 if (frame >= 0) {
@@ -382,6 +428,7 @@ void read_quake2(Stream& demo, DemoDetails& details) {
             }
         }
     }
+    details.pov = pov.who();
     if (first >= 0 && last >= first) details.seconds = static_cast<double>(last - first) / 10;
 }
 
@@ -544,6 +591,7 @@ core::DemoSummary SummariseDemo(const DemoDetails& details) {
     if (details.more_players) summary.players += " and others";
     if (details.seconds >= 0) summary.length = MinutesAndSeconds(details.seconds);
     summary.seconds = details.seconds;
+    summary.pov = details.pov;
     return summary;
 }
 

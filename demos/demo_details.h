@@ -25,6 +25,9 @@ struct DemoDetails {
     std::string title;  // "the Slipgate Complex"; empty when not found
     std::vector<std::string> players;  // each once, in the order met; kMaxPlayers at most
     bool more_players = false;          // names past kMaxPlayers were met and left out
+    // Whose view the demo shows: the player who recorded it, where the demo names them (a
+    // Quake, QuakeWorld or Quake II client's demo); empty for a server's multi-view demo.
+    std::string pov;
     double seconds = -1;  // how long it plays, over all its levels; negative when not known
     // The levels after the first, for a demo of several (a whole episode's speedrun, a server's
     // recording across map changes): `map` and `title` are the first level's.

@@ -217,7 +217,8 @@ void DemoList::refresh() {
     auto text = [column](const DemoRow& row) -> const std::string& {
         const core::DemoSummary& s = row.demo.summary;
         return column == FileColumn ? row.demo.name : column == GameColumn ? s.game
-               : column == MapColumn ? s.map : column == PlayersColumn ? s.players : row.folder;
+               : column == MapColumn ? s.map : column == PlayersColumn ? s.players
+               : column == PovColumn ? s.pov : row.folder;
     };
     std::vector<std::pair<std::string, const DemoRow*>> keyed;
     keyed.reserve(shown_.size());
@@ -231,7 +232,7 @@ void DemoList::refresh() {
 std::string DemoList::RowText(const DemoRow& row) {
     const core::DemoSummary& s = row.demo.summary;
     return std::string(row.watched ? "\u2713" : "") + '\t' + cell(row.demo.name) + '\t' +
-           cell(s.game) + '\t' + cell(s.map) + '\t' + cell(s.players) + '\t' + cell(s.length) +
+           cell(s.game) + '\t' + cell(s.map) + '\t' + cell(s.players) + '\t' + cell(s.pov) + '\t' + cell(s.length) +
            '\t' + SizeText(row.demo.size) + '\t' + DateText(row.modified_seconds) + '\t' + cell(row.folder);
 }
 

@@ -20,6 +20,7 @@ enum ListColumn {
     GameColumn,
     MapColumn,
     PlayersColumn,
+    PovColumn,
     LengthColumn,
     SizeColumn,
     DateColumn,

@@ -23,6 +23,7 @@ constexpr std::array<platform::Column, kColumnCount> kColumns{{
     {"Game", 80},
     {"Map", 170},
     {"Players", 140},
+    {"POV", 80},
     {"Length", 55},
     {"Size", 65},
     {"Date", 105},

@@ -15,7 +15,7 @@ namespace library {
 namespace {
 
 // The form's number goes up with each new field: a cache of an older form is read afresh.
-constexpr std::string_view kCacheHeader = "reelrun demo list 2";
+constexpr std::string_view kCacheHeader = "reelrun demo list 3";
 constexpr std::string_view kWatchedHeader = "reelrun watched demos 1";
 // No pack holds more demos: a zip's directory is bounded by what its archive reader takes.
 constexpr std::size_t kMaxDemosPerFile = 100000;
@@ -115,7 +115,7 @@ std::optional<std::string> file_records(const LibraryFile& file) {
         text += "D\t" + std::to_string(demo.member) + '\t' +
                 std::to_string(s.seconds < 0 ? -1000 : std::llround(s.seconds * 1000)) + '\t' +
                 std::to_string(demo.size) + '\t' + field(demo.name) + '\t' + field(s.game) + '\t' + field(s.map) + '\t' +
-                field(s.players) + '\t' + field(s.length) + '\n';
+                field(s.players) + '\t' + field(s.length) + '\t' + field(s.pov) + '\n';
     }
     if (!fits || file.demos.size() > kMaxDemosPerFile) return std::nullopt;
     return text;
@@ -133,7 +133,7 @@ std::optional<LibraryFile> parsed_file(const std::vector<std::vector<std::string
     LibraryFile file{std::move(*path), *size, *modified, {}};
     for (std::size_t at = 1; at < lines.size(); ++at) {
         const std::vector<std::string_view>& fields = lines[at];
-        if (fields.size() != 9) return std::nullopt;
+        if (fields.size() != 10) return std::nullopt;
         const auto member = number<int>(fields[1]);
         const auto milliseconds = number<long long>(fields[2]);
         const auto demo_size = number<std::uint64_t>(fields[3]);
@@ -142,9 +142,9 @@ std::optional<LibraryFile> parsed_file(const std::vector<std::vector<std::string
         LibraryDemo demo;
         demo.member = *member;
         demo.size = *demo_size;
-        std::string* parts[] = {&demo.name, &demo.summary.game, &demo.summary.map,
-                                &demo.summary.players, &demo.summary.length};
-        for (std::size_t i = 0; i < 5; ++i) {
+        std::string* parts[] = {&demo.name,           &demo.summary.game,   &demo.summary.map,
+                                &demo.summary.players, &demo.summary.length, &demo.summary.pov};
+        for (std::size_t i = 0; i < 6; ++i) {
             auto field = unescaped(fields[4 + i]);
             if (!field) return std::nullopt;
             *parts[i] = std::move(*field);

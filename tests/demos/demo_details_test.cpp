@@ -25,6 +25,7 @@ struct DetailsCase {
     std::string map, title;
     std::vector<std::string> players;
     double seconds;
+    std::string pov;  // the recorder, for a client's demo
 };
 
 void PrintTo(const DetailsCase& c, std::ostream* out) { *out << c.name; }
@@ -36,6 +37,7 @@ void expect_details(const demos::DemoDetails& details, const DetailsCase& c) {
     EXPECT_EQ(details.title, c.title);
     EXPECT_EQ(details.players, c.players);
     EXPECT_NEAR(details.seconds, c.seconds, 0.051);
+    EXPECT_EQ(details.pov, c.pov);
 }
 
 TEST_P(DemoDetails, AreReadFromTheDemo) {
@@ -59,13 +61,13 @@ TEST_P(DemoDetails, AreReadFromTheDemoInAnArchive) {
 INSTANTIATE_TEST_SUITE_P(
     Recordings, DemoDetails,
     ::testing::Values(
-        DetailsCase{"Quake", "quake.dem", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9},
-        DetailsCase{
-            "QuakeCompressed", "quake.dem.gz", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9},
-        DetailsCase{
-            "QuakeRecording", "quake-recording.dem", "Q1", "e1m1", "Reelrun test", {"Ranger"}, 2.9},
-        DetailsCase{
-            "QuakeWorld", "quakeworld.qwd", "QW", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
+        DetailsCase{"Quake", "quake.dem", "Q1", "reelrun", "Reelrun test", {"Ranger"}, 2.9, "Ranger"},
+        DetailsCase{"QuakeCompressed", "quake.dem.gz", "Q1", "reelrun", "Reelrun test", {"Ranger"},
+                    2.9, "Ranger"},
+        DetailsCase{"QuakeRecording", "quake-recording.dem", "Q1", "e1m1", "Reelrun test",
+                    {"Ranger"}, 2.9, "Ranger"},
+        DetailsCase{"QuakeWorld", "quakeworld.qwd", "QW", "reelrun", "Reelrun test", {"Ranger"},
+                    3.1, "Ranger"},
         DetailsCase{
             "Multiview", "quakeworld.mvd", "MVD", "reelrun", "Reelrun test", {"Ranger"}, 3.1},
         DetailsCase{"Quake2", "quake2.dm2", "Q2", "reelrun", "Reelrun test", {}, 2.9},
@@ -135,6 +137,29 @@ TEST(DemoDetails, OfSeveralLevelsNameTheFirstAndAddUpTheirLengths) {
     EXPECT_NEAR(details.seconds, 60 + 30 + 10, 0.01);
     EXPECT_EQ(demos::DescribeDemo(details),
               "Quake, e1m1 (the Slipgate Complex) + 2 more levels, 1:40");
+}
+
+// A co-op demo's point of view is the player whose entity the view is set to (svc_setview: the
+// slot + 1), by the name that slot has; a view from no player's entity names no one.
+TEST(DemoDetails, TheRecordersViewIsNamed) {
+    auto frame = [](const std::string& message) {
+        return le32(static_cast<std::uint32_t>(message.size())) + std::string(12, '\0') + message;
+    };
+    auto setview = [](int entity) {
+        return std::string("\x05") + static_cast<char>(entity & 0xff) + static_cast<char>(entity >> 8);
+    };
+    const std::string names = std::string("\x0d\x00", 2) + "Ranger" + '\0' + "\x0d\x01" + "  Wizard " + '\0';
+    const std::pair<int, const char*> views[] = {{2, "Wizard"}, {1, "Ranger"}, {0, ""}, {300, ""}};
+    for (const auto& [entity, pov] : views) {
+        TempDir dir;
+        write_file(dir.path() / "coop.dem", "-1\n" + quake_level("e1m1", "the Slipgate Complex", 1, 3) +
+                                                frame(names + setview(entity)) +
+                                                quake_level("e1m2", "Castle of the Damned", 1, 2));
+        const demos::DemoDetails details = demos::ReadDemoDetails(demos::DemoSource(dir / "coop.dem"), "Q1");
+        EXPECT_EQ(details.pov, pov) << entity;
+        EXPECT_EQ(details.players, (std::vector<std::string>{"Ranger", "Wizard"}));
+        EXPECT_EQ(demos::SummariseDemo(details).pov, pov);
+    }
 }
 
 // A server's recording across a map change: each level begins with its server data; the first

@@ -104,7 +104,7 @@ TEST_F(Library, ListsSearchesSortsPlaysThreeInTurnAndMarksWhatRanItsLengthWatche
             return row.find("\tdm3 final.dem\t") != std::string::npos;
         });
         ASSERT_NE(dm3, all.end());
-        EXPECT_NE(dm3->find("\tQuake\tdm3 (the Abandoned Base)\tWizard and Ranger\t19:59\t"),
+        EXPECT_NE(dm3->find("\tQuake\tdm3 (the Abandoned Base)\tWizard and Ranger\t\t19:59\t"),
                   std::string::npos)
             << *dm3;
         // The search narrows to a player's demos as it is typed.

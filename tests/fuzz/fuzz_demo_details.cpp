@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& player : details.players)
         for (unsigned char c : player)
             if (c < ' ' || c >= 0x7f) __builtin_trap();
+    if (details.pov.size() > demos::kMaxPlayerNameBytes) __builtin_trap();
+    for (unsigned char c : details.pov)
+        if (c < ' ' || c >= 0x7f) __builtin_trap();
     demos::DescribeDemo(details);
     return 0;
 }

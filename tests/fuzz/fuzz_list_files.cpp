@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto &x = a.demos[d], &y = b.demos[d];
             if (x.member != y.member || x.name != y.name || x.summary.game != y.summary.game ||
                 x.summary.map != y.summary.map || x.summary.players != y.summary.players ||
-                x.summary.length != y.summary.length || x.summary.seconds != y.summary.seconds)
+                x.summary.length != y.summary.length || x.summary.seconds != y.summary.seconds ||
+                x.summary.pov != y.summary.pov || x.size != y.size)
                 __builtin_trap();
             if (x.name.size() > library::kMaxFieldBytes) __builtin_trap();
         }

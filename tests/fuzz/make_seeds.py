@@ -111,12 +111,12 @@ SEEDS = {
     ],
     # The first byte picks the reader: 0 the cache, 1 the watched demos.
     "fuzz_list_files": [
-        b"\x00reelrun demo list 1\nE\t0\n",
-        b"\x00reelrun demo list 1\nF\t1234\t1700000000\t/home/player/demos/a\\tb.dem\n"
-        b"D\t-1\t65500\ta.dem\tQuake\te1m1 (the Slipgate Complex)\tRanger\t1:05\n"
+        b"\x00reelrun demo list 3\nE\t0\n",
+        b"\x00reelrun demo list 3\nF\t1234\t1700000000\t/home/player/demos/a\\tb.dem\n"
+        b"D\t-1\t65500\t1234\ta.dem\tQuake\te1m1 (the Slipgate Complex)\tRanger\t1:05\tRanger\n"
         b"F\t99\t-5\tC:\\Users\\Anna\\Downloads\\pack.zip\n"
-        b"D\t0\t1199000\tone\\n.dem\tQuakeWorld\tdm3\tWizard and Ranger\t19:59\n"
-        b"D\t1\t-1000\ttwo.dm2\tcannot be read: damaged\t\t\t\nE\t2\n",
+        b"D\t0\t1199000\t4000000\tone\\n.dem\tQuakeWorld\tdm3\tWizard and Ranger\t19:59\tWizard\n"
+        b"D\t1\t-1000\t0\ttwo.dm2\tcannot be read: damaged\t\t\t\t\nE\t2\n",
         b"\x01reelrun watched demos 1\n/home/player/demos/a.dem\t-1\t1234\t1700000000\n"
         b"c:\\users\\anna\\downloads\\pack.zip\t3\t99\t-5\n",
     ],

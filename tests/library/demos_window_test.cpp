@@ -87,7 +87,7 @@ TEST_F(DemosWindowTest, AHeaderClickSortsAndASecondTurnsTheOrderRound) {
     const std::vector<double> rising = seconds();
     EXPECT_TRUE(std::is_sorted(rising.begin(), rising.end()));
     EXPECT_LT(rising.front(), rising.back());
-    EXPECT_EQ(opened->form->sort_marks[DemosWindow::DemoListView], std::make_pair(5, true));
+    EXPECT_EQ(opened->form->sort_marks[DemosWindow::DemoListView], std::make_pair(static_cast<int>(library::LengthColumn), true));
     opened->form->click_header(DemosWindow::DemoListView, library::LengthColumn);
     const std::vector<double> falling = seconds();
     EXPECT_TRUE(std::is_sorted(falling.rbegin(), falling.rend()));

@@ -13,7 +13,7 @@ using library::LibraryFile;
 
 std::vector<LibraryFile> some_files() {
     return {
-        {"/demos/a\tb\\c.dem", 1234, 1700000000, {{-1, "a\tb\\c.dem", {"Quake", "e1m1 (the Slipgate Complex)", "Ranger", "1:05", 65.505}, 1234}}},
+        {"/demos/a\tb\\c.dem", 1234, 1700000000, {{-1, "a\tb\\c.dem", {"Quake", "e1m1 (the Slipgate Complex)", "Ranger", "1:05", 65.505, "Ranger"}, 1234}}},
         {"/demos/pack.zip", 99, -5,
          {{0, "one\n.dem", {"QuakeWorld", "dm3", "Wizard and Ranger", "19:59", 1199}, 5'000'000'000},
           {1, "two.dm2", {"cannot be read: the archive is damaged"}}}},
@@ -40,6 +40,7 @@ TEST(Cache, WhatIsWrittenIsReadBack) {
             EXPECT_EQ(x.summary.length, y.summary.length);
             EXPECT_DOUBLE_EQ(x.summary.seconds, y.summary.seconds);
             EXPECT_EQ(x.size, y.size);
+            EXPECT_EQ(x.summary.pov, y.summary.pov);
         }
     }
 }
@@ -55,15 +56,15 @@ class DamagedCache : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedCache, IsTakenAsEmpty) { EXPECT_TRUE(library::ParseCache(GetParam().text).empty()); }
 
-const std::string kHeader = "reelrun demo list 2\n";
+const std::string kHeader = "reelrun demo list 3\n";
 const std::string kFile = "F\t10\t20\t/d/a.dem\n";
 const std::string kEnd = "E\t1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cache, DamagedCache,
     ::testing::Values(
-        Damage{"empty", ""}, Damage{"an_older_form", "reelrun demo list 1\n" + kFile + "E\t1\n"},
-        Damage{"a_demo_before_any_file", kHeader + "D\t-1\t0\t7\ta\tQuake\t\t\t\n" + "E\t0\n"},
+        Damage{"empty", ""}, Damage{"an_older_form", "reelrun demo list 2\n" + kFile + "E\t1\n"},
+        Damage{"a_demo_before_any_file", kHeader + "D\t-1\t0\t7\ta\tQuake\t\t\t\t\n" + "E\t0\n"},
         Damage{"an_unknown_record", kHeader + kFile + "X\t1\n" + kEnd},
         Damage{"a_blank_line", kHeader + kFile + "\n" + kFile + "E\t2\n"},
         Damage{"without_its_end", kHeader + kFile},
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 class DamagedRecord : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedRecord, CostsItsFileOnly) {
-    const std::string next = "F\t11\t21\t/d/b.dem\nD\t-1\t0\t11\tb.dem\tQuake\te1m1\tRanger\t0:01\n";
+    const std::string next = "F\t11\t21\t/d/b.dem\nD\t-1\t0\t11\tb.dem\tQuake\te1m1\tRanger\t0:01\tRanger\n";
     const std::vector<LibraryFile> read =
         library::ParseCache(kHeader + GetParam().text + next + "E\t2\n");
     ASSERT_EQ(read.size(), 1u);
@@ -89,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"a_size_that_is_no_number", "F\tten\t20\t/d/a.dem\n"},
         Damage{"a_size_too_large", "F\t99999999999999999999999\t20\t/d/a.dem\n"},
         Damage{"no_path", "F\t10\t20\t\n"},
-        Damage{"a_field_missing", kFile + "D\t-1\t0\t7\ta\tQuake\t\t\n"},
-        Damage{"a_field_too_many", kFile + "D\t-1\t0\t7\ta\tQuake\t\t\t\t\n"},
-        Damage{"a_demo_size_that_is_no_number", kFile + "D\t-1\t0\tseven\ta\tQuake\t\t\t\n"},
-        Damage{"a_member_below_none", kFile + "D\t-2\t0\t7\ta\tQuake\t\t\t\n"},
-        Damage{"an_unknown_escape", kFile + "D\t-1\t0\t7\ta\\x\tQuake\t\t\t\n"},
-        Damage{"an_escape_cut_short", kFile + "D\t-1\t0\t7\ta\\\tQuake\t\t\t\n"},
-        Damage{"a_field_too_long", kFile + "D\t-1\t0\t7\t" + std::string(5000, 'a') + "\tQuake\t\t\t\n"}));
+        Damage{"a_field_missing", kFile + "D\t-1\t0\t7\ta\tQuake\t\t\t\n"},
+        Damage{"a_field_too_many", kFile + "D\t-1\t0\t7\ta\tQuake\t\t\t\t\t\n"},
+        Damage{"a_demo_size_that_is_no_number", kFile + "D\t-1\t0\tseven\ta\tQuake\t\t\t\t\n"},
+        Damage{"a_member_below_none", kFile + "D\t-2\t0\t7\ta\tQuake\t\t\t\t\n"},
+        Damage{"an_unknown_escape", kFile + "D\t-1\t0\t7\ta\\x\tQuake\t\t\t\t\n"},
+        Damage{"an_escape_cut_short", kFile + "D\t-1\t0\t7\ta\\\tQuake\t\t\t\t\n"},
+        Damage{"a_field_too_long", kFile + "D\t-1\t0\t7\t" + std::string(5000, 'a') + "\tQuake\t\t\t\t\n"}));
 
 // A field longer than the reader takes leaves its file out of what is written, never the others.
 TEST(Cache, TheWriterKeepsToTheReadersBounds) {
