@@ -14,7 +14,9 @@ xvfb=$!
 # The pictures at 150 % come from a prefix of their own, whose screen is set to 144 dpi, so that
 # the tests' prefix keeps 96 dpi.
 scaled_prefix=$PWD/build/windows/wineprefix-150
-trap 'tools/wine-session stop; WINEPREFIX=$scaled_prefix tools/wine-session stop; kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
+# The windows' own settings, which Reelrun writes beside the program it ran (the build's), go too:
+# the tests copy that folder.
+trap 'tools/wine-session stop; WINEPREFIX=$scaled_prefix tools/wine-session stop; kill $xvfb 2>/dev/null; rm -rf "$tmp"; rm -f build/windows/app/reelrun.ini' EXIT
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 out=build/screenshots
