@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <vector>
+
+#include <shlobj.h>
 
 #include "dialogs/between_demos.h"
 #include "driver.h"
@@ -31,6 +34,37 @@ bool shoot(HWND window, const fs::path& dir, const char* name) {
     SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     return driver::save_screenshot(window, (dir / (name + name_suffix + ".bmp")).string());
+}
+
+// Marks `demos` watched, as a start that played them to their end does, in the user's cache
+// folder; returns the file, to remove once the picture is taken.
+fs::path mark_watched(const std::vector<fs::path>& demos) {
+    char local[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local);
+    const fs::path file = fs::path(local) / "Reelrun" / "watched-demos";
+    fs::create_directories(file.parent_path());
+    std::string text = "reelrun watched demos 1\n";
+    for (const fs::path& demo : demos) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExA(demo.string().c_str(), GetFileExInfoStandard, &data)) continue;
+        const auto ticks = (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
+        const long long seconds = static_cast<long long>(ticks / 10000000ULL) - 11644473600LL;
+        const unsigned long long size =
+            (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        // The key's path in lower case, its backslashes doubled, as the list writes it.
+        std::string key;
+        for (char c : demo.string()) {
+            if (c == '\\') key += '\\';
+            key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        text += key + "\t-1\t" + std::to_string(size) + "\t" + std::to_string(seconds) + "\n";
+    }
+    if (FILE* f = std::fopen(file.string().c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return file;
 }
 
 HWND titled(const Program& program, const std::string& title) {
@@ -198,12 +232,17 @@ int main(int argc, char** argv) {
         RegSetKeyValueA(HKEY_CURRENT_USER, shell_folders, downloads_id, REG_SZ, folder.c_str(),
                         static_cast<DWORD>(folder.size() + 1));
         {
+            // Two of them played to their end.
+            const fs::path watched =
+                mark_watched({downloads / "duels" / "final_dm3.dem", downloads / "qdq" / "e1m1_easy_012.dem"});
             Program library(exe, "--library");
             HWND window = titled(library, "Reelrun Demos");
             std::this_thread::sleep_for(std::chrono::milliseconds(2000));
             ok &= shoot(window, dir, "demos");
             if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
             library.wait_for_exit();
+            std::error_code kept;
+            fs::remove(watched, kept);
         }
         if (had)
             RegSetKeyValueA(HKEY_CURRENT_USER, shell_folders, downloads_id, REG_SZ, earlier,
