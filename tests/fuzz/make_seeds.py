@@ -182,6 +182,8 @@ SEEDS["fuzz_dzip"] = (
 
 
 def main():
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+        sys.exit(__doc__.strip())
     out = pathlib.Path(sys.argv[1])
     for target, seeds in SEEDS.items():
         folder = out / target
