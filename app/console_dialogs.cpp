@@ -61,7 +61,8 @@ dialogs::NextDemo ConsoleDialogs::AskBetweenDemos(const std::string& file_name,
               << dialogs::PlaceText(place, count) << std::endl;
     std::string answer;
     if (!std::getline(std::cin, answer)) return dialogs::NextDemo::Play;
-    if (answer == "skip") return dialogs::NextDemo::Skip;
+    if (answer == "skip" || answer == "next") return dialogs::NextDemo::Skip;
+    if (answer == "previous") return dialogs::NextDemo::Previous;
     if (answer == "stop") return dialogs::NextDemo::Stop;
     return dialogs::NextDemo::Play;
 }

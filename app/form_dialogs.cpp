@@ -82,6 +82,13 @@ void FormDialogs::OpenLibrary(const std::vector<std::string>& folders) {
             platform::show_message(UnexpectedErrorText(failure.number(), failure.what()));
         }
     };
+    actions.play_list = [](const library::PlayList& list, std::size_t first) {
+        try {
+            PlayKeptList(list, first, "", false);
+        } catch (const platform::Failure& failure) {
+            platform::show_message(UnexpectedErrorText(failure.number(), failure.what()));
+        }
+    };
     actions.open_options = [this] {
         if (platform::form_is_shown(options_)) return platform::bring_form_to_front(options_);
         auto options = std::make_unique<dialogs::OptionsDialog>(*program, [this] { OpenAbout(); });

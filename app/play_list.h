@@ -23,6 +23,11 @@ struct ListedDemo {
 struct PlayList {
     std::string mod;
     std::vector<ListedDemo> demos;
+    // A kept play list's: its name (empty for demos chosen in the list), the entry it plays
+    // from, and whether it starts again from the first after the last.
+    std::string name = {};
+    std::size_t first = 0;
+    bool loop = false;
 };
 
 // The play list file's text, and the list a text holds (none when it is damaged).
@@ -32,6 +37,8 @@ std::optional<PlayList> ParsePlayList(const std::string& text);
 // Starts the program on `demos` with `mod`; with `wait`, returns once it ended.
 void PlayChosenDemos(const std::vector<library::ChosenDemo>& demos, const std::string& mod,
                      bool wait);
+// Starts the program on a kept play list, from its entry `first`.
+void PlayKeptList(const library::PlayList& list, std::size_t first, const std::string& mod, bool wait);
 
 // The play list this start was given, read and removed: only a file of the user's cache folder
 // is taken. Nothing without one.

@@ -67,6 +67,23 @@ std::string MemberName(const std::string& path, std::size_t place) {
 
 }  // namespace
 
+// A queue's entry: the mod, a line end, the path; a pack's demo as "*<place>", a line end, then
+// the path (no full path begins with "*"). None when it is damaged.
+std::optional<Reelrun::QueuedDemo> Reelrun::QueuedDemoOf(const std::string& entry) {
+    const std::size_t cut = entry.find('\n');
+    if (cut == std::string::npos) return std::nullopt;
+    QueuedDemo queued{entry.substr(0, cut), entry.substr(cut + 1)};
+    if (queued.path.starts_with('*')) {
+        const std::size_t end = queued.path.find('\n');
+        const std::string place = queued.path.substr(1, end == std::string::npos ? 0 : end - 1);
+        if (place.empty() || place.size() > 7 || place.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        queued.member = std::stoul(place);
+        queued.path = queued.path.substr(end + 1);
+    }
+    return queued;
+}
+
 std::string ForeignDemoMessage(const std::string& path, const std::string& type) {
     return path + " is " + demos::ForeignDemoName(type) + demos::kNotPlayedNote + ".";
 }
@@ -132,6 +149,10 @@ void Reelrun::prepare_launch() {
             members_.push_back(listed.member);
         }
         game_dir = play_list->mod;
+        first_ = play_list->first;
+        loop_ = play_list->loop;
+        list_name_ = play_list->name;
+        list_size_ = paths_.size();
     } else if (const auto words = platform::command_line_words()) {
         paths_ = app::DemoPathsOf(*words);
     } else {
@@ -159,8 +180,9 @@ void Reelrun::join_queue() {
     // line end, the path (a mod's name is one folder's, without line ends).
     // A pack's demo chosen in a play list goes as "*<place>", a line end, then the path (no
     // full path begins with "*").
+    // A play list handed over plays from its first entry on, as demos given together do.
     std::vector<std::string> entries;
-    for (std::size_t i = 0; i < paths_.size(); ++i) {
+    for (std::size_t i = first_; i < paths_.size(); ++i) {
         std::string entry = game_dir + '\n';
         if (members_[i]) entry += '*' + std::to_string(*members_[i]) + '\n';
         entries.push_back(entry + platform::absolute_path(paths_[i]));
@@ -198,8 +220,8 @@ void Reelrun::choose_demo_in_archive() {
         played_member_ = static_cast<std::size_t>(&chosen - demos.data());
     };
     // The demo a play list chose.
-    if (!members_.empty() && members_.front()) {
-        if (*members_.front() < demos.size()) return take(demos[*members_.front()]);
+    if (const std::optional<std::size_t> member = members_.empty() ? std::nullopt : members_[first_]) {
+        if (*member < demos.size()) return take(demos[*member]);
         platform::splash_hide();
         platform::show_message("Reelrun cannot find the demo chosen in " + demo_path +
                                ": the pack has changed since it was listed.");
@@ -230,8 +252,11 @@ void Reelrun::choose_demo_in_archive() {
     if (chosen.empty()) platform::end_program(0);
     // The others chosen with the first play right after it, in the list's order.
     const std::string full_path = platform::absolute_path(demo_path);
+    row_[next_ - 1].member = chosen.front();
+    row_[next_ - 1].member_name = demos[chosen.front()].name;
     for (auto place = chosen.rbegin(); place + 1 != chosen.rend(); ++place)
-        waiting_.push_front({game_dir, full_path, *place, demos[*place].name});
+        row_.insert(row_.begin() + static_cast<std::ptrdiff_t>(next_),
+                    QueuedDemo{game_dir, full_path, *place, demos[*place].name});
     take(demos[chosen.front()]);
 }
 
@@ -242,57 +267,67 @@ void Reelrun::play_in_turn(int first_status) {
     platform::splash_hide();
     platform::set_environment_variable(kQueuedDemoVariable, "1");
     int status = first_status;
-    std::size_t row_place = 1;  // the first demo of the row has played
     for (;;) {
         if (queue_) {
-            for (const std::string& entry : queue_->take()) {
-                const std::size_t cut = entry.find('\n');
-                if (cut == std::string::npos) continue;
-                QueuedDemo queued{entry.substr(0, cut), entry.substr(cut + 1)};
-                if (queued.path.starts_with('*')) {
-                    const std::size_t end = queued.path.find('\n');
-                    const std::string place = queued.path.substr(1, end == std::string::npos ? 0 : end - 1);
-                    if (place.empty() || place.size() > 7 ||
-                        place.find_first_not_of("0123456789") != std::string::npos)
-                        continue;
-                    queued.member = std::stoul(place);
-                    queued.path = queued.path.substr(end + 1);
-                }
-                waiting_.push_back(std::move(queued));
-            }
+            for (const std::string& entry : queue_->take())
+                if (std::optional<QueuedDemo> queued = QueuedDemoOf(entry)) row_.push_back(std::move(*queued));
         }
-        if (waiting_.empty()) {
+        if (next_ >= row_.size() && loop_ && !row_.empty()) next_ = 0;
+        if (next_ >= list_size_ && !list_name_.empty() && !loop_) {
+            keep_list_place(std::nullopt);  // the list played to its end
+            list_name_.clear();
+        }
+        if (next_ >= row_.size()) {
             if (!queue_ || queue_->close_if_empty()) break;
             continue;
         }
-        QueuedDemo next = waiting_.front();
-        waiting_.pop_front();
-        ++row_place;
+        QueuedDemo& next = row_[next_];
         if (next.member && next.member_name.empty()) next.member_name = MemberName(next.path, *next.member);
         const dialogs::NextDemo answer = dialogs_.AskBetweenDemos(
-            next.member ? next.member_name : FileName(next.path), row_place,
-            row_place + waiting_.size(),
+            next.member ? next.member_name : FileName(next.path), next_ + 1, row_.size(),
             [next](std::size_t, std::stop_token stop) {
                 return next.member ? demos::DescribeArchiveMember(next.path, *next.member, std::move(stop))
                                    : demos::DescribeDemoFile(next.path, std::move(stop));
             });
         if (answer == dialogs::NextDemo::Stop) {
-            waiting_.clear();
-            row_place = 0;  // what is queued later is a row of its own
+            // What is queued later is a row of its own; a play list keeps where it got to.
+            row_.clear();
+            next_ = list_size_ = 0;
+            loop_ = false;
+            list_name_.clear();
             if (queue_) queue_->take();
             continue;
         }
-        if (answer == dialogs::NextDemo::Skip) continue;
+        if (answer == dialogs::NextDemo::Skip) {
+            ++next_;
+            continue;
+        }
+        if (answer == dialogs::NextDemo::Previous) {
+            next_ = next_ > 0 ? next_ - 1 : loop_ ? row_.size() - 1 : 0;
+            continue;
+        }
+        const QueuedDemo playing = row_[next_];
+        if (next_ < list_size_) keep_list_place(next_);
+        ++next_;
         // The mod, asked once by the start that was given the demo, goes with it.
-        platform::set_environment_variable(kChosenModVariable, next.mod);
+        platform::set_environment_variable(kChosenModVariable, playing.mod);
         platform::set_environment_variable(kChosenMemberVariable,
-                                           next.member ? std::to_string(*next.member) : "");
-        platform::set_environment_variable(kQueuedPathVariable, next.path);
+                                           playing.member ? std::to_string(*playing.member) : "");
+        platform::set_environment_variable(kQueuedPathVariable, playing.path);
         platform::run_and_wait(platform::program_dir(), platform::program_name(),
-                               next.mod.empty() ? "" : " -mod");
+                               playing.mod.empty() ? "" : " -mod");
         status = 0;
     }
     platform::end_program(status);
+}
+
+void Reelrun::keep_list_place(std::optional<std::size_t> entry) const {
+    if (list_name_.empty()) return;
+    try {
+        library::KeepPlayListPlace(platform::cache_folder(), list_name_, entry);
+    } catch (const platform::Failure&) {
+        // Without a cache folder the list cannot go on later; it plays as ever.
+    }
 }
 
 bool Reelrun::played_to_its_end() const {
@@ -322,10 +357,10 @@ void Reelrun::dispatch() {
     try {
         play_first_demo();
         if (demo_path.empty()) return;  // the Options window owns the run
-        if (queue_ || !waiting_.empty()) play_in_turn(0);
+        if (more_to_play()) play_in_turn(0);
     } catch (const platform::ProgramEnd& end) {
         if (end.status == 0 && game_played && played_to_its_end()) mark_watched();
-        if (!queue_ && waiting_.empty()) throw;
+        if (!more_to_play()) throw;
         play_in_turn(end.status);
     }
 }
@@ -339,9 +374,11 @@ void Reelrun::play_first_demo() {
             dialogs_.OpenLibrary(*library_folders_);
             return;
         }
-        for (std::size_t place = 1; place < paths_.size(); ++place)
-            waiting_.push_back({game_dir, platform::absolute_path(paths_[place]), members_[place]});
-        demo_path = paths_.empty() ? "" : paths_.front();
+        for (std::size_t place = 0; place < paths_.size(); ++place)
+            row_.push_back({game_dir, platform::absolute_path(paths_[place]), members_[place]});
+        next_ = first_ + 1;
+        demo_path = paths_.empty() ? "" : paths_[first_];
+        if (!paths_.empty()) keep_list_place(first_);
         // A staged copy among demos given together ends as it does alone, without a word.
         if (app::NamesStagedDemo(demo_path)) platform::end_program(0);
         if (demo_path.empty()) {

@@ -3,7 +3,6 @@
 // shows it is drawn by the platform.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +78,10 @@ private:
     // After the first demo: each demo given with it and each one handed over plays in turn, until
     // none is left. `first_status` is the first demo's ending.
     [[noreturn]] void play_in_turn(int first_status);
+    bool more_to_play() const { return queue_ || next_ < row_.size() || (loop_ && !row_.empty()); }
+    // Keeps where the play list being played has got to, or forgets it (none).
+    void keep_list_place(std::optional<std::size_t> entry) const;
+    static std::optional<QueuedDemo> QueuedDemoOf(const std::string& entry);
 
     std::string command_line_;
     // The demos the command line names, read once at start-up.
@@ -92,7 +95,16 @@ private:
     std::optional<std::size_t> played_member_;
     Dialogs& dialogs_;
     std::unique_ptr<platform::DemoQueue> queue_;
-    std::deque<QueuedDemo> waiting_;
+    // The row of demos this start plays: those given, a pack's chosen ones and those handed
+    // over later; the one that plays next. Previous and Next between two demos move in it.
+    std::vector<QueuedDemo> row_;
+    std::size_t next_ = 0;
+    // A kept play list's: where it starts, whether it loops, its name (to keep where it got
+    // to) and how many of the row's demos are its own.
+    std::size_t first_ = 0;
+    bool loop_ = false;
+    std::string list_name_;
+    std::size_t list_size_ = 0;
 };
 
 // The mod chosen for demos given together, which the start of the program that plays each of them

@@ -63,6 +63,9 @@ public:
     void select(int, int) override {}
     void select_items(int, const std::vector<int>&) override {}
     int clicked_column(int) const override { return 0; }
+    int move_target(int) const override { return 0; }
+    bool is_checked(int) const override { return false; }
+    void set_checked(int, bool) override {}
     void mark_sorted_column(int, int, bool) override {}
     void set_colour(int, std::uint32_t) override {}
     void set_underline(int) override {}

@@ -15,9 +15,10 @@ constexpr Control kControls[] = {
     {BetweenDemos::FileName, Kind::Label, "", 12, 32, 336, 17},
     {BetweenDemos::Details, Kind::Label, "", 12, 52, 336, 17},
     {BetweenDemos::Following, Kind::Label, "", 12, 72, 336, 17},
-    {BetweenDemos::PlayButton, Kind::Button, "Play now", 111, 100, 75, 23, nullptr,
+    {BetweenDemos::PreviousButton, Kind::Button, "Previous", 30, 100, 75, 23, "The demo before"},
+    {BetweenDemos::NextButton, Kind::Button, "Next", 111, 100, 75, 23, "Pass over this demo"},
+    {BetweenDemos::PlayButton, Kind::Button, "Play now", 192, 100, 75, 23, nullptr,
      platform::kDefaultButton},
-    {BetweenDemos::SkipButton, Kind::Button, "Skip", 192, 100, 75, 23},
     {BetweenDemos::StopButton, Kind::Button, "Stop", 273, 100, 75, 23, nullptr,
      platform::kCancelButton},
 };
@@ -79,7 +80,8 @@ void BetweenDemos::on_event(int id, platform::Event event) {
             return finish(NextDemo::Stop);
         case platform::Event::Click:
             if (id == PlayButton) finish(NextDemo::Play);
-            if (id == SkipButton) finish(NextDemo::Skip);
+            if (id == NextButton) finish(NextDemo::Skip);
+            if (id == PreviousButton) finish(NextDemo::Previous);
             if (id == StopButton) finish(NextDemo::Stop);
             return;
         default:

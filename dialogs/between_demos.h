@@ -1,7 +1,8 @@
 // The window between two demos of a row: which demo comes next (its file name, and its game and
 // map once read), its place in the row and how many follow it, and the seconds left before it
 // plays. Play now (Enter) plays it at once, as does the end of the
-// wait; Skip passes over it; Stop (Escape, the close box) ends the row.
+// wait; Next passes over it to the one after, Previous goes back to the one before (the demo
+// that played last, to play it again); Stop (Escape, the close box) ends the row.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,20 @@
 
 namespace dialogs {
 
-enum class NextDemo { Play, Skip, Stop };
+enum class NextDemo { Play, Skip, Previous, Stop };
 
 class BetweenDemos : public platform::FormLogic {
 public:
-    enum Id { Heading = 101, FileName, Details, Following, PlayButton, SkipButton, StopButton };
+    enum Id {
+        Heading = 101,
+        FileName,
+        Details,
+        Following,
+        PlayButton,
+        NextButton,
+        StopButton,
+        PreviousButton,
+    };
 
     // `file_name`: the next demo's; `place`: its place in the row of `count` (from 1); `describe`
     // reads what it shows (place 0), on a worker thread.

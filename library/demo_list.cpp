@@ -49,7 +49,7 @@ std::string place_key(const std::string& path) {
 
 const std::string& folded(const DemoRow& row) {
     if (!row.is_folded) {
-        row.folded = FoldForSearch(row.demo.name + '\n' + row.demo.summary.game + '\n' +
+        row.folded = FoldForSearch(row.demo.name + '\n' + row.pack + '\n' + row.demo.summary.game + '\n' +
                                    row.demo.summary.map + '\n' + row.demo.summary.players +
                                    '\n' + row.folder);
         row.is_folded = true;
@@ -71,7 +71,9 @@ void DemoList::put(LibraryFile file) {
     if (file.demos.empty()) return;
     std::vector<DemoRow>& rows = files_.emplace_hint(place, std::move(key), std::vector<DemoRow>{})->second;
     const bool pack = file.demos.front().member != LibraryDemo::kNoMember;
-    std::string folder = pack ? file.path : folder_of(file.path);
+    std::string folder = folder_of(file.path);
+    const std::string pack_name =
+        pack ? file.path.substr(file.path.find_last_of(std::string("/") + platform::separator()) + 1) : "";
     rows.reserve(file.demos.size());
     for (std::size_t i = 0; i < file.demos.size(); ++i) {
         LibraryDemo& demo = file.demos[i];
@@ -81,7 +83,7 @@ void DemoList::put(LibraryFile file) {
         // The last row takes the file's own texts; the others copy them.
         const bool last = i + 1 == file.demos.size();
         rows.push_back({last ? std::move(file.path) : file.path, file.size, file.modified_seconds,
-                        std::move(demo), last ? std::move(folder) : folder, watched});
+                        std::move(demo), last ? std::move(folder) : folder, pack_name, watched});
     }
     total_ += rows.size();
 }
@@ -106,10 +108,14 @@ void DemoList::apply(ListUpdate&& update) {
     if (!update.files.empty() || !update.removed.empty()) refresh();
 }
 
-void DemoList::apply(const ListUpdate& update) {
-    for (const LibraryFile& file : update.files) put(file);
-    for (const std::string& path : update.removed) remove(path);
-    if (!update.files.empty() || !update.removed.empty()) refresh();
+void DemoList::apply(const ListUpdate& update) { apply(ListUpdate(update)); }
+
+const DemoRow* DemoList::find(const std::string& path, int member) const {
+    const auto found = files_.find(place_key(path));
+    if (found == files_.end()) return nullptr;
+    for (const DemoRow& row : found->second)
+        if (row.demo.member == member) return &row;
+    return nullptr;
 }
 
 std::size_t DemoList::count_of(const std::function<bool(const std::string& path)>& holds) const {
@@ -216,7 +222,8 @@ void DemoList::refresh() {
     // Text by the keys of its natural order, made once for the sort.
     auto text = [column](const DemoRow& row) -> const std::string& {
         const core::DemoSummary& s = row.demo.summary;
-        return column == FileColumn ? row.demo.name : column == GameColumn ? s.game
+        return column == FileColumn ? row.demo.name : column == PackColumn ? row.pack
+               : column == GameColumn ? s.game
                : column == MapColumn ? s.map : column == PlayersColumn ? s.players
                : column == PovColumn ? s.pov : row.folder;
     };
@@ -232,7 +239,7 @@ void DemoList::refresh() {
 std::string DemoList::RowText(const DemoRow& row) {
     const core::DemoSummary& s = row.demo.summary;
     return std::string(row.watched ? "\u2713" : "") + '\t' + cell(row.demo.name) + '\t' +
-           cell(s.game) + '\t' + cell(s.map) + '\t' + cell(s.players) + '\t' + cell(s.pov) + '\t' + cell(s.length) +
+           cell(row.pack) + '\t' + cell(s.game) + '\t' + cell(s.map) + '\t' + cell(s.players) + '\t' + cell(s.pov) + '\t' + cell(s.length) +
            '\t' + SizeText(row.demo.size) + '\t' + DateText(row.modified_seconds) + '\t' + cell(row.folder);
 }
 

@@ -17,6 +17,7 @@ namespace library {
 enum ListColumn {
     WatchedColumn,
     FileColumn,
+    PackColumn,
     GameColumn,
     MapColumn,
     PlayersColumn,
@@ -33,7 +34,8 @@ struct DemoRow {
     std::uint64_t size;
     std::int64_t modified_seconds;
     LibraryDemo demo;
-    std::string folder;  // as the Folder column shows it: a demo file's folder, or its pack
+    std::string folder;  // the folder of the demo file, or of its pack
+    std::string pack;    // a pack's demo: the pack's file name
     bool watched;
     // What the search looks in, folded the first time a search needs it.
     mutable std::string folded = {};
@@ -66,6 +68,8 @@ public:
 
     // How many demos the list holds of the files that `holds` takes (by the file's path).
     std::size_t count_of(const std::function<bool(const std::string& path)>& holds) const;
+    // The row of a demo file (`member` -1) or of a pack's demo; nullptr when the list has none.
+    const DemoRow* find(const std::string& path, int member) const;
     // The rows shown, in order.
     const std::vector<const DemoRow*>& shown() const { return shown_; }
     std::size_t total() const { return total_; }

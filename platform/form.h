@@ -18,8 +18,9 @@ namespace platform {
 // A divider is the etched horizontal line between parts of a window, at its control's top.
 // A list shows items one below the other, one of them selected; a list with columns shows each
 // item as a row of cells under the columns' headers (an item's text holds its cells, separated by
-// tabs), and a click on a header is the logic's to act on.
-enum class Kind { Label, Link, Edit, Button, Group, Combo, Image, Divider, List };
+// tabs), and a click on a header is the logic's to act on. A check box is ticked or not: its
+// text is its label, and a click on it (which turns it) is the logic's to hear.
+enum class Kind { Label, Link, Edit, Button, Group, Combo, Image, Divider, List, Check };
 
 enum Flag : unsigned {
     kDefaultButton = 1,  // Enter presses it
@@ -37,6 +38,10 @@ enum Flag : unsigned {
     // The window's search box: Ctrl+F puts the focus in it, and what is typed in a list of the
     // window goes on in it.
     kFindBox = 1024,
+    // A list whose selected items the user moves: dragged to another place, or one up or down
+    // with Ctrl+Up and Ctrl+Down. The window sends Move, and move_target says where to; the
+    // logic moves them.
+    kReorder = 2048,
 };
 
 // A list's column: its header and its width in pixels at 96 dpi. A column of ticks has cells
@@ -88,6 +93,7 @@ enum class Event {
     CloseBox,   // the user closed the window from its frame (close box, window menu, Alt+F4)
     Timer,
     ColumnClick,  // a list's column header was clicked: clicked_column says which
+    Move,         // a kReorder list's selected items are to move: move_target says where to
 };
 
 // A list's rows given on request: how many, and one row's text (its cells apart by tabs). The
@@ -106,7 +112,8 @@ public:
     // combo box selects the item of that text, quietly, as a program's choice is.
     virtual void set_text(int id, const std::string& text) = 0;
     virtual void add_item(int id, const std::string& item) = 0;
-    // Replaces all of a list's items; none is selected afterwards.
+    // Replaces all of a list's items, or a combo box's (its text stays); none is selected
+    // afterwards.
     virtual void set_items(int id, std::vector<std::string> items) = 0;
     // Replaces all of a list's rows (a list with columns) with rows given on request; none is
     // selected afterwards. `rows` must answer until the next call.
@@ -123,6 +130,12 @@ public:
     virtual void select_items(int id, const std::vector<int>& indexes) = 0;
     // The 0-based column whose header was clicked last.
     virtual int clicked_column(int id) const = 0;
+    // Where a kReorder list's selected items are to go, as Move asked: before the item at this
+    // index, counted before they move (the count of items: after the last).
+    virtual int move_target(int id) const = 0;
+    // Whether a check box is ticked; ticking it from the program sends no event.
+    virtual bool is_checked(int id) const = 0;
+    virtual void set_checked(int id, bool checked) = 0;
     // Marks the column the list is in the order of, rising or falling; -1 marks none.
     virtual void mark_sorted_column(int id, int column, bool rising) = 0;
     virtual void set_colour(int id, std::uint32_t rgb) = 0;

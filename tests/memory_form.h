@@ -31,6 +31,17 @@ public:
         logic_.on_event(id, platform::Event::ColumnClick);
     }
     void send(int id, platform::Event event) { logic_.on_event(id, event); }
+    // Moves a reorderable list's selected items before the item at `target`, as a drag or
+    // Ctrl+Up and Ctrl+Down ask.
+    void move_selected(int id, int target) {
+        move_targets[id] = target;
+        logic_.on_event(id, platform::Event::Move);
+    }
+    // Ticks or clears a check box, as a click does.
+    void tick(int id, bool on) {
+        checked[id] = on;
+        logic_.on_event(id, platform::Event::Click);
+    }
 
     // What the window holds and was asked.
     std::string title;
@@ -38,6 +49,8 @@ public:
     std::map<int, std::vector<std::string>> items;
     std::map<int, std::vector<int>> selection;  // a list's selected items, as the user picked them
     std::map<int, int> clicked_columns;
+    std::map<int, int> move_targets;
+    std::map<int, bool> checked;
     std::map<int, std::pair<int, bool>> sort_marks;  // a list's marked column, and whether rising
     std::map<int, std::uint32_t> colours;
     std::vector<std::string> calls;  // "hide", "close", "front", "underline <id>", ...
@@ -102,6 +115,15 @@ public:
         auto it = clicked_columns.find(id);
         return it == clicked_columns.end() ? -1 : it->second;
     }
+    int move_target(int id) const override {
+        auto it = move_targets.find(id);
+        return it == move_targets.end() ? -1 : it->second;
+    }
+    bool is_checked(int id) const override {
+        auto it = checked.find(id);
+        return it != checked.end() && it->second;
+    }
+    void set_checked(int id, bool on) override { checked[id] = on; }
     void mark_sorted_column(int id, int column, bool rising) override {
         sort_marks[id] = {column, rising};
     }

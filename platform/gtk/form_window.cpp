@@ -126,6 +126,23 @@ public:
     void select(int id, int index) override { select_items(id, {index}); }
     void select_items(int id, const std::vector<int>& indexes) override;
     int clicked_column(int) const override { return clicked_column_; }
+    int move_target(int) const override { return move_target_; }
+    bool is_checked(int id) const override {
+        GtkWidget* shown = widget(id);
+        return shown != nullptr && GTK_IS_CHECK_BUTTON(shown) && gtk_check_button_get_active(GTK_CHECK_BUTTON(shown));
+    }
+    void set_checked(int id, bool checked) override {
+        GtkWidget* shown = widget(id);
+        if (shown == nullptr || !GTK_IS_CHECK_BUTTON(shown)) return;
+        quiet_ = true;
+        gtk_check_button_set_active(GTK_CHECK_BUTTON(shown), checked);
+        quiet_ = false;
+    }
+    // A kReorder list's selection to move before `target`.
+    void ask_move(int id, int target) {
+        move_target_ = target;
+        send(id, Event::Move);
+    }
     void mark_sorted_column(int id, int column, bool rising) override;
     void set_colour(int id, std::uint32_t rgb) override;
     void set_underline(int id) override;
@@ -198,6 +215,8 @@ private:
     std::string run_chooser(GtkFileChooserNative* chooser);
     GtkWidget* make_list(const Control& c);
     void watch_mouse(GtkWidget* widget, int id);
+    // Ctrl+Up, Ctrl+Down and a drag of its rows, for a kReorder list.
+    void watch_reordering(GtkWidget* view, int id);
     void update_label_style(int id);
 
     std::unique_ptr<FormLogic> logic_;
@@ -211,6 +230,7 @@ private:
     std::vector<std::unique_ptr<Binding>> bindings_;
     guint timer_ = 0;
     int clicked_column_ = -1;
+    int move_target_ = -1;
     bool closing_ = false;
     bool quiet_ = false;  // changes made by the program itself, which send no event
 };
@@ -236,6 +256,69 @@ void Form::watch_mouse(GtkWidget* widget, int id) {
                      }),
                      bind(id));
     gtk_widget_add_controller(widget, motion);
+}
+
+namespace {
+
+// The row of a tree view at a point of the widget, and whether the point is in its lower half;
+// -1 below the last row.
+std::pair<int, bool> row_at(GtkTreeView* view, double x, double y) {
+    int bin_x = 0, bin_y = 0;
+    gtk_tree_view_convert_widget_to_bin_window_coords(view, static_cast<int>(x), static_cast<int>(y), &bin_x, &bin_y);
+    GtkTreePath* path = nullptr;
+    int cell_y = 0;
+    if (!gtk_tree_view_get_path_at_pos(view, bin_x, bin_y, &path, nullptr, nullptr, &cell_y) || path == nullptr)
+        return {-1, false};
+    GdkRectangle area{};
+    gtk_tree_view_get_cell_area(view, path, nullptr, &area);
+    const int row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    return {row, cell_y * 2 >= area.height};
+}
+
+// Where a list's selected rows go for Ctrl+Up (one above the first) or Ctrl+Down (one below
+// the last), before they move.
+int keyed_target(const std::vector<int>& selected, bool up) {
+    return up ? selected.front() - 1 : selected.back() + 2;
+}
+
+}  // namespace
+
+void Form::watch_reordering(GtkWidget* view, int id) {
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                                    gpointer data) -> gboolean {
+                         if (!(state & GDK_CONTROL_MASK) || (key != GDK_KEY_Up && key != GDK_KEY_Down))
+                             return FALSE;
+                         auto* b = static_cast<Binding*>(data);
+                         const std::vector<int> selected = b->form->selected_items(b->id);
+                         if (!selected.empty()) b->form->ask_move(b->id, keyed_target(selected, key == GDK_KEY_Up));
+                         return TRUE;
+                     }),
+                     bind(id));
+    gtk_widget_add_controller(view, keys);
+    // A drag from a selected row to another place moves the selection there.
+    GtkGesture* drag = gtk_gesture_drag_new();
+    g_signal_connect(drag, "drag-end", G_CALLBACK(+[](GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+                         auto* b = static_cast<Binding*>(data);
+                         double x = 0, y = 0;
+                         gtk_gesture_drag_get_start_point(gesture, &x, &y);
+                         GtkWidget* list = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
+                         GtkTreeView* tree = GTK_TREE_VIEW(list);
+                         const auto [from, from_lower] = row_at(tree, x, y);
+                         // A move of a few pixels is a click that wavered.
+                         if (from < 0 || (dy < 8 && dy > -8)) return;
+                         const std::vector<int> selected = b->form->selected_items(b->id);
+                         if (std::find(selected.begin(), selected.end(), from) == selected.end()) return;
+                         const auto [to, lower] = row_at(tree, x + dx, y + dy);
+                         GtkTreeModel* model = gtk_tree_view_get_model(tree);
+                         const int count = model != nullptr ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+                         b->form->ask_move(b->id, to < 0 ? (y + dy < 0 ? 0 : count) : to + (lower ? 1 : 0));
+                     }),
+                     bind(id));
+    gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(drag));
 }
 
 // A list cell's whole text as its tooltip, for a text the column cuts short.
@@ -324,6 +407,7 @@ GtkWidget* Form::make_list(const Control& c) {
                      }),
                      bind(c.id));
     gtk_widget_add_controller(view, enter);
+    if (c.flags & kReorder) watch_reordering(view, c.id);
     widgets_[c.id] = view;
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), view);
@@ -390,6 +474,10 @@ GtkWidget* Form::make_control(const Control& c) {
             break;
         case Kind::List:
             shown = make_list(c);  // the list's own widget is its tree view, inside a scroller
+            break;
+        case Kind::Check:
+            shown = gtk_check_button_new_with_mnemonic(with_gtk_mnemonic(text).c_str());
+            send_on(shown, "toggled", c.id, Event::Click);
             break;
     }
     widgets_.try_emplace(c.id, shown);  // a list or a wrapped label named its own widget
@@ -821,6 +909,18 @@ std::string Form::run_chooser(GtkFileChooserNative* chooser) {
 }
 
 void Form::set_items(int id, std::vector<std::string> items) {
+    const Control* c = control(id);
+    if (c != nullptr && c->kind == Kind::Combo) {
+        GtkWidget* shown = widget(id);
+        const std::string kept = text(id);
+        quiet_ = true;
+        gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(shown));
+        for (const std::string& item : items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(shown), item.c_str());
+        if (!(c->flags & kListOnly))
+            gtk_editable_set_text(GTK_EDITABLE(gtk_combo_box_get_child(GTK_COMBO_BOX(shown))), kept.c_str());
+        quiet_ = false;
+        return;
+    }
     replace_rows(id, [&](GtkTreeModel* model) { set_model_rows(model, std::move(items)); });
 }
 

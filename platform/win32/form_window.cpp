@@ -230,6 +230,10 @@ void FormWindow::create_controls() {
                 style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                          ((c.flags & platform::kMultiSelect) ? LBS_EXTENDEDSEL : 0);
                 break;
+            case platform::Kind::Check:
+                window_class = L"BUTTON";
+                style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+                break;
             case platform::Kind::Combo:
                 window_class = L"COMBOBOX";
                 style |= WS_TABSTOP | WS_VSCROLL |
@@ -267,7 +271,9 @@ void FormWindow::create_controls() {
 }
 
 void FormWindow::add_columns(HWND list, const platform::Control& c) {
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // A text cut short shows whole in a tip while the pointer is over it.
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
     if (c.columns.front().ticks)
         SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(tick_images()));
     for (std::size_t column = 0; column < c.columns.size(); ++column) {
@@ -516,6 +522,20 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                     select_all(id);
                     send(id, platform::Event::Change);
                 }
+                // Ctrl+Up and Ctrl+Down move a reorderable list's selection by one.
+                const bool reorder = control(id) != nullptr && (control(id)->flags & platform::kReorder);
+                if (reorder && (key->wVKey == VK_UP || key->wVKey == VK_DOWN) && GetKeyState(VK_CONTROL) < 0) {
+                    const std::vector<int> rows = selected_items(id);
+                    if (!rows.empty()) {
+                        move_target_ = key->wVKey == VK_UP ? rows.front() - 1 : rows.back() + 2;
+                        send(id, platform::Event::Move);
+                    }
+                }
+            } else if (notice->code == LVN_BEGINDRAG) {
+                if (control(id) != nullptr && (control(id)->flags & platform::kReorder)) {
+                    dragged_list_ = id;
+                    SetCapture(window_);
+                }
             }
             return 0;
         }
@@ -561,6 +581,18 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             return 0;
         }
+        case WM_LBUTTONUP:
+            if (dragged_list_ != 0) {
+                const int id = dragged_list_;
+                dragged_list_ = 0;
+                ReleaseCapture();
+                drop_rows(id, {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+                return 0;
+            }
+            break;
+        case WM_CAPTURECHANGED:
+            dragged_list_ = 0;  // the drag was cut off: nothing moves
+            break;
         case WM_CLOSE:
             send(0, platform::Event::CloseBox);
             return 0;
@@ -782,6 +814,35 @@ void FormWindow::select_items(int id, const std::vector<int>& indexes) {
 
 int FormWindow::clicked_column(int) const { return clicked_column_; }
 
+bool FormWindow::is_checked(int id) const {
+    return SendMessageW(GetDlgItem(window_, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void FormWindow::set_checked(int id, bool checked) {
+    SendMessageW(GetDlgItem(window_, id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void FormWindow::drop_rows(int id, POINT at) {
+    HWND list = GetDlgItem(window_, id);
+    MapWindowPoints(window_, list, &at, 1);
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    const int row = static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    const int count = static_cast<int>(row_count(id));
+    if (row >= 0) {
+        RECT area{};
+        area.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&area));
+        // The lower half of a row: after it.
+        move_target_ = row + (at.y * 2 >= area.top + area.bottom ? 1 : 0);
+    } else {
+        RECT client{};
+        GetClientRect(list, &client);
+        move_target_ = at.y < client.top + scale(20) ? 0 : count;  // over the header: the top
+    }
+    send(id, platform::Event::Move);
+}
+
 void FormWindow::mark_sorted_column(int id, int column, bool rising) {
     HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(window_, id), LVM_GETHEADER, 0, 0));
     const LRESULT count = SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
@@ -883,6 +944,14 @@ std::string FormWindow::choose_file(const std::string& title, const std::string&
 
 void FormWindow::set_items(int id, std::vector<std::string> items) {
     HWND list = GetDlgItem(window_, id);
+    if (control(id) != nullptr && control(id)->kind == platform::Kind::Combo) {
+        const std::string kept = text(id);
+        SendMessageW(list, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : items)
+            SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
+        if (!(control(id)->flags & platform::kListOnly)) SetWindowTextW(list, wide(kept).c_str());
+        return;
+    }
     // Drawn once, when all are in.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     if (has_columns(id)) {

@@ -37,6 +37,9 @@ public:
     void select(int id, int index) override;
     void select_items(int id, const std::vector<int>& indexes) override;
     int clicked_column(int id) const override;
+    int move_target(int) const override { return move_target_; }
+    bool is_checked(int id) const override;
+    void set_checked(int id, bool checked) override;
     void mark_sorted_column(int id, int column, bool rising) override;
     void set_colour(int id, std::uint32_t rgb) override;
     void set_underline(int id) override;
@@ -109,6 +112,11 @@ private:
     HFONT underlined_ = nullptr;
     int underlined_id_ = 0;
     int clicked_column_ = -1;  // of the list header clicked last
+    int move_target_ = -1;     // where a kReorder list's selection is to go
+    int dragged_list_ = 0;     // the kReorder list whose rows the mouse drags now
+    // The selection of a kReorder list to move before the row under `at` (the form's client
+    // coordinates).
+    void drop_rows(int id, POINT at);
     HCURSOR loaded_cursor_ = nullptr;
     bool use_loaded_cursor_ = false;
     std::uint32_t link_colour_ = 0;

@@ -96,7 +96,8 @@ TEST_P(BetweenWaysOn, GiveTheAnswerAndClose) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, BetweenWaysOn,
     ::testing::Values(WayOn{"PlayNowOrEnter", BetweenDemos::PlayButton, Event::Click, NextDemo::Play},
-                      WayOn{"Skip", BetweenDemos::SkipButton, Event::Click, NextDemo::Skip},
+                      WayOn{"Next", BetweenDemos::NextButton, Event::Click, NextDemo::Skip},
+                      WayOn{"Previous", BetweenDemos::PreviousButton, Event::Click, NextDemo::Previous},
                       WayOn{"StopOrEscape", BetweenDemos::StopButton, Event::Click, NextDemo::Stop},
                       WayOn{"CloseBox", 0, Event::CloseBox, NextDemo::Stop}),
     [](const auto& info) { return std::string(info.param.name); });

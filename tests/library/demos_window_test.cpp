@@ -29,10 +29,11 @@ TEST_F(DemosWindowTest, ListsEachDemoOnceWithWhatItShowsAndNamesWhatItCannotRead
         {"quakeworld.mvd", {"QuakeWorld multi-view"}},
         {"cinematic.cin", {"Quake II cinematic"}},
         {"quake.dem.gz", {"\tQuake\t", "Ranger"}},
-        {"demos/first.dem", {"\tQuake\t", "e1m1 (Reelrun test)", path_of("packs/pair.zip")}},
-        {"second.qwd", {"\tQuakeWorld\t", path_of("packs/pair.zip")}},
-        {"e1m1_p1.dem", {"\tQuake\t", path_of("packs/coop-run.dz")}},
-        {"e1m1_p2.dem", {"\tQuake\t", path_of("packs/coop-run.dz")}},
+        // A pack's demo names its pack apart from the pack's folder.
+        {"demos/first.dem", {"\tpair.zip\tQuake\t", "e1m1 (Reelrun test)", "\t" + path_of("packs")}},
+        {"second.qwd", {"\tpair.zip\tQuakeWorld\t", "\t" + path_of("packs")}},
+        {"e1m1_p1.dem", {"\tcoop-run.dz\tQuake\t", "\t" + path_of("packs")}},
+        {"e1m1_p2.dem", {"\tcoop-run.dz\tQuake\t", "\t" + path_of("packs")}},
         {"damaged.zip", {"cannot be read"}},
         {"hexen.dem", {"\tHexen II\t"}},
         {"hexenworld.qwd", {"\tHexenWorld\t"}},
@@ -139,8 +140,9 @@ TEST_F(DemosWindowTest, TheGameIsSearchedAndFiltered) {
     auto games_shown = [&] {
         std::set<std::string> games;
         for (const std::string& row : rows(*opened)) {
-            const std::size_t file_end = row.find('\t', row.find('\t') + 1);
-            games.insert(row.substr(file_end + 1, row.find('\t', file_end + 1) - file_end - 1));
+            std::size_t start = 0;
+            for (int column = 0; column < library::GameColumn; ++column) start = row.find('\t', start) + 1;
+            games.insert(row.substr(start, row.find('\t', start) - start));
         }
         return games;
     };
@@ -277,7 +279,7 @@ TEST_F(DemosWindowTest, TheOrderIsKeptAcrossStarts) {
     EXPECT_EQ(rows(*again), ordered);
     EXPECT_EQ(again->form->sort_marks[DemosWindow::DemoListView],
               (std::pair<int, bool>{library::FileColumn, false}));
-    platform::ini_write("Demos", "SortColumn", "77", settings_dir_ / "reelrun.ini");
+    platform::ini_write("Demos", "SortBy", "Nonsense", settings_dir_ / "reelrun.ini");
     const auto damaged = open();
     EXPECT_EQ(damaged->window->list().sort_column(), -1);
 }
@@ -286,7 +288,7 @@ TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
     {
         const auto opened = open();
         EXPECT_EQ(opened->window->layout().frame, platform::Frame::Resizable);
-        opened->form->size = {1200, 700};
+        opened->form->size = {1500, 700};
         opened->form->send(0, platform::Event::CloseBox);
         EXPECT_NE(std::find(opened->form->calls.begin(), opened->form->calls.end(), "close"),
                   opened->form->calls.end());
@@ -294,17 +296,17 @@ TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
     library::DemosWindowActions none;
     none.places = [] { return std::vector<std::string>{}; };
     const DemosWindow kept(settings_dir_.str(), cache_dir_.str(), none);
-    EXPECT_EQ(kept.layout().width, 1200);
+    EXPECT_EQ(kept.layout().width, 1500);
     EXPECT_EQ(kept.layout().height, 700);
     // The list takes what the window gained.
     for (const platform::Control& control : kept.layout().controls)
         if (control.id == DemosWindow::DemoListView) {
-            EXPECT_EQ(control.width, 876 + 300);
+            EXPECT_EQ(control.width, 876 + 310);
         }
     platform::ini_write("Demos", "Width", "99999999", settings_dir_ / "reelrun.ini");
     platform::ini_write("Demos", "Column2", "-4", settings_dir_ / "reelrun.ini");
     const DemosWindow damaged(settings_dir_.str(), cache_dir_.str(), none);
-    EXPECT_EQ(damaged.layout().width, 900);
+    EXPECT_EQ(damaged.layout().width, 1190);
     for (const platform::Control& control : damaged.layout().controls)
         if (control.id == DemosWindow::DemoListView) {
             EXPECT_EQ(control.columns[1].width, 150);
