@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -52,8 +53,8 @@ std::vector<std::size_t> ConsoleDialogs::ChooseDemo(const std::string& archive_n
     return {chosen.begin(), chosen.end()};
 }
 
-// The next demo on the console; a line read then answers ("skip", "stop"), as does the end of the
-// input: play.
+// The next demo on the console; a line read then answers ("next" or "skip", "previous",
+// "stop"), as does the end of the input: play.
 dialogs::NextDemo ConsoleDialogs::AskBetweenDemos(const std::string& file_name,
                                                   std::size_t place, std::size_t count,
                                                   const dialogs::DescribeDemo& describe) {
@@ -82,7 +83,88 @@ void print_list(const library::DemoList& list, const std::string& status) {
         std::cerr << "  " << ++number << ". " << (row->watched ? "[watched] " : "")
                   << dialogs::DemoChoiceLine({row->demo.name, core::SummaryLine(row->demo.summary)})
                   << "  (" << row->folder << ")\n";
-    std::cerr << "Numbers to play, /words to search (empty to end): " << std::flush;
+    std::cerr << "Numbers to play, /words to search, a play list's command (empty to end): " << std::flush;
+}
+
+void print_play_list(const library::PlayList& list, const library::DemoList& demos) {
+    std::cerr << "Play list " << list.name << (list.loop ? " (loops)" : "") << ":\n";
+    for (std::size_t entry = 0; entry < list.demos.size(); ++entry) {
+        const library::DemoRow* row = demos.find(list.demos[entry].path, list.demos[entry].member);
+        std::cerr << "  " << entry + 1 << ". " << (row != nullptr && row->watched ? "[watched] " : "")
+                  << library::EntryName(list.demos[entry], demos) << '\n';
+    }
+}
+
+// Numbers from 1 to `count`, as places from 0; none when one is not.
+std::optional<std::vector<int>> places_of(std::istringstream& words, std::size_t count) {
+    std::vector<int> places;
+    for (std::size_t number = 0; words >> number;) {
+        if (number < 1 || number > count) return std::nullopt;
+        places.push_back(static_cast<int>(number - 1));
+    }
+    if (!words.eof()) return std::nullopt;
+    return places;
+}
+
+// A play list's command: "add NAME 1 3" (demos of the list shown), "remove NAME 2", "move NAME
+// 3 1" (entry 3 becomes entry 1), "loop NAME on|off", "delete NAME", "show NAME", "play NAME
+// [N]" (from the top, a list stopped part-way asks whether to go on). A name is one word here.
+// The list's name, to show it as it is now; none when the line is no such command.
+std::optional<std::string> play_list_command(const std::string& line, const library::DemoList& demos,
+                                             const std::string& settings, const std::string& cache) {
+    std::istringstream words(line);
+    std::string command, name;
+    words >> command >> name;
+    if (command != "add" && command != "remove" && command != "move" && command != "loop" &&
+        command != "delete" && command != "show" && command != "play")
+        return std::nullopt;
+    library::PlayLists lists(settings);
+    const library::PlayList* list = lists.find(name);
+    const std::size_t size = list != nullptr ? list->demos.size() : 0;
+    if (command == "add") {
+        const auto places = places_of(words, demos.shown().size());
+        if (!places || places->empty()) {
+            std::cerr << "Reelrun Demos: no such demo.\n";
+            return "";
+        }
+        std::vector<library::ChosenDemo> added;
+        for (int place : *places)
+            added.push_back({demos.shown()[static_cast<std::size_t>(place)]->path,
+                             demos.shown()[static_cast<std::size_t>(place)]->demo.member});
+        lists.add(name, added);
+    } else if (list == nullptr) {
+        std::cerr << "Reelrun Demos: no play list " << name << ".\n";
+        return "";
+    } else if (command == "remove") {
+        const auto places = places_of(words, size);
+        if (places) lists.remove(name, *places);
+    } else if (command == "move") {
+        int from = 0, to = 0;
+        if (words >> from >> to && from >= 1 && to >= 1 && static_cast<std::size_t>(from) <= size &&
+            static_cast<std::size_t>(to) <= size)
+            lists.move(name, {from - 1}, to <= from ? to - 1 : to);
+    } else if (command == "loop") {
+        std::string on;
+        words >> on;
+        lists.set_loop(name, on == "on");
+    } else if (command == "delete") {
+        lists.erase(name);
+        std::cerr << "Reelrun Demos: deleted the play list " << name << ".\n";
+        return "";
+    } else if (command == "play") {
+        std::size_t first = 1;
+        if (!(words >> first) || first < 1 || first > size) first = 1;
+        if (first == 1) {
+            if (const auto go_on = library::GoOnFrom(*list, cache, demos)) {
+                std::cerr << library::GoOnQuestion(*list, *go_on, library::EntryName(list->demos[*go_on], demos))
+                          << " (yes/no) " << std::flush;
+                std::string answer;
+                if (std::getline(std::cin, answer) && answer == "yes") first = *go_on + 1;
+            }
+        }
+        PlayKeptList(*list, first - 1, "", true);
+    }
+    return name;
 }
 
 }  // namespace
@@ -120,10 +202,24 @@ void ConsoleDialogs::OpenLibrary(const std::vector<std::string>& folders) {
                                    last.passed_over.size());
     };
     print_list(list, status());
+    const std::string settings = program->folders().settings;
     for (std::string answer; std::getline(std::cin, answer) && !answer.empty();) {
         if (answer.front() == '/') {
             list.set_search(answer.substr(1));
             print_list(list, status());
+            continue;
+        }
+        try {
+            if (const std::optional<std::string> changed = play_list_command(answer, list, settings, cache)) {
+                // With the marks of what was played meanwhile.
+                list.set_watched(library::ParseWatched(
+                    library::ReadListFile(cache + platform::separator() + library::kWatchedFileName)));
+                const library::PlayLists kept(settings);
+                if (const library::PlayList* shown = kept.find(*changed)) print_play_list(*shown, list);
+                continue;
+            }
+        } catch (const platform::Failure& failure) {
+            std::cerr << "Reelrun Demos: " << failure.what() << '\n';
             continue;
         }
         // The chosen demos play in the list's order, each once; a number outside the list plays

@@ -15,8 +15,9 @@ public:
     dialogs::NextDemo AskBetweenDemos(const std::string& file_name, std::size_t place, std::size_t count,
                                       const dialogs::DescribeDemo& describe) override;
     void OpenOptions() override;
-    // The list on standard error: one line per demo, numbered; then numbers to play, or a line
-    // starting with "/" to search, until an empty line or the end of the input.
+    // The list on standard error: one line per demo, numbered; then numbers to play, a line
+    // starting with "/" to search, or a play list's command ("add NAME 1 3", "play NAME", ...),
+    // until an empty line or the end of the input.
     void OpenLibrary(const std::vector<std::string>& folders) override;
 
     // Set once the program exists, before any dialog opens.

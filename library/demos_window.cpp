@@ -390,15 +390,9 @@ void DemosWindow::remove_folder() {
 
 // ---- The play lists
 
-std::string DemosWindow::entry_name(const ChosenDemo& demo) const {
-    if (const DemoRow* row = list_.find(demo.path, demo.member)) return row->demo.name;
-    const std::string file = demo.path.substr(demo.path.find_last_of(std::string("/") + platform::separator()) + 1);
-    return demo.member < 0 ? file : file + " #" + std::to_string(demo.member + 1);
-}
-
 std::string DemosWindow::entry_text(const ChosenDemo& demo) const {
     const DemoRow* row = list_.find(demo.path, demo.member);
-    std::string name = entry_name(demo);
+    std::string name = EntryName(demo, list_);
     for (char& c : name)
         if (c == '\t') c = ' ';
     return std::string(row != nullptr && row->watched ? "\u2713" : "") + '\t' + name + '\t' +
@@ -508,15 +502,8 @@ void DemosWindow::play_play_list() {
     if (first >= list->demos.size()) first = 0;
     // From the top, a list stopped part-way may go on where it stopped instead.
     if (first == 0) {
-        const std::map<std::string, std::size_t> places = ReadPlayListPlaces(cache_folder_);
-        const auto place = places.find(list->name);
-        const std::optional<std::size_t> go_on =
-            GoOnFrom(*list, place == places.end() ? std::nullopt : std::optional(place->second),
-                     [&](const ChosenDemo& demo) {
-                         const DemoRow* row = list_.find(demo.path, demo.member);
-                         return row != nullptr && row->watched;
-                     });
-        if (go_on && platform::ask_yes_no(GoOnQuestion(*list, *go_on, entry_name(list->demos[*go_on]))))
+        const std::optional<std::size_t> go_on = GoOnFrom(*list, cache_folder_, list_);
+        if (go_on && platform::ask_yes_no(GoOnQuestion(*list, *go_on, EntryName(list->demos[*go_on], list_))))
             first = *go_on;
     }
     actions_.play_list(*list, first);

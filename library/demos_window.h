@@ -118,7 +118,6 @@ private:
     void delete_play_list();
     void play_play_list();
     std::string entry_text(const ChosenDemo& demo) const;
-    std::string entry_name(const ChosenDemo& demo) const;
     void add_folder();
     void remove_folder();
     void close();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "library/demo_list.h"
 #include "library/list_files.h"
 #include "platform/platform.h"
 
@@ -229,6 +230,23 @@ std::optional<std::size_t> GoOnFrom(const PlayList& list, std::optional<std::siz
     for (std::size_t entry = *place; entry < list.demos.size(); ++entry)
         if (!watched(list.demos[entry])) return entry == 0 ? std::nullopt : std::optional(entry);
     return std::nullopt;
+}
+
+std::optional<std::size_t> GoOnFrom(const PlayList& list, const std::string& cache_folder,
+                                    const DemoList& demos) {
+    const std::map<std::string, std::size_t> places = ReadPlayListPlaces(cache_folder);
+    const auto place = places.find(list.name);
+    return GoOnFrom(list, place == places.end() ? std::nullopt : std::optional(place->second),
+                    [&](const ChosenDemo& demo) {
+                        const DemoRow* row = demos.find(demo.path, demo.member);
+                        return row != nullptr && row->watched;
+                    });
+}
+
+std::string EntryName(const ChosenDemo& demo, const DemoList& demos) {
+    if (const DemoRow* row = demos.find(demo.path, demo.member)) return row->demo.name;
+    const std::string file = demo.path.substr(demo.path.find_last_of(std::string("/") + platform::separator()) + 1);
+    return demo.member < 0 ? file : file + " #" + std::to_string(demo.member + 1);
 }
 
 std::string GoOnQuestion(const PlayList& list, std::size_t entry, const std::string& demo_name) {

@@ -13,6 +13,8 @@
 
 namespace library {
 
+class DemoList;
+
 // A demo to play: a demo file, or the demo at `member` of its pack.
 struct ChosenDemo {
     std::string path;
@@ -83,6 +85,14 @@ void KeepPlayListPlace(const std::string& cache_folder, const std::string& name,
 // demo from there on watched, or nothing before it played.
 std::optional<std::size_t> GoOnFrom(const PlayList& list, std::optional<std::size_t> place,
                                     const std::function<bool(const ChosenDemo&)>& watched);
+
+// The same, with the place kept in `cache_folder` and the watched marks of `demos`.
+std::optional<std::size_t> GoOnFrom(const PlayList& list, const std::string& cache_folder,
+                                    const DemoList& demos);
+
+// A list's demo as a person reads it: its name in the list, or else its file's name (and its
+// place in its pack).
+std::string EntryName(const ChosenDemo& demo, const DemoList& demos);
 
 // "Go on with the play list Marathon from demo 3 of 5, e1m3.dem, the first you have not
 // watched? Choose No to play it from the start."

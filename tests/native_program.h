@@ -70,6 +70,8 @@ public:
         }
     }
 
+    pid_t pid() const { return pid_; }
+
     // Ends the program at once, as the task manager does; what it started runs on.
     void kill() {
         ::kill(pid_, SIGKILL);

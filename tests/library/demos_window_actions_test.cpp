@@ -242,4 +242,68 @@ TEST(ListReading, ADemoSwappedForAPipeDuringTheReadingDoesNotHoldTheListUp) {
     EXPECT_TRUE(named) << ::testing::PrintToString(rows);
 }
 
+// Play from the top of a list that was stopped part-way (its place kept, what came before it
+// watched) asks whether to go on from the first demo not watched; from an entry chosen, it does
+// not ask.
+TEST_F(DemosWindowTest, APlayListStoppedPartWayOffersToGoOn) {
+    const auto opened = open();
+    const std::vector<std::string> names = {"quake.dem", "quakeworld.qwd", "quake2/quake2.dm2"};
+    std::vector<int> chosen;
+    for (const std::string& name : names)
+        chosen.push_back(row_holding(*opened, "\t" + name.substr(name.find('/') + 1) + "\t"));
+    opened->form->select_items(DemosWindow::DemoListView, chosen);
+    opened->form->type(DemosWindow::PlayListName, "Evening");
+    opened->form->click(DemosWindow::AddToListButton);
+    const library::PlayList* kept = library::PlayLists(settings_dir_.str()).find("Evening");
+    ASSERT_NE(kept, nullptr);
+    const library::PlayList list = *kept;
+    ASSERT_EQ(list.demos.size(), 3u);
+    // The start that played it was cut off on its second demo, after the first played to its end.
+    library::KeepPlayListPlace(cache_dir_.str(), "Evening", 1);
+    for (std::size_t entry : {0u, 1u}) {
+        const auto file = platform::entry_of(list.demos[entry].path);
+        ASSERT_TRUE(file);
+        library::MarkWatched(cache_dir_.str(), library::WatchedKey(list.demos[entry].path, -1, file->size,
+                                                                  file->modified_seconds));
+    }
+    for (int poll = 0; poll < library::kWatchedLookPolls; ++poll) opened->form->send(0, platform::Event::Timer);
+    EXPECT_EQ(play_list_shown(*opened)[1].rfind("[watched] ", 0), 0u);
+    const std::string third = list.demos[2].path.substr(list.demos[2].path.find_last_of('/') + 1);
+    platform::posix::desktop_journal().clear();
+    platform::posix::answers() = {platform::Answer::Yes};
+    opened->form->select_items(DemosWindow::PlayListView, {});
+    opened->form->click(DemosWindow::PlayListButton);
+    EXPECT_EQ(platform::posix::desktop_journal(),
+              std::vector<std::string>{"question: Go on with the play list Evening from demo 3 of 3, " + third +
+                                       ", the first you have not watched? Choose No to play it from the start."});
+    platform::posix::answers() = {platform::Answer::No};
+    opened->form->click(DemosWindow::PlayListButton);
+    opened->form->select_items(DemosWindow::PlayListView, {1});
+    platform::posix::desktop_journal().clear();
+    opened->form->click(DemosWindow::PlayListButton);
+    EXPECT_TRUE(platform::posix::desktop_journal().empty());
+    ASSERT_EQ(opened->played_lists.size(), 3u);
+    EXPECT_EQ(opened->played_lists[0].second, 2u);
+    EXPECT_EQ(opened->played_lists[1].second, 0u);
+    EXPECT_EQ(opened->played_lists[2].second, 1u);
+}
+
+TEST_F(DemosWindowTest, DeletingAPlayListAsksFirst) {
+    const auto opened = open();
+    opened->form->select_items(DemosWindow::DemoListView, {0});
+    opened->form->type(DemosWindow::PlayListName, "Old");
+    opened->form->click(DemosWindow::AddToListButton);
+    platform::posix::desktop_journal().clear();
+    platform::posix::answers() = {platform::Answer::No};
+    opened->form->click(DemosWindow::DeleteListButton);
+    EXPECT_EQ(platform::posix::desktop_journal(),
+              std::vector<std::string>{"question: Delete the play list Old? Its demos stay where they are."});
+    EXPECT_NE(library::PlayLists(settings_dir_.str()).find("Old"), nullptr);
+    platform::posix::answers() = {platform::Answer::Yes};
+    opened->form->click(DemosWindow::DeleteListButton);
+    EXPECT_EQ(library::PlayLists(settings_dir_.str()).find("Old"), nullptr);
+    EXPECT_TRUE(opened->form->items[DemosWindow::PlayListName].empty());
+    EXPECT_TRUE(play_list_shown(*opened).empty());
+}
+
 }  // namespace

@@ -64,6 +64,7 @@ protected:
         std::unique_ptr<MemoryForm> form;
         std::vector<std::vector<library::ChosenDemo>> played;
         std::vector<bool> in_mod;
+        std::vector<std::pair<library::PlayList, std::size_t>> played_lists;  // and where from
     };
     std::unique_ptr<Opened> open() {
         auto opened = std::make_unique<Opened>();
@@ -72,6 +73,9 @@ protected:
         actions.play = [raw = opened.get()](const std::vector<library::ChosenDemo>& demos, bool in_mod) {
             raw->played.push_back(demos);
             raw->in_mod.push_back(in_mod);
+        };
+        actions.play_list = [raw = opened.get()](const library::PlayList& list, std::size_t first) {
+            raw->played_lists.emplace_back(list, first);
         };
         opened->window = std::make_unique<DemosWindow>(settings_dir_.str(), cache_dir_.str(), actions);
         opened->form = std::make_unique<MemoryForm>(*opened->window);
@@ -103,6 +107,24 @@ protected:
                 ++count;
             }
         return count == 1 ? found : "";
+    }
+
+    // The index of the shown row whose cells hold `text`; -1 when none does.
+    static int row_holding(const Opened& opened, const std::string& text) {
+        const std::vector<std::string>& shown = rows(opened);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].find(text) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    }
+    // The play list shown beside the list: each entry's name, ticked "[watched]" when it is.
+    static std::vector<std::string> play_list_shown(const Opened& opened) {
+        std::vector<std::string> entries;
+        for (const std::string& row : opened.form->items[DemosWindow::PlayListView]) {
+            const std::size_t name = row.find('\t') + 1;
+            entries.push_back((row.rfind("\u2713", 0) == 0 ? "[watched] " : "") +
+                              row.substr(name, row.find('\t', name) - name));
+        }
+        return entries;
     }
 
     TempDir root_;
