@@ -16,9 +16,11 @@ namespace {
 using platform::Control;
 using platform::Kind;
 
-constexpr int kWidth = 1190, kHeight = 520;
+// The window's least size, and its width at the first start: the play lists beside the list
+// leave it room on a screen 1,024 pixels wide.
+constexpr int kLeastWidth = 1000, kWidth = 1180, kHeight = 520;
 // The play list's side of the window, right of the list.
-constexpr int kSide = 900, kSideWidth = 278;
+constexpr int kSide = 710, kSideWidth = 278;
 constexpr std::array<platform::Column, 3> kPlayListColumns{{
     {"Watched", 60, true},
     {"Demo", 140},
@@ -135,9 +137,9 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     play_list_ = platform::ini_read(kLibrarySection, "PlayList", file);
     if (play_lists_.find(play_list_) == nullptr)
         play_list_ = play_lists_.lists().empty() ? "" : play_lists_.lists().front().name;
-    const int width = saved_number("Width", file, kWidth, kWidth, kMaxWindow);
+    const int width = saved_number("Width", file, kWidth, kLeastWidth, kMaxWindow);
     const int height = saved_number("Height", file, kHeight, kHeight, kMaxWindow);
-    const int grow_x = width - kWidth, grow_y = height - kHeight;
+    const int grow_x = width - kLeastWidth, grow_y = height - kHeight;
     using namespace platform;
     // Laid out at the window's least size, then moved by what the window has more: the real
     // window moves them again as the user resizes it.
@@ -146,13 +148,13 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     const int side_bottom = bottom - 88;  // the play list's buttons under it
     controls_ = {
         {SearchLabel, Kind::Label, "Search:", 12, 15, 50, 17},
-        {SearchBox, Kind::Edit, "", 64, 12, 550 + grow_x, 21, nullptr, kGrowWidth | kFindBox},
-        {ViewChoice, Kind::Combo, "", 622 + grow_x, 12, 120, 21,
+        {SearchBox, Kind::Edit, "", 64, 12, 360 + grow_x, 21, nullptr, kGrowWidth | kFindBox},
+        {ViewChoice, Kind::Combo, "", 432 + grow_x, 12, 120, 21,
          "All demos in one list, or by folder with packs opened like folders",
          kListOnly | kFollowRight},
-        {GameFilter, Kind::Combo, "", 750 + grow_x, 12, 138, 21, "Only the demos of one game",
+        {GameFilter, Kind::Combo, "", 560 + grow_x, 12, 138, 21, "Only the demos of one game",
          kListOnly | kFollowRight},
-        {DemoListView, Kind::List, "", 12, 42, 876 + grow_x, 404 + grow_y, nullptr,
+        {DemoListView, Kind::List, "", 12, 42, 686 + grow_x, 404 + grow_y, nullptr,
          kMultiSelect | kGrowWidth | kGrowHeight, columns_},
         {PlayListLabel, Kind::Label, "Play list:", side, 15, 56, 17, nullptr, kFollowRight},
         {PlayListName, Kind::Combo, "", side + 58, 12, kSideWidth - 58, 21,
@@ -171,7 +173,7 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
          "Play the list again from the first demo after the last", kFollowRight | kFollowBottom},
         {DeleteListButton, Kind::Button, "D&elete list", side + kSideWidth - 90, side_bottom + 30,
          90, 23, nullptr, kFollowRight | kFollowBottom},
-        {Status, Kind::Label, "", 12, bottom - 22, 876 + grow_x, 17, nullptr,
+        {Status, Kind::Label, "", 12, bottom - 22, 686 + grow_x, 17, nullptr,
          kGrowWidth | kFollowBottom},
         {PlayButton, Kind::Button, "&Play", 12, bottom, 75, 23, nullptr, kFollowBottom},
         {ModButton, Kind::Button, "Play in a &mod\u2026", 93, bottom, 110, 23, nullptr, kFollowBottom},
@@ -184,7 +186,7 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
         {OptionsButton, Kind::Button, "&Options", side + kSideWidth - 75, bottom, 75, 23, nullptr,
          kFollowBottom | kFollowRight},
     };
-    layout_ = {Frame::Resizable, width, height, controls_, kWidth, kHeight};
+    layout_ = {Frame::Resizable, width, height, controls_, kLeastWidth, kHeight};
 }
 
 void DemosWindow::on_load(platform::FormView& view) {

@@ -231,11 +231,12 @@ TEST_F(Library, TheListTakesTheRoomOfAResizedWindowAndTheSizeIsKept) {
     const RECT before = driver::place_in_parent(list);
     RECT frame;
     GetWindowRect(window, &frame);
-    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 100,
+    // Narrower (the first start's width leaves room above the least) and taller.
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left - 100, frame.bottom - frame.top + 100,
                  SWP_NOMOVE | SWP_NOZORDER);
     ASSERT_TRUE(driver::wait_until([&] {
         const RECT after = driver::place_in_parent(list);
-        return after.right - after.left == before.right - before.left + 200 &&
+        return after.right - after.left == before.right - before.left - 100 &&
                after.bottom - after.top == before.bottom - before.top + 100;
     }));
     const SIZE client = driver::client_size(window);

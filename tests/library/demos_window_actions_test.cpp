@@ -254,7 +254,8 @@ TEST_F(DemosWindowTest, APlayListStoppedPartWayOffersToGoOn) {
     opened->form->select_items(DemosWindow::DemoListView, chosen);
     opened->form->type(DemosWindow::PlayListName, "Evening");
     opened->form->click(DemosWindow::AddToListButton);
-    const library::PlayList* kept = library::PlayLists(settings_dir_.str()).find("Evening");
+    const library::PlayLists lists(settings_dir_.str());
+    const library::PlayList* kept = lists.find("Evening");
     ASSERT_NE(kept, nullptr);
     const library::PlayList list = *kept;
     ASSERT_EQ(list.demos.size(), 3u);

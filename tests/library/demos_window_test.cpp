@@ -301,12 +301,12 @@ TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
     // The list takes what the window gained.
     for (const platform::Control& control : kept.layout().controls)
         if (control.id == DemosWindow::DemoListView) {
-            EXPECT_EQ(control.width, 876 + 310);
+            EXPECT_EQ(control.width, 686 + 500);
         }
     platform::ini_write("Demos", "Width", "99999999", settings_dir_ / "reelrun.ini");
     platform::ini_write("Demos", "Column2", "-4", settings_dir_ / "reelrun.ini");
     const DemosWindow damaged(settings_dir_.str(), cache_dir_.str(), none);
-    EXPECT_EQ(damaged.layout().width, 1190);
+    EXPECT_EQ(damaged.layout().width, 1180);
     for (const platform::Control& control : damaged.layout().controls)
         if (control.id == DemosWindow::DemoListView) {
             EXPECT_EQ(control.columns[1].width, 150);
