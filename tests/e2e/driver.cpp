@@ -283,6 +283,37 @@ void click_list_view_header(HWND list, int column) {
     PostMessageW(header, WM_LBUTTONUP, 0, at);
 }
 
+POINT list_view_row_middle(HWND list, int row) {
+    RemoteMemory memory(list, sizeof(RECT));
+    RECT place{};
+    place.left = LVIR_BOUNDS;
+    memory.write(0, &place, sizeof place);
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(memory.at(0)));
+    memory.read(0, &place, sizeof place);
+    POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    ClientToScreen(list, &middle);
+    return middle;
+}
+
+void drag(POINT from, POINT to) {
+    auto mouse = [](POINT at, DWORD flags) {
+        INPUT one{};
+        one.type = INPUT_MOUSE;
+        // Absolute places run from 0 to 65535 across the screen.
+        one.mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        one.mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        one.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+        SendInput(1, &one, sizeof one);
+        Sleep(50);
+    };
+    mouse(from, 0);
+    mouse(from, MOUSEEVENTF_LEFTDOWN);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        mouse({from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps}, 0);
+    mouse(to, MOUSEEVENTF_LEFTUP);
+}
+
 Program::Program(const std::string& exe, const std::string& arguments, const std::string& dir) {
     std::wstring command = wide("\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments));
     const std::wstring program = wide(exe), folder = wide(dir);

@@ -40,6 +40,11 @@ std::vector<std::string> list_view_rows(HWND list);
 std::vector<int> list_view_selection(HWND list);
 void select_list_view_rows(HWND list, const std::vector<int>& rows);
 void click_list_view_header(HWND list, int column);
+// A row's middle, in screen coordinates.
+POINT list_view_row_middle(HWND list, int row);
+// The mouse pressed at `from`, moved in steps to `to` and let go there (screen coordinates), as
+// the user drags.
+void drag(POINT from, POINT to);
 // The visible top-level windows of `window_class` of every process (a start of the program that
 // another one started has its own).
 std::vector<HWND> windows_of_class(const std::string& window_class);

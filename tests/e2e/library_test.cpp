@@ -251,6 +251,129 @@ TEST_F(Library, TheListTakesTheRoomOfAResizedWindowAndTheSizeIsKept) {
     EXPECT_EQ(again.wait_for_exit(), 0);
 }
 
+// The window between two demos that names `next` and the place `place` ("2 of 3"), of whichever
+// start shows it; nullptr when none came in time.
+HWND wait_for_between(const std::string& next, const std::string& place) {
+    HWND shown = nullptr;
+    driver::wait_until(
+        [&] {
+            for (HWND candidate : driver::windows_of_class("ReelrunForm"))
+                if (driver::text_of(GetDlgItem(candidate, dialogs::BetweenDemos::FileName)) == next &&
+                    driver::text_of(GetDlgItem(candidate, dialogs::BetweenDemos::Following)).rfind(place, 0) == 0)
+                    shown = candidate;
+            return shown != nullptr;
+        },
+        driver::milliseconds(60000));
+    return shown;
+}
+
+// What the program's windows between demos show now, for a failure's message.
+std::string betweens_shown() {
+    std::string shown;
+    for (HWND candidate : driver::windows_of_class("ReelrunForm"))
+        shown += driver::text_of(GetDlgItem(candidate, dialogs::BetweenDemos::FileName)) + " / " +
+                 driver::text_of(GetDlgItem(candidate, dialogs::BetweenDemos::Following)) + "; ";
+    return shown;
+}
+
+// The File column of a play list's entries.
+std::vector<std::string> entries_of(HWND window) {
+    std::vector<std::string> names;
+    for (const std::string& row : driver::list_view_rows(GetDlgItem(window, DemosWindow::PlayListView))) {
+        const std::size_t start = row.find('\t') + 1;
+        names.push_back(row.substr(start, row.find('\t', start) - start));
+    }
+    return names;
+}
+
+// A play list made of three demos, reordered by a drag and Ctrl+Down, looped and kept for the
+// next start; played, Next and Previous move in it between demos and after the last the first
+// comes again; its playing start killed between two demos, the next Play offers to go on from
+// the first demo not watched.
+TEST_F(Library, APlayListIsDraggedLoopedKeptAndGoesOnAfterAKill) {
+    const std::vector<std::string> three = {"dm3 final.dem", "e1m1 run.dem", "start.dem"};
+    // Where a list got to is kept by its name for the user, whose cache the tests share.
+    const std::string name = "Evening " + std::to_string(GetTickCount());
+    {
+        Program program(exe(), "--library");
+        HWND window = open_and_read(program);
+        ASSERT_NE(window, nullptr);
+        HWND list = GetDlgItem(window, DemosWindow::DemoListView);
+        driver::click_list_view_header(list, library::FileColumn);
+        ASSERT_TRUE(driver::wait_until([&] { return files(window).size() == 5 && files(window)[3] == "start.dem"; }));
+        driver::select_list_view_rows(list, {0, 1, 3});
+        driver::set_text(GetDlgItem(window, DemosWindow::PlayListName), name);
+        Program::press(window, DemosWindow::AddToListButton);
+        ASSERT_TRUE(driver::wait_until([&] { return entries_of(window) == three; })) << entries_of(window).size();
+        // start.dem dragged to the top; then Ctrl+Down moves it one down.
+        HWND entries = GetDlgItem(window, DemosWindow::PlayListView);
+        SetForegroundWindow(window);
+        ASSERT_TRUE(driver::wait_until([&] { return GetForegroundWindow() == window; }));
+        driver::select_list_view_rows(entries, {2});
+        POINT from = driver::list_view_row_middle(entries, 2), to = driver::list_view_row_middle(entries, 0);
+        to.y -= 4;  // the upper half of the first row: before it
+        driver::drag(from, to);
+        ASSERT_TRUE(driver::wait_until([&] {
+            return entries_of(window) == std::vector<std::string>{"start.dem", "dm3 final.dem", "e1m1 run.dem"};
+        })) << entries_of(window)[0];
+        ASSERT_TRUE(driver::wait_until([&] { return driver::focused_control(window) == entries; }));
+        driver::send_keys({VK_DOWN}, true);
+        ASSERT_TRUE(driver::wait_until([&] {
+            return entries_of(window) == std::vector<std::string>{"dm3 final.dem", "start.dem", "e1m1 run.dem"};
+        })) << entries_of(window)[0];
+        SendMessageW(GetDlgItem(window, DemosWindow::LoopCheck), BM_CLICK, 0, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.wait_for_exit(), 0);
+    }
+    Program program(exe(), "--library");
+    HWND window = open_and_read(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(driver::text_of(GetDlgItem(window, DemosWindow::PlayListName)), name);
+    ASSERT_EQ(entries_of(window), (std::vector<std::string>{"dm3 final.dem", "start.dem", "e1m1 run.dem"}));
+    EXPECT_EQ(SendMessageW(GetDlgItem(window, DemosWindow::LoopCheck), BM_GETCHECK, 0, 0), BST_CHECKED);
+    Program::press(window, DemosWindow::PlayListButton);
+    // dm3 plays; Next passes start.dem over, Previous comes back to it.
+    HWND between = wait_for_between("start.dem", "2 of 3");
+    ASSERT_NE(between, nullptr) << game_log();
+    PostMessageW(GetDlgItem(between, dialogs::BetweenDemos::NextButton), BM_CLICK, 0, 0);
+    ASSERT_NE(between = wait_for_between("e1m1 run.dem", "3 of 3"), nullptr) << betweens_shown() << game_log();
+    PostMessageW(GetDlgItem(between, dialogs::BetweenDemos::PreviousButton), BM_CLICK, 0, 0);
+    ASSERT_NE(between = wait_for_between("start.dem", "2 of 3"), nullptr) << betweens_shown() << game_log();
+    PostMessageW(GetDlgItem(between, dialogs::BetweenDemos::PlayButton), BM_CLICK, 0, 0);
+    ASSERT_NE(between = wait_for_between("e1m1 run.dem", "3 of 3"), nullptr) << betweens_shown() << game_log();
+    PostMessageW(GetDlgItem(between, dialogs::BetweenDemos::PlayButton), BM_CLICK, 0, 0);
+    // Round again: the first; the start that plays the list is killed there.
+    ASSERT_NE(between = wait_for_between("dm3 final.dem", "1 of 3"), nullptr) << game_log();
+    DWORD playing = 0;
+    GetWindowThreadProcessId(between, &playing);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, playing);
+    ASSERT_NE(process, nullptr);
+    TerminateProcess(process, 9);
+    WaitForSingleObject(process, 30000);
+    CloseHandle(process);
+    const std::string log = game_log();
+    EXPECT_LT(log.find(staged(dm3_)), log.find(staged(start_))) << log;
+    EXPECT_LT(log.find(staged(start_)), log.find(staged(e1m1_))) << log;
+    // Of the three only start.dem ran its length; e1m1 run.dem played last.
+    driver::select_list_view_rows(GetDlgItem(window, DemosWindow::PlayListView), {});
+    Program::press(window, DemosWindow::PlayListButton);
+    HWND box = program.wait_for_message_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Program::message_text(box),
+              "Go on with the play list " + name + " from demo 3 of 3, e1m1 run.dem, the first you have not "
+              "watched? Choose No to play it from the start.");
+    Program::press(box, IDYES);
+    ASSERT_NE(between = wait_for_between("dm3 final.dem", "1 of 3"), nullptr) << game_log();
+    PostMessageW(GetDlgItem(between, dialogs::BetweenDemos::StopButton), BM_CLICK, 0, 0);
+    EXPECT_TRUE(driver::wait_until([] { return driver::processes_named("reelrun.exe") == 1; },
+                                   driver::milliseconds(30000)));
+    const std::string resumed = game_log().substr(log.size());
+    EXPECT_EQ(resumed.find(staged(e1m1_)), resumed.find("file: id1/tempdemo.dem")) << resumed;
+    EXPECT_EQ(listing(game_), before_);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
 // The portable zip's shortcut names the program beside it: opened from wherever the zip was
 // unpacked, it opens that copy's Reelrun Demos.
 TEST_F(Library, ThePortableShortcutOpensTheWindowOfTheProgramBesideIt) {
