@@ -17,13 +17,13 @@ struct Node {
     std::string name, path;
     bool pack = false;
     // Its folders by the natural order of their names; its demos and packs in the list's order.
-    std::map<std::string, std::unique_ptr<Node>> folders;
+    std::map<std::string, std::unique_ptr<Node>> folders = {};
     struct Item {
         const DemoRow* demo;  // or a pack
         Node* pack;
     };
-    std::vector<Item> items;
-    std::map<std::string, std::unique_ptr<Node>> packs;  // by path
+    std::vector<Item> items = {};
+    std::map<std::string, std::unique_ptr<Node>> packs = {};  // by path
     std::size_t demos = 0, watched = 0;
     std::uint64_t bytes = 0;
 };

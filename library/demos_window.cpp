@@ -16,11 +16,11 @@ namespace {
 using platform::Control;
 using platform::Kind;
 
-// The window's least size, and its width at the first start: the play lists beside the list
-// leave it room on a screen 1,024 pixels wide.
-constexpr int kLeastWidth = 1000, kWidth = 1180, kHeight = 520;
+// The window's least size, and its width at the first start (where the screen has room: the
+// platform keeps a window within it).
+constexpr int kLeastWidth = 940, kWidth = 1180, kHeight = 520;
 // The play list's side of the window, right of the list.
-constexpr int kSide = 710, kSideWidth = 278;
+constexpr int kSide = 650, kSideWidth = 278;
 constexpr std::array<platform::Column, 3> kPlayListColumns{{
     {"Watched", 60, true},
     {"Demo", 140},
@@ -148,13 +148,13 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
     const int side_bottom = bottom - 88;  // the play list's buttons under it
     controls_ = {
         {SearchLabel, Kind::Label, "Search:", 12, 15, 50, 17},
-        {SearchBox, Kind::Edit, "", 64, 12, 360 + grow_x, 21, nullptr, kGrowWidth | kFindBox},
-        {ViewChoice, Kind::Combo, "", 432 + grow_x, 12, 120, 21,
+        {SearchBox, Kind::Edit, "", 64, 12, 300 + grow_x, 21, nullptr, kGrowWidth | kFindBox},
+        {ViewChoice, Kind::Combo, "", 372 + grow_x, 12, 120, 21,
          "All demos in one list, or by folder with packs opened like folders",
          kListOnly | kFollowRight},
-        {GameFilter, Kind::Combo, "", 560 + grow_x, 12, 138, 21, "Only the demos of one game",
+        {GameFilter, Kind::Combo, "", 500 + grow_x, 12, 140, 21, "Only the demos of one game",
          kListOnly | kFollowRight},
-        {DemoListView, Kind::List, "", 12, 42, 686 + grow_x, 404 + grow_y, nullptr,
+        {DemoListView, Kind::List, "", 12, 42, 628 + grow_x, 404 + grow_y, nullptr,
          kMultiSelect | kGrowWidth | kGrowHeight, columns_},
         {PlayListLabel, Kind::Label, "Play list:", side, 15, 56, 17, nullptr, kFollowRight},
         {PlayListName, Kind::Combo, "", side + 58, 12, kSideWidth - 58, 21,
@@ -173,7 +173,7 @@ DemosWindow::DemosWindow(std::string settings_folder, std::string cache_folder,
          "Play the list again from the first demo after the last", kFollowRight | kFollowBottom},
         {DeleteListButton, Kind::Button, "D&elete list", side + kSideWidth - 90, side_bottom + 30,
          90, 23, nullptr, kFollowRight | kFollowBottom},
-        {Status, Kind::Label, "", 12, bottom - 22, 686 + grow_x, 17, nullptr,
+        {Status, Kind::Label, "", 12, bottom - 22, 628 + grow_x, 17, nullptr,
          kGrowWidth | kFollowBottom},
         {PlayButton, Kind::Button, "&Play", 12, bottom, 75, 23, nullptr, kFollowBottom},
         {ModButton, Kind::Button, "Play in a &mod\u2026", 93, bottom, 110, 23, nullptr, kFollowBottom},

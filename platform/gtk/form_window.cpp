@@ -217,6 +217,7 @@ private:
     void watch_mouse(GtkWidget* widget, int id);
     // Ctrl+Up, Ctrl+Down and a drag of its rows, for a kReorder list.
     void watch_reordering(GtkWidget* view, int id);
+    static void drop_rows(GtkGestureDrag* gesture, double dx, double dy, gpointer data);
     void update_label_style(int id);
 
     std::unique_ptr<FormLogic> logic_;
@@ -284,6 +285,22 @@ int keyed_target(const std::vector<int>& selected, bool up) {
 
 }  // namespace
 
+void Form::drop_rows(GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+    auto* b = static_cast<Binding*>(data);
+    double x = 0, y = 0;
+    gtk_gesture_drag_get_start_point(gesture, &x, &y);
+    GtkTreeView* tree = GTK_TREE_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)));
+    const int from = row_at(tree, x, y).first;
+    // A move of a few pixels is a click that wavered.
+    if (from < 0 || (dy < 8 && dy > -8)) return;
+    const std::vector<int> selected = b->form->selected_items(b->id);
+    if (std::find(selected.begin(), selected.end(), from) == selected.end()) return;
+    const auto [to, lower] = row_at(tree, x + dx, y + dy);
+    GtkTreeModel* model = gtk_tree_view_get_model(tree);
+    const int count = model != nullptr ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+    b->form->ask_move(b->id, to < 0 ? (y + dy < 0 ? 0 : count) : to + (lower ? 1 : 0));
+}
+
 void Form::watch_reordering(GtkWidget* view, int id) {
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
@@ -301,23 +318,7 @@ void Form::watch_reordering(GtkWidget* view, int id) {
     gtk_widget_add_controller(view, keys);
     // A drag from a selected row to another place moves the selection there.
     GtkGesture* drag = gtk_gesture_drag_new();
-    g_signal_connect(drag, "drag-end", G_CALLBACK(+[](GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
-                         auto* b = static_cast<Binding*>(data);
-                         double x = 0, y = 0;
-                         gtk_gesture_drag_get_start_point(gesture, &x, &y);
-                         GtkWidget* list = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
-                         GtkTreeView* tree = GTK_TREE_VIEW(list);
-                         const auto [from, from_lower] = row_at(tree, x, y);
-                         // A move of a few pixels is a click that wavered.
-                         if (from < 0 || (dy < 8 && dy > -8)) return;
-                         const std::vector<int> selected = b->form->selected_items(b->id);
-                         if (std::find(selected.begin(), selected.end(), from) == selected.end()) return;
-                         const auto [to, lower] = row_at(tree, x + dx, y + dy);
-                         GtkTreeModel* model = gtk_tree_view_get_model(tree);
-                         const int count = model != nullptr ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
-                         b->form->ask_move(b->id, to < 0 ? (y + dy < 0 ? 0 : count) : to + (lower ? 1 : 0));
-                     }),
-                     bind(id));
+    g_signal_connect(drag, "drag-end", G_CALLBACK(drop_rows), bind(id));
     gtk_widget_add_controller(view, GTK_EVENT_CONTROLLER(drag));
 }
 
@@ -583,7 +584,19 @@ void Form::build_resizable(const Layout& layout) {
     // Shown at the layout's size, never smaller than its least.
     gtk_widget_set_size_request(canvas_, scaled(layout.least_width > 0 ? layout.least_width : layout.width),
                                 scaled(layout.least_height > 0 ? layout.least_height : layout.height));
-    gtk_window_set_default_size(GTK_WINDOW(window_), scaled(layout.width), scaled(layout.height));
+    // Opened no larger than the screen, and never smaller than its least.
+    int width = scaled(layout.width), height = scaled(layout.height);
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    if (g_list_model_get_n_items(monitors) > 0) {
+        auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+        GdkRectangle screen{};
+        gdk_monitor_get_geometry(monitor, &screen);
+        g_object_unref(monitor);
+        width = std::max(std::min(width, screen.width), scaled(layout.least_width > 0 ? layout.least_width : layout.width));
+        height = std::max(std::min(height, screen.height),
+                          scaled(layout.least_height > 0 ? layout.least_height : layout.height));
+    }
+    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
     gtk_widget_set_hexpand(canvas_, TRUE);
     gtk_widget_set_vexpand(canvas_, TRUE);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), canvas_);

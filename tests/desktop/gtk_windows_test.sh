@@ -195,7 +195,7 @@ keys "$chooser" shift+Down Return
 
 # Reelrun Demos: the demos of Downloads (and of the game's folders) in one resizable window; a
 # search typed into it (after Ctrl+F, and on from the list) narrows the list to the one demo of
-# its map's title, and Enter plays it.
+# its map's title, and Enter plays it; a play list made beside it; the view by folder.
 mkdir -p "$HOME/Downloads/matches"
 cp "$game_data/quake.dem" "$HOME/Downloads/alpha.dem"
 cp "$game_data/quake-recording.dem" "$HOME/Downloads/matches/beta.dem"
@@ -205,7 +205,6 @@ start --library
 demos=$(window '^Reelrun Demos$') || fail "no Reelrun Demos window"
 of_entry "$demos" reelrun-demos
 sleep 2
-picture linux-demos.png 1215x702+0+0
 # Ctrl+F goes to the search box from the list; what is typed in the list goes on there.
 click "$demos" 100 70  # a row of the list
 keys "$demos" ctrl+f
@@ -228,9 +227,50 @@ window_pid=$(pgrep -f -- "$program --library" | head -n 1)
 for _ in $(seq 50); do [ -z "$(ps --ppid "$window_pid" -o pid= 2>/dev/null)" ] && break; sleep 0.2; done
 [ -z "$(ps --ppid "$window_pid" -o pid= 2>/dev/null)" ] ||
     fail "the start that played left a child behind: $(ps --ppid "$window_pid" -o pid=,stat=,args=)"
+# A play list: the three demos added, the first moved down with Ctrl+Down, the last dragged to
+# the top, looped; kept in the settings folder as it was made.
+lists=$HOME/.config/reelrun/play-lists
+entries() { grep '^D' "$lists" | sed 's|.*/||' | tr '\n' ' '; }
+click "$demos" 90 20  # the search box
+keys "$demos" ctrl+a BackSpace
+sleep 1
+click "$demos" 100 64  # the first row
+keys "$demos" shift+Down shift+Down
+click "$demos" 700 407  # Add to list
+sleep 0.5
+[ "$(entries)" = "alpha.dem beta.dem gamma.dem " ] || fail "the play list is not the three demos: $(cat "$lists" 2>&1)"
+click "$demos" 760 64  # its first entry
+keys "$demos" ctrl+Down
+sleep 0.5
+[ "$(entries)" = "beta.dem alpha.dem gamma.dem " ] || fail "Ctrl+Down did not move the entry down: $(entries)"
+click "$demos" 765 93  # its third entry
+sleep 1  # not a double-click
+eval "$(xdotool getwindowgeometry --shell "$demos")"
+xdotool mousedown 1
+for y in 88 82 76 70 64 60; do xdotool mousemove $((X + 767 * 135 / 100)) $((Y + y * 135 / 100)); sleep 0.05; done
+xdotool mouseup 1
+sleep 0.5
+[ "$(entries)" = "gamma.dem beta.dem alpha.dem " ] || fail "the drag did not move the entry to the top: $(entries)"
+click "$demos" 667 436  # Loop
+sleep 0.5
+grep -qx "$(printf 'L\t1\tPlay list')" "$lists" || fail "the list does not loop: $(cat "$lists")"
+# By folder: the folder of two demos is a row of its own, and Play plays both.
+click "$demos" 440 22  # the view
+sleep 0.5
+keys "$demos" Down Return
+sleep 1
+picture linux-demos.png 1280x702+0+0
+click "$demos" 105 79  # the second row: the folder "matches"
+click "$demos" 50 495  # Play
+beta=$(wc -c <"$game_data/quake-recording.dem")
+for _ in $(seq 150); do grep -q "file: id1/tempdemo.dem $beta " "$work/game.log" 2>/dev/null && break; sleep 0.2; done
+grep -q "file: id1/tempdemo.dem $beta " "$work/game.log" || fail "the folder's first demo did not play: $(cat "$work/game.log")"
+for _ in $(seq 150); do [ "$(grep -c "file: id1/tempdemo.dem $size " "$work/game.log")" = 2 ] && break; sleep 0.2; done
+[ "$(grep -c "file: id1/tempdemo.dem $size " "$work/game.log")" = 2 ] ||
+    fail "the folder's second demo did not play after the first: $(cat "$work/game.log")"
 # Options opened from the list, and the About box opened from Options, each over the window it
 # was opened from.
-click "$demos" 850 495  # Options
+click "$demos" 880 495  # Options
 options=$(window '^Reelrun Options') || fail "no Options window from Reelrun Demos"
 owned_by "$options" "$demos"
 click "$options" 376 409  # About

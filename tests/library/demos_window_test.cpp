@@ -301,7 +301,7 @@ TEST_F(DemosWindowTest, TheWindowsSizeAndColumnsAreKeptAndDamageIsPassedOver) {
     // The list takes what the window gained.
     for (const platform::Control& control : kept.layout().controls)
         if (control.id == DemosWindow::DemoListView) {
-            EXPECT_EQ(control.width, 686 + 500);
+            EXPECT_EQ(control.width, 628 + 1500 - 940);
         }
     platform::ini_write("Demos", "Width", "99999999", settings_dir_ / "reelrun.ini");
     platform::ini_write("Demos", "Column2", "-4", settings_dir_ / "reelrun.ini");
