@@ -126,7 +126,7 @@ std::string TreeRowText(const TreeRow& row) {
     }
     const std::string count = std::to_string(row.demos) + (row.demos == 1 ? " demo" : " demos");
     std::string text = row.demos > 0 && row.watched == row.demos ? "\u2713" : "";
-    text += '\t' + indent(row.depth) + (row.open ? "\u25be " : "\u25b8 ") + row.name;
+    text += '\t' + indent(row.depth) + (row.open ? "\u2013 " : "+ ") + row.name;
     // Pack, Game, Map, Players, POV, Length: the count where the map goes.
     text += "\t\t\t" + count + "\t\t\t";
     text += '\t' + SizeText(row.bytes) + "\t\t" + row.path;

@@ -568,7 +568,12 @@ void DemosWindow::on_event(int id, platform::Event event) {
         view_->mark_sorted_column(DemoListView, list_.sort_column(), list_.rising());
         return;
     }
-    if (event == Event::Enter) return id == PlayListView ? play_play_list() : play_selected(false);
+    if (event == Event::Enter) {
+        if (id == PlayListView) return play_play_list();
+        // Enter on a folder's row opens or closes it, as a double-click does.
+        if (id == DemoListView && open_or_close_selected()) return;
+        return play_selected(false);
+    }
     if (event != Event::Click) return;
     switch (id) {
         case DemoListView:

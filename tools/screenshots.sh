@@ -16,7 +16,7 @@ xvfb=$!
 scaled_prefix=$PWD/build/windows/wineprefix-150
 # The windows' own settings, which Reelrun writes beside the program it ran (the build's), go too:
 # the tests copy that folder.
-trap 'tools/wine-session stop; WINEPREFIX=$scaled_prefix tools/wine-session stop; kill $xvfb 2>/dev/null; rm -rf "$tmp"; rm -f build/windows/app/reelrun.ini' EXIT
+trap 'tools/wine-session stop; WINEPREFIX=$scaled_prefix tools/wine-session stop; kill $xvfb 2>/dev/null; rm -rf "$tmp"; rm -f build/windows/app/reelrun.ini build/windows/app/play-lists' EXIT
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 out=build/screenshots

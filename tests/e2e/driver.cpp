@@ -295,23 +295,41 @@ POINT list_view_row_middle(HWND list, int row) {
     return middle;
 }
 
+namespace {
+
+// The mouse moved to `at` (screen coordinates) with `flags`' buttons.
+void mouse(POINT at, DWORD flags) {
+    INPUT one{};
+    one.type = INPUT_MOUSE;
+    // Absolute places run from 0 to 65535 across the screen.
+    one.mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    one.mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    one.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+    SendInput(1, &one, sizeof one);
+}
+
+}  // namespace
+
+void double_click(POINT at) {
+    mouse(at, 0);
+    Sleep(50);
+    for (int click = 0; click < 2; ++click) {
+        mouse(at, MOUSEEVENTF_LEFTDOWN);
+        mouse(at, MOUSEEVENTF_LEFTUP);
+    }
+}
+
 void drag(POINT from, POINT to) {
-    auto mouse = [](POINT at, DWORD flags) {
-        INPUT one{};
-        one.type = INPUT_MOUSE;
-        // Absolute places run from 0 to 65535 across the screen.
-        one.mi.dx = static_cast<LONG>(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
-        one.mi.dy = static_cast<LONG>(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
-        one.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
-        SendInput(1, &one, sizeof one);
+    auto step = [](POINT at, DWORD flags) {
+        mouse(at, flags);
         Sleep(50);
     };
-    mouse(from, 0);
-    mouse(from, MOUSEEVENTF_LEFTDOWN);
+    step(from, 0);
+    step(from, MOUSEEVENTF_LEFTDOWN);
     constexpr int kSteps = 8;
-    for (int step = 1; step <= kSteps; ++step)
-        mouse({from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps}, 0);
-    mouse(to, MOUSEEVENTF_LEFTUP);
+    for (int i = 1; i <= kSteps; ++i)
+        step({from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, 0);
+    step(to, MOUSEEVENTF_LEFTUP);
 }
 
 Program::Program(const std::string& exe, const std::string& arguments, const std::string& dir) {

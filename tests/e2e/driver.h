@@ -45,6 +45,8 @@ POINT list_view_row_middle(HWND list, int row);
 // The mouse pressed at `from`, moved in steps to `to` and let go there (screen coordinates), as
 // the user drags.
 void drag(POINT from, POINT to);
+// Two clicks at `at` (screen coordinates), as quick as a double-click.
+void double_click(POINT at);
 // The visible top-level windows of `window_class` of every process (a start of the program that
 // another one started has its own).
 std::vector<HWND> windows_of_class(const std::string& window_class);

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include "dialogs/between_demos.h"
+#include "library/demos_window.h"
 #include "driver.h"
 #include "quake_demo.h"
 #include "zip_builder.h"
@@ -21,6 +22,32 @@ using driver::Program;
 namespace {
 
 std::string name_suffix;
+
+// Reelrun Demos as a player leaves it: the duels in a play list, the list by folder with the
+// duels' folder and the pack open.
+void show_play_list_and_folders(HWND window) {
+    using library::DemosWindow;
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    HWND list = GetDlgItem(window, DemosWindow::DemoListView);
+    driver::select_list_view_rows(list, {0, 1, 2});  // the duels, first in the folders' order
+    driver::set_text(GetDlgItem(window, DemosWindow::PlayListName), "Tonight's duels");
+    Program::press(window, DemosWindow::AddToListButton);
+    pause();
+    HWND view = GetDlgItem(window, DemosWindow::ViewChoice);
+    SendMessageW(view, CB_SETCURSEL, 1, 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(DemosWindow::ViewChoice, CBN_SELCHANGE), reinterpret_cast<LPARAM>(view));
+    pause();
+    SetForegroundWindow(window);
+    pause();
+    // Under the top, the duels (second) and the pack (after the duels' three and the runs'
+    // folder), each opened with a double-click.
+    for (int row : {1, 6}) {
+        driver::double_click(driver::list_view_row_middle(list, row));
+        pause();
+    }
+    driver::select_list_view_rows(list, {3});
+    pause();
+}
 
 bool shoot(HWND window, const fs::path& dir, const char* name) {
     if (window == nullptr) {
@@ -238,6 +265,7 @@ int main(int argc, char** argv) {
             Program library(exe, "--library");
             HWND window = titled(library, "Reelrun Demos");
             std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            if (window != nullptr) show_play_list_and_folders(window);
             ok &= shoot(window, dir, "demos");
             if (window != nullptr) PostMessageA(window, WM_CLOSE, 0, 0);
             library.wait_for_exit();

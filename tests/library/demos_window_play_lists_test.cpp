@@ -98,19 +98,19 @@ TEST_F(DemosWindowTest, TheViewByFolderOpensPacksLikeFolders) {
         opened->form->choose(DemosWindow::ViewChoice, "By folder");
         const std::vector<std::string>& shown = rows(*opened);
         ASSERT_FALSE(shown.empty());
-        EXPECT_NE(shown[0].find("\t\u25be " + demos_.str() + "\t"), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("\t\u2013 " + demos_.str() + "\t"), std::string::npos) << shown[0];
         EXPECT_NE(shown[0].find("\t15 demos\t"), std::string::npos) << shown[0];
-        const int packs = row_holding(*opened, "\u25b8 packs\t");
+        const int packs = row_holding(*opened, "+ packs\t");
         ASSERT_GE(packs, 0);
         EXPECT_EQ(row_holding(*opened, "\tfirst.dem\t"), -1);
         EXPECT_GE(row_holding(*opened, "\t    quake.dem\t"), 0);  // at the top, beside the folders
         opened->form->select_items(DemosWindow::DemoListView, {packs});
         opened->form->click(DemosWindow::DemoListView);  // a double-click
         EXPECT_TRUE(opened->played.empty());
-        const int pair = row_holding(*opened, "\u25b8 pair.zip\t");
+        const int pair = row_holding(*opened, "+ pair.zip\t");
         ASSERT_GE(pair, 0) << rows(*opened)[static_cast<std::size_t>(packs) + 1];
         EXPECT_NE(rows(*opened)[static_cast<std::size_t>(pair)].find("\t2 demos\t"), std::string::npos);
-        EXPECT_GE(row_holding(*opened, "\u25b8 coop-run.dz\t"), 0);
+        EXPECT_GE(row_holding(*opened, "+ coop-run.dz\t"), 0);
         opened->form->select_items(DemosWindow::DemoListView, {pair});
         opened->form->click(DemosWindow::DemoListView);
         const int first = row_holding(*opened, "demos/first.dem\tpair.zip\t");
@@ -130,8 +130,8 @@ TEST_F(DemosWindowTest, TheViewByFolderOpensPacksLikeFolders) {
         // The search shows what it found, its folders open.
         opened->form->type(DemosWindow::SearchBox, "gz");
         ASSERT_EQ(rows(*opened).size(), 4u);
-        EXPECT_NE(rows(*opened)[1].find("\u25be sub\t"), std::string::npos);
-        EXPECT_NE(rows(*opened)[2].find("\u25be deeper\t"), std::string::npos);
+        EXPECT_NE(rows(*opened)[1].find("\u2013 sub\t"), std::string::npos);
+        EXPECT_NE(rows(*opened)[2].find("\u2013 deeper\t"), std::string::npos);
         EXPECT_NE(rows(*opened)[3].find("\t            quake.dem.gz\t"), std::string::npos);
         EXPECT_EQ(counted(*opened).rfind("Showing 1 of 15 demos.", 0), 0u) << status(*opened);
         opened->form->send(0, Event::CloseBox);
@@ -139,9 +139,9 @@ TEST_F(DemosWindowTest, TheViewByFolderOpensPacksLikeFolders) {
     const auto again = open();
     EXPECT_EQ(again->form->text(DemosWindow::ViewChoice), "By folder");
     again->form->select_items(DemosWindow::DemoListView, {0});
-    again->form->click(DemosWindow::DemoListView);  // the top closes
+    again->form->send(DemosWindow::DemoListView, Event::Enter);  // the top closes
     ASSERT_EQ(rows(*again).size(), 1u);
-    EXPECT_NE(rows(*again)[0].find("\t\u25b8 " + demos_.str() + "\t"), std::string::npos);
+    EXPECT_NE(rows(*again)[0].find("\t+ " + demos_.str() + "\t"), std::string::npos);
     again->form->choose(DemosWindow::ViewChoice, "All demos");
     EXPECT_EQ(rows(*again).size(), 15u);
 }
