@@ -271,9 +271,9 @@ void FormWindow::create_controls() {
 }
 
 void FormWindow::add_columns(HWND list, const platform::Control& c) {
-    // A text cut short shows whole in a tip while the pointer is over it.
+    // A text cut short shows whole in a tip while the pointer is over it (LVN_GETINFOTIPW).
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
     if (c.columns.front().ticks)
         SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(tick_images()));
     for (std::size_t column = 0; column < c.columns.size(); ++column) {
@@ -326,12 +326,7 @@ void FormWindow::set_row_source(int id, platform::ListRows rows) {
     show_row_count(id);
 }
 
-void FormWindow::give_cell(NMLVDISPINFOW& request) const {
-    LVITEMW& cell = request.item;
-    const int id = static_cast<int>(request.hdr.idFrom);
-    const platform::Control* c = control(id);
-    if (c == nullptr || cell.iItem < 0 || static_cast<std::size_t>(cell.iItem) >= row_count(id)) return;
-    const auto at = static_cast<std::size_t>(cell.iItem);
+std::string FormWindow::cell_text(int id, std::size_t at, int column) const {
     if (last_row_at_ != std::pair{id, at}) {
         const auto given = list_sources_.find(id);
         last_row_ = given != list_sources_.end() ? given->second.text(at) : list_rows_.at(id)[at];
@@ -339,15 +334,21 @@ void FormWindow::give_cell(NMLVDISPINFOW& request) const {
     }
     const std::string& row = last_row_;
     std::size_t start = 0;
-    for (int column = 0; column < cell.iSubItem && start != std::string::npos; ++column) {
+    for (int i = 0; i < column && start != std::string::npos; ++i) {
         start = row.find('\t', start);
         if (start != std::string::npos) ++start;
     }
-    std::string text;
-    if (start != std::string::npos) {
-        const std::size_t tab = row.find('\t', start);
-        text = row.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-    }
+    if (start == std::string::npos) return "";
+    const std::size_t tab = row.find('\t', start);
+    return row.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+}
+
+void FormWindow::give_cell(NMLVDISPINFOW& request) const {
+    LVITEMW& cell = request.item;
+    const int id = static_cast<int>(request.hdr.idFrom);
+    const platform::Control* c = control(id);
+    if (c == nullptr || cell.iItem < 0 || static_cast<std::size_t>(cell.iItem) >= row_count(id)) return;
+    const std::string text = cell_text(id, static_cast<std::size_t>(cell.iItem), cell.iSubItem);
     const bool ticks = cell.iSubItem == 0 && !c->columns.empty() && c->columns[0].ticks;
     if (cell.mask & LVIF_IMAGE) cell.iImage = ticks && !text.empty() ? 1 : 0;
     if ((cell.mask & LVIF_TEXT) && cell.pszText != nullptr && cell.cchTextMax > 0) {
@@ -356,6 +357,27 @@ void FormWindow::give_cell(NMLVDISPINFOW& request) const {
         std::copy_n(shown.begin(), count, cell.pszText);
         cell.pszText[count] = L'\0';
     }
+}
+
+void FormWindow::give_cut_cell_tip(NMLVGETINFOTIPW& tip) const {
+    if (tip.pszText == nullptr || tip.cchTextMax <= 0) return;
+    tip.pszText[0] = L'\0';
+    const int id = static_cast<int>(tip.hdr.idFrom);
+    HWND list = tip.hdr.hwndFrom;
+    LVHITTESTINFO hit{};
+    GetCursorPos(&hit.pt);
+    ScreenToClient(list, &hit.pt);
+    if (SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 || hit.iItem < 0 ||
+        static_cast<std::size_t>(hit.iItem) >= row_count(id))
+        return;
+    const std::wstring text = wide(cell_text(id, static_cast<std::size_t>(hit.iItem), hit.iSubItem));
+    // Only a text the column cuts short: with the cell's margins, wider than its column.
+    const int needed = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    const int room = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(hit.iSubItem), 0));
+    if (text.empty() || needed + scale(12) <= room) return;
+    const std::size_t count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
+    std::copy_n(text.begin(), count, tip.pszText);
+    tip.pszText[count] = L'\0';
 }
 
 HIMAGELIST FormWindow::tick_images() {
@@ -515,6 +537,8 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
                     send(id, platform::Event::Change);
             } else if (notice->code == LVN_GETDISPINFOW) {
                 give_cell(*reinterpret_cast<NMLVDISPINFOW*>(lparam));
+            } else if (notice->code == LVN_GETINFOTIPW) {
+                give_cut_cell_tip(*reinterpret_cast<NMLVGETINFOTIPW*>(lparam));
             } else if (notice->code == LVN_KEYDOWN) {
                 // Ctrl+A selects all where the program makes it so.
                 const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lparam);

@@ -95,6 +95,10 @@ private:
     // message per change, however many rows, and nothing in the path of its other messages.
     void show_row_count(int id);
     void give_cell(NMLVDISPINFOW& request) const;
+    // A row's cell (0-based column) as the logic gave it.
+    std::string cell_text(int id, std::size_t row, int column) const;
+    // The whole text of the cell under the pointer as the row's tip, when its column cuts it short.
+    void give_cut_cell_tip(NMLVGETINFOTIPW& tip) const;
     // The images of a column of ticks: none, and the check mark, drawn at the window's scale.
     HIMAGELIST tick_images();
     void select_all(int id);
