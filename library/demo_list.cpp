@@ -39,13 +39,6 @@ std::string DateText(std::int64_t modified_seconds) {
 
 namespace {
 
-std::string place_key(const std::string& path) {
-    std::string key = core::NaturalKey(path);
-    key.reserve(key.size() + 1 + path.size());
-    key += '\0';
-    key += path;
-    return key;
-}
 
 const std::string& folded(const DemoRow& row) {
     if (!row.is_folded) {
@@ -60,9 +53,10 @@ const std::string& folded(const DemoRow& row) {
 }  // namespace
 
 void DemoList::put(LibraryFile file) {
-    std::string key = place_key(file.path);
+    std::string key = file.path;
     // Files come mostly in the list's order (the cache keeps it): then each goes at the end.
-    auto place = files_.empty() || files_.rbegin()->first < key ? files_.end() : files_.lower_bound(key);
+    auto place = files_.empty() || files_.key_comp()(files_.rbegin()->first, key) ? files_.end()
+                                                                                 : files_.lower_bound(key);
     if (place != files_.end() && place->first == key) {
         total_ -= place->second.size();
         place = files_.erase(place);
@@ -89,7 +83,7 @@ void DemoList::put(LibraryFile file) {
 }
 
 void DemoList::remove(const std::string& path) {
-    const auto found = files_.find(place_key(path));
+    const auto found = files_.find(path);
     if (found == files_.end()) return;
     total_ -= found->second.size();
     files_.erase(found);
@@ -111,7 +105,7 @@ void DemoList::apply(ListUpdate&& update) {
 void DemoList::apply(const ListUpdate& update) { apply(ListUpdate(update)); }
 
 const DemoRow* DemoList::find(const std::string& path, int member) const {
-    const auto found = files_.find(place_key(path));
+    const auto found = files_.find(path);
     if (found == files_.end()) return nullptr;
     for (const DemoRow& row : found->second)
         if (row.demo.member == member) return &row;

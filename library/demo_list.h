@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/natural_order.h"
 #include "library/list_reader.h"
 
 namespace library {
@@ -84,9 +85,16 @@ private:
     void remove(const std::string& path);
 
     std::set<std::string> watched_;
-    // By path, in the order a person reads (core::NaturalKey, then the path itself): the list's
-    // own order without a sort.
-    std::map<std::string, std::vector<DemoRow>> files_;
+    // The order a person reads paths in (core::NaturallyBefore, then the bytes themselves), told
+    // as the map compares: no key of its own to keep for each file.
+    struct PlaceOrder {
+        bool operator()(const std::string& a, const std::string& b) const {
+            if (core::NaturallyBefore(a, b)) return true;
+            return !core::NaturallyBefore(b, a) && a < b;
+        }
+    };
+    // By path, in that order: the list's own order without a sort.
+    std::map<std::string, std::vector<DemoRow>, PlaceOrder> files_;
     std::size_t total_ = 0;
     std::uint64_t shown_bytes_ = 0;
     // Every row in the list's own order, made again after files come or go: a search goes
