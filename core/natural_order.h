@@ -27,8 +27,10 @@ inline bool NaturallyBefore(const std::string& a, const std::string& b) {
             j = end_b;
             continue;
         }
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[j]));
+        // ASCII letters alone, as NaturalKey lowers them, whatever the program's locale.
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+        const unsigned char x = static_cast<unsigned char>(lower(a[i]));
+        const unsigned char y = static_cast<unsigned char>(lower(b[j]));
         if (x != y) return x < y;
         ++i;
         ++j;

@@ -570,6 +570,7 @@ void DemosWindow::on_event(int id, platform::Event event) {
     }
     if (event == Event::Enter) {
         if (id == PlayListView) return play_play_list();
+        if (id == PlayListName) return;  // a name typed: nothing to play yet
         // Enter on a folder's row opens or closes it, as a double-click does.
         if (id == DemoListView && open_or_close_selected()) return;
         return play_selected(false);
