@@ -85,12 +85,12 @@ private:
     void remove(const std::string& path);
 
     std::set<std::string> watched_;
-    // The order a person reads paths in (core::NaturallyBefore, then the bytes themselves), told
+    // The order a person reads paths in (core::NaturalCompare, then the bytes themselves), told
     // as the map compares: no key of its own to keep for each file.
     struct PlaceOrder {
         bool operator()(const std::string& a, const std::string& b) const {
-            if (core::NaturallyBefore(a, b)) return true;
-            return !core::NaturallyBefore(b, a) && a < b;
+            const int order = core::NaturalCompare(a, b);
+            return order != 0 ? order < 0 : a < b;
         }
     };
     // By path, in that order: the list's own order without a sort.

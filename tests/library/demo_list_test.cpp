@@ -1,5 +1,5 @@
 // The list's order: by path as a person reads it (numbers by their value, letters in any case),
-// which the keys it keeps its files by must give as NaturallyBefore does.
+// as NaturalCompare tells it and as the keys that the sorts compare must give it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,10 @@ TEST(NaturalOrder, KeysOrderAsNaturallyBeforeDoes) {
         for (const std::string& b : texts) {
             const bool by_keys = core::NaturalKey(a) < core::NaturalKey(b);
             EXPECT_EQ(by_keys, core::NaturallyBefore(a, b)) << '"' << a << "\" and \"" << b << '"';
+            // Three ways round: the same order, and 0 for texts neither comes before.
+            const int order = core::NaturalCompare(a, b);
+            EXPECT_EQ(order < 0, by_keys) << '"' << a << "\" and \"" << b << '"';
+            EXPECT_EQ(order == 0, core::NaturalKey(a) == core::NaturalKey(b)) << '"' << a << "\" and \"" << b << '"';
         }
 }
 
