@@ -1,7 +1,7 @@
 #!/bin/bash
 # Times Reelrun Demos' own window (bench/window_bench.cpp) on 10,000 and 100,000 demos of mixed
-# kinds (bench/make_demo_library.py): GTK 4 natively and Win32 under Wine, each on a virtual
-# display of its own, a first start without a cache and a second from it. Each figure is the
+# kinds (bench/make_demo_library.py): GTK 4 natively (with its GL renderer and with its cairo
+# one) and Win32 under Wine, each on a virtual display of its own, a first start without a cache and a second from it. Each figure is the
 # best of three starts; peak memory is the maximum resident set size of the process. Results go
 # to standard output as the table of bench/README.md.
 #   bench/window.sh [COUNT...]   (default: 10000 100000)
@@ -24,8 +24,11 @@ words="e1m1 ranger"
 # MODE FOLDER SETTINGS CACHE: one start's figures, as the program prints them, and its peak.
 start() {
     local mode=$1 folder=$2 settings=$3 cache=$4
-    if [ "$mode" = gtk ]; then
-        /usr/bin/time -f "peak_kib=%M" build/linux/bench/reelrun_window_bench \
+    if [ "$mode" = gtk ] || [ "$mode" = gtk-cairo ]; then
+        # GTK's own renderer (GL, on Xvfb's software GL), or its cairo one, which takes less.
+        local renderer=(env -u GSK_RENDERER)
+        [ "$mode" = gtk ] || renderer=(env GSK_RENDERER=cairo)
+        "${renderer[@]}" /usr/bin/time -f "peak_kib=%M" build/linux/bench/reelrun_window_bench \
             "$settings" "$cache" "$folder" "$words" 2>&1 | grep -E "seconds=|peak_kib=" | tr '\n' ' '
     else
         /usr/bin/time -f "peak_kib=%M" tools/wine-run build/windows/bench/reelrun_window_bench.exe \
@@ -42,7 +45,7 @@ echo '| Demos | Desktop | Start | First rows | Whole list read | First key of th
 echo '|---|---|---|---|---|---|---|---|'
 for count in "${counts[@]}"; do
     python3 bench/make_demo_library.py "$work/demos-$count" "$count" >/dev/null
-    for mode in gtk wine; do
+    for mode in gtk gtk-cairo wine; do
         for kind in "without a cache" "from the cache"; do
             : >"$work/runs"
             for _ in 1 2 3; do
@@ -52,7 +55,7 @@ for count in "${counts[@]}"; do
                 echo >>"$work/runs"
             done
             printf '| %s | %s | %s | %.3f s | %.3f s | %.3f s | %.3f s | %d MiB |\n' "$count" \
-                "$([ $mode = gtk ] && echo "GTK 4, native" || echo "Win32, Wine")" "$kind" \
+                "$(case $mode in gtk) echo "GTK 4, native";; gtk-cairo) echo "GTK 4, native, cairo";; *) echo "Win32, Wine";; esac)" "$kind" \
                 "$(field first_rows_seconds <"$work/runs" | best)" "$(field read_seconds <"$work/runs" | best)" \
                 "$(field keystroke_seconds <"$work/runs" | best)" \
                 "$(field later_keystroke_seconds <"$work/runs" | best)" \

@@ -1,6 +1,7 @@
 // The worker: cache, walk, reading, cache again.
 #include "library/list_reader.h"
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -101,24 +102,33 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
     for (std::size_t i = 0; i < cached.size(); ++i) cached_at.emplace(cached[i].path, i);
 
     // What the cache is to hold: each file's path and records, the unchanged ones in the old
-    // text, the new ones in `fresh`.
+    // text (the path a cached record's), the new ones in `fresh`.
     struct Kept {
-        std::string path;
+        std::string_view path;
         std::string_view records;
         std::string fresh;
+        std::string fresh_path;
     };
-    std::vector<Kept> now;
-    std::unordered_set<std::string> seen;
+    std::deque<Kept> now;  // in place while it grows: a new file's path is viewed where it is
+    // The files found so far: a cached one by its place in the cache, another by its path.
+    std::vector<bool> cached_seen(cached.size());
+    std::unordered_set<std::string> seen_new;
     std::size_t read = 0;
     bool any_read = false;
     // Each file is read as the walk finds it, so that the first rows show before the walk of a
     // large folder is over.
     auto take_file = [&](const FoundFile& file) {
-        if (stop.stop_requested() || !seen.insert(file.path).second) return;
+        if (stop.stop_requested()) return;
         const auto known = cached_at.find(file.path);
+        if (known != cached_at.end()) {
+            if (cached_seen[known->second]) return;  // found again from another place
+            cached_seen[known->second] = true;
+        } else if (!seen_new.insert(file.path).second) {
+            return;
+        }
         if (known != cached_at.end() && cached[known->second].size == file.size &&
             cached[known->second].modified_seconds == file.modified_seconds) {
-            now.push_back({file.path, cached[known->second].text, {}});
+            now.push_back({cached[known->second].path, cached[known->second].text, {}, {}});
             return;
         }
         publish([&](ListUpdate& update) { update.reading = file.path; });
@@ -128,8 +138,10 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
         // not counted as a demo file read.
         if (!fresh.demos.empty()) ++read;
         any_read = true;
-        if (std::optional<std::string> records = FileRecords(fresh))
-            now.push_back({file.path, {}, std::move(*records)});
+        if (std::optional<std::string> records = FileRecords(fresh)) {
+            Kept& kept = now.emplace_back(Kept{{}, {}, std::move(*records), file.path});
+            kept.path = kept.fresh_path;
+        }
         publish([&](ListUpdate& update) {
             update.files.push_back(std::move(fresh));
             update.files_read = read;
@@ -140,13 +152,13 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
     publish([&](ListUpdate& update) { update.passed_over = found.passed_over; });
     const bool whole = !stop.stop_requested();
     std::vector<std::string> removed;
-    for (const CachedRecords& file : cached) {
-        if (seen.contains(file.path)) continue;
+    for (std::size_t i = 0; i < cached.size(); ++i) {
+        if (cached_seen[i]) continue;
         // Stopped early, what was not looked at yet stays for the next start.
         if (whole)
-            removed.push_back(file.path);
+            removed.push_back(cached[i].path);
         else
-            now.push_back({file.path, file.text, {}});
+            now.push_back({cached[i].path, cached[i].text, {}, {}});
     }
     if (any_read || !removed.empty() || !whole || !platform::file_exists(cache_file)) {
         // In the list's own order, so that the next start's list takes each file in at its end.
