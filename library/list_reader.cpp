@@ -162,13 +162,16 @@ void ListReader::run(std::stop_token stop, const std::vector<std::string>& folde
     }
     if (any_read || !removed.empty() || !whole || !platform::file_exists(cache_file)) {
         // In the list's own order, so that the next start's list takes each file in at its end.
-        std::vector<std::pair<std::string, std::size_t>> order;
-        order.reserve(now.size());
-        for (std::size_t i = 0; i < now.size(); ++i) order.emplace_back(core::NaturalKey(now[i].path), i);
-        std::sort(order.begin(), order.end());
+        // Compared as the list compares them, without a key of its own for each.
+        std::vector<std::size_t> order(now.size());
+        for (std::size_t i = 0; i < now.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int natural = core::NaturalCompare(now[a].path, now[b].path);
+            return natural != 0 ? natural < 0 : now[a].path < now[b].path;
+        });
         std::vector<std::string_view> records;
         records.reserve(now.size());
-        for (const auto& [key, i] : order)
+        for (std::size_t i : order)
             records.push_back(now[i].fresh.empty() ? now[i].records : std::string_view(now[i].fresh));
         try {
             platform::write_file_atomically(cache_file, CacheTextOf(records));
