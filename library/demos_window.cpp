@@ -278,6 +278,26 @@ std::pair<std::string, int> DemosWindow::Shown::key(std::size_t row) const {
                                  : std::pair{shown.path, kFolderRow};
 }
 
+void DemosWindow::take_play_list_changes() {
+    const std::string path = settings_folder_ + platform::separator() + kPlayListsFileName;
+    const std::optional<platform::FolderEntry> entry = platform::entry_of(path);
+    const std::pair<std::uint64_t, std::int64_t> stamp =
+        entry ? std::pair{entry->size, entry->modified_seconds} : std::pair<std::uint64_t, std::int64_t>{};
+    // A file's time is in whole seconds: within the second it was last written, a change of the
+    // same size is told by its text.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    if (stamp == play_lists_stamp_ && now - stamp.second > 2) return;
+    play_lists_stamp_ = stamp;
+    std::string text = ReadListFile(path);
+    if (text == play_lists_text_) return;
+    play_lists_text_ = std::move(text);
+    // Another window's lists, or this one's as it wrote them.
+    play_lists_ = PlayLists(settings_folder_);
+    show_play_list_names();
+    show_play_list({});
+}
+
 DemosWindow::Chosen DemosWindow::chosen_now() const {
     Chosen chosen;
     for (int index : view_->selected_items(DemoListView))
@@ -541,7 +561,10 @@ void DemosWindow::close() {
 void DemosWindow::on_event(int id, platform::Event event) {
     using platform::Event;
     if (event == Event::Timer) {
-        if (--polls_to_watched_look_ <= 0) take_watched_marks();
+        if (--polls_to_watched_look_ <= 0) {
+            take_watched_marks();
+            take_play_list_changes();
+        }
         return take_news();
     }
     if (event == Event::CloseBox) return close();

@@ -95,6 +95,8 @@ private:
     void start_reading();
     void take_news();
     void take_watched_marks();
+    // The play lists as another window (or this one) kept them since they were read.
+    void take_play_list_changes();
     // The demos selected now, by path and place in their pack: taken before the list's rows are
     // replaced, to select them again wherever they are shown then.
     using Chosen = std::set<std::pair<std::string, int>>;
@@ -152,6 +154,9 @@ private:
     // is looked at again.
     std::pair<std::uint64_t, std::int64_t> watched_stamp_{};
     int polls_to_watched_look_ = 0;
+    // The play lists' file as last read: its size and last change, and its text.
+    std::pair<std::uint64_t, std::int64_t> play_lists_stamp_{};
+    std::string play_lists_text_;
 };
 
 inline constexpr const char* kDemosWindowTitle = "Reelrun Demos";

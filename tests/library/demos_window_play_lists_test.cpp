@@ -146,4 +146,26 @@ TEST_F(DemosWindowTest, TheViewByFolderOpensPacksLikeFolders) {
     EXPECT_EQ(rows(*again).size(), 15u);
 }
 
+// Two windows open: a list one of them makes, and a change to it, show in the other.
+TEST_F(DemosWindowTest, AnotherWindowsPlayListShowsInAnOpenWindow) {
+    const auto mine = open();
+    const auto theirs = open();
+    theirs->form->select_items(DemosWindow::DemoListView, {0, 1});
+    theirs->form->type(DemosWindow::PlayListName, "Shared");
+    theirs->form->click(DemosWindow::AddToListButton);
+    auto look = [&] {
+        for (int poll = 0; poll < library::kWatchedLookPolls; ++poll) mine->form->send(0, Event::Timer);
+    };
+    look();
+    EXPECT_EQ(mine->form->items[DemosWindow::PlayListName], std::vector<std::string>{"Shared"});
+    mine->form->choose(DemosWindow::PlayListName, "Shared");
+    ASSERT_EQ(play_list_shown(*mine).size(), 2u);
+    const std::string first = play_list_shown(*mine)[0];
+    // Reordered there, within the same second: the same size, another text.
+    theirs->form->select_items(DemosWindow::PlayListView, {0});
+    theirs->form->click(DemosWindow::DownButton);
+    look();
+    EXPECT_EQ(play_list_shown(*mine)[1], first);
+}
+
 }  // namespace
