@@ -28,7 +28,7 @@ run() {
 # The slow, file-reading targets first, so that the pairs finish close together.
 for pair in "fuzz_ini fuzz_detect" "fuzz_quakeworld_demo fuzz_journal" \
     "fuzz_recorded_game_dir fuzz_command_line" "fuzz_archive fuzz_demo_details" \
-    "fuzz_store_files fuzz_dzip"; do
+    "fuzz_store_files fuzz_dzip" "fuzz_list_files fuzz_play_lists"; do
     set -- $pair
     run "$1" &
     run "$2"

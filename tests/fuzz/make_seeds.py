@@ -120,6 +120,16 @@ SEEDS = {
         b"\x01reelrun watched demos 1\n/home/player/demos/a.dem\t-1\t1234\t1700000000\n"
         b"c:\\users\\anna\\downloads\\pack.zip\t3\t99\t-5\n",
     ],
+    # The first byte picks the reader: 0 the play lists, 1 where they got to, 2 the list handed
+    # to the start that plays it.
+    "fuzz_play_lists": [
+        b"\x00reelrun play lists 1\nL\t1\tEvening\tlate\nD\t-1\t/home/player/demos/a.dem\n"
+        b"D\t3\tC:\\Users\\Anna\\Downloads\\pack.zip\nL\t0\tEmpty\n",
+        b"\x01reelrun play list places 1\n2\tEvening\tlate\n0\tMarathon\n",
+        b"\x02reelrun play list 2\nctf\n1\t1\tEvening\n-1\n/home/player/demos/a.dem\x00"
+        b"4\nC:\\Downloads\\pack.zip\x00",
+        b"\x02ctf\n-1\n/home/player/demos/a.dem\x00",
+    ],
     "fuzz_journal": [
         b"reelrun journal 1\n",
         b"reelrun journal 1\ncreated\t1234\tfedcba9876543210\tC:\\Games\\Hexen II\\data1\\hexen.rc\n"
