@@ -146,9 +146,29 @@ void DemoList::set_game(const std::string& game) {
     refresh();
 }
 
+namespace {
+
+// True when whatever `now` finds, `before` found too: each word before is in a word now (the
+// player typed on, or added a word).
+bool narrows(const std::vector<std::string>& before, const std::vector<std::string>& now) {
+    return std::all_of(before.begin(), before.end(), [&](const std::string& earlier) {
+        return std::any_of(now.begin(), now.end(),
+                           [&](const std::string& word) { return word.find(earlier) != std::string::npos; });
+    });
+}
+
+}  // namespace
+
 void DemoList::set_search(const std::string& typed) {
-    words_ = SearchWords(typed);
-    refresh();
+    std::vector<std::string> words = SearchWords(typed);
+    const bool narrower = narrows(words_, words);
+    words_ = std::move(words);
+    if (!narrower) return refresh();
+    // The rows shown are every row the words before found, in the list's order: those the words
+    // now find are among them, in the same order.
+    std::erase_if(shown_, [&](const DemoRow* row) { return !MatchesEveryWord(folded(*row), words_); });
+    shown_bytes_ = 0;
+    for (const DemoRow* row : shown_) shown_bytes_ += row->demo.size;
 }
 
 void DemoList::sort_by(int column) {

@@ -50,6 +50,37 @@ TEST(DemoListOrder, FilesAndAPacksDemosComeInTheOrderAPersonReads) {
 
 }  // namespace
 
+// Typed on, the search narrows the rows it shows; typed back, it widens them again; either way
+// the rows are those and in the order that a search typed at once gives.
+TEST(DemoListSearch, TypedOnOrBackShowsWhatTheWholeSearchShows) {
+    std::vector<library::LibraryFile> files;
+    const char* maps[] = {"e1m1", "e1m2", "e2m1", "dm3", "e1m10"};
+    for (int i = 0; i < 5; ++i)
+        files.push_back({"/d/" + std::to_string(i) + ".dem", 1, 1,
+                         {{-1, std::to_string(i) + ".dem", {"Quake", maps[i], i % 2 ? "Ranger" : "Wizard"}}}});
+    auto shown = [](const library::DemoList& list) {
+        std::vector<std::string> names;
+        for (const library::DemoRow* row : list.shown()) names.push_back(row->demo.name);
+        return names;
+    };
+    library::DemoList typed({});
+    std::vector<library::LibraryFile> copy = files;
+    typed.apply(std::move(copy));
+    typed.sort_by(library::MapColumn);
+    typed.sort_by(library::MapColumn);  // falling
+    for (const char* search : {"e", "e1", "e1m", "e1m1", "e1m1 r", "e1m1 ranger", "e1m1 r", "e1", "", "wiz", "wizard e2"}) {
+        typed.set_search(search);
+        library::DemoList whole({});
+        std::vector<library::LibraryFile> again = files;
+        whole.apply(std::move(again));
+        whole.sort_by(library::MapColumn);
+        whole.sort_by(library::MapColumn);
+        whole.set_search(search);
+        EXPECT_EQ(shown(typed), shown(whole)) << search;
+        EXPECT_EQ(typed.shown_bytes(), whole.shown_bytes()) << search;
+    }
+}
+
 TEST(SizeText, ReadsAsAPersonReadsASize) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0 bytes"},          {1, "1 byte"},           {1023, "1023 bytes"},
