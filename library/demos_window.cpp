@@ -78,6 +78,17 @@ std::string plural(std::size_t count, const char* one, const char* many) {
     return count_text(count) + ' ' + (count == 1 ? one : many);
 }
 
+// Changes the play lists' file; one that cannot be written is said, and the change is not made.
+bool kept(const std::function<void()>& change) {
+    try {
+        change();
+        return true;
+    } catch (const platform::Failure& failure) {
+        platform::show_message("Reelrun cannot keep the play list: " + std::string(failure.what()));
+        return false;
+    }
+}
+
 }  // namespace
 
 std::string ListStatus(std::size_t shown, std::size_t total, std::uint64_t shown_bytes,
@@ -291,9 +302,9 @@ void DemosWindow::take_play_list_changes() {
     play_lists_stamp_ = stamp;
     std::string text = ReadListFile(path);
     if (text == play_lists_text_) return;
-    play_lists_text_ = std::move(text);
     // Another window's lists, or this one's as it wrote them.
-    play_lists_ = PlayLists(settings_folder_);
+    play_lists_.take(text);
+    play_lists_text_ = std::move(text);
     show_play_list_names();
     show_play_list({});
 }
@@ -460,11 +471,7 @@ void DemosWindow::add_to_play_list() {
             name = std::string(kFirstPlayListName) + ' ' + std::to_string(number);
     }
     const bool is_new = play_lists_.find(name) == nullptr;
-    try {
-        play_lists_.add(name, demos);
-    } catch (const platform::Failure& failure) {
-        return platform::show_message("Reelrun cannot keep the play list: " + std::string(failure.what()));
-    }
+    if (!kept([&] { play_lists_.add(name, demos); })) return;
     if (is_new) show_play_list_names();
     choose_play_list(name);
     const PlayList* list = play_lists_.find(name);
@@ -480,11 +487,7 @@ void DemosWindow::add_to_play_list() {
 void DemosWindow::remove_from_play_list() {
     const std::vector<int> selected = view_->selected_items(PlayListView);
     if (selected.empty()) return;
-    try {
-        play_lists_.remove(play_list_, selected);
-    } catch (const platform::Failure& failure) {
-        return platform::show_message("Reelrun cannot keep the play list: " + std::string(failure.what()));
-    }
+    if (!kept([&] { play_lists_.remove(play_list_, selected); })) return;
     // The entry after the last removed one takes the selection.
     view_->select_items(PlayListView, {});
     show_play_list({selected.front()});
@@ -494,11 +497,7 @@ void DemosWindow::move_in_play_list(int target) {
     const std::vector<int> selected = view_->selected_items(PlayListView);
     if (selected.empty()) return;
     std::vector<int> moved;
-    try {
-        moved = play_lists_.move(play_list_, selected, target);
-    } catch (const platform::Failure& failure) {
-        return platform::show_message("Reelrun cannot keep the play list: " + std::string(failure.what()));
-    }
+    if (!kept([&] { moved = play_lists_.move(play_list_, selected, target); })) return;
     if (!moved.empty()) show_play_list(moved);
 }
 
@@ -507,11 +506,7 @@ void DemosWindow::delete_play_list() {
     if (list == nullptr) return;
     if (!platform::ask_yes_no("Delete the play list " + list->name + "? Its demos stay where they are."))
         return;
-    try {
-        play_lists_.erase(play_list_);
-    } catch (const platform::Failure& failure) {
-        return platform::show_message("Reelrun cannot keep the play lists: " + std::string(failure.what()));
-    }
+    if (!kept([&] { play_lists_.erase(play_list_); })) return;
     show_play_list_names();
     choose_play_list(play_lists_.lists().empty() ? "" : play_lists_.lists().front().name);
 }
@@ -619,11 +614,7 @@ void DemosWindow::on_event(int id, platform::Event event) {
             return move_in_play_list(id == UpButton ? selected.front() - 1 : selected.back() + 2);
         }
         case LoopCheck:
-            try {
-                play_lists_.set_loop(play_list_, view_->is_checked(LoopCheck));
-            } catch (const platform::Failure& failure) {
-                platform::show_message("Reelrun cannot keep the play list: " + std::string(failure.what()));
-            }
+            kept([&] { play_lists_.set_loop(play_list_, view_->is_checked(LoopCheck)); });
             return;
         case DeleteListButton:
             return delete_play_list();

@@ -104,7 +104,7 @@ PlayList* PlayLists::find_to_change(const std::string& name) {
     return const_cast<PlayList*>(find(name));
 }
 
-void PlayLists::reload() { lists_ = ParsePlayLists(ReadListFile(file_)); }
+void PlayLists::reload() { take(ReadListFile(file_)); }
 
 std::size_t PlayLists::add(const std::string& name, const std::vector<ChosenDemo>& demos) {
     if (!IsPlayListName(name)) return 0;

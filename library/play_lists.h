@@ -49,6 +49,8 @@ public:
     explicit PlayLists(std::string folder);
 
     const std::vector<PlayList>& lists() const { return lists_; }
+    // The lists as the file's `text`, read by the caller, holds them.
+    void take(std::string_view text) { lists_ = ParsePlayLists(text); }
     // The list of that name; nullptr when there is none.
     const PlayList* find(const std::string& name) const;
     // Adds the demos that are not in the list yet at its end, making the list when it is new:
